@@ -1,0 +1,6 @@
+#include "feeds/FeedMessage.h"
+
+FeedMessage PlaceholderMessage() {
+    static const FeedMessage placeholder{SharedText(), SharedText(PlaceholderText)};
+    return placeholder;
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "feeds/FeedMessage.h"
+#include "platform/Lock.h"
+#include <cstdint>
+#include <vector>
+
+// The messages of the last finished pass and the cursor of the next one to
+// hand out, shared between the worker (replaces) and the user-interface
+// thread (takes one at a time). StoreLock guards everything here.
+class MessageStore {
+public:
+    MessageStore() = default;
+    MessageStore(const MessageStore&) = delete;
+    MessageStore& operator=(const MessageStore&) = delete;
+
+    // A copy of the message under the cursor (then advanced, with wrap-around),
+    // or of the placeholder while the store is empty.
+    FeedMessage NextMessage();
+
+    // The store's content becomes a copy of the list; the cursor is kept when
+    // it is still in range, else it starts again at 0.
+    void ReplaceMessages(const std::vector<FeedMessage>& passList);
+
+    // Discards every message (the cursor keeps its value) and runs alsoLocked
+    // while the lock is still held, so that the caller can change what the
+    // same lock guards.
+    template <class F>
+    void Empty(F&& alsoLocked) {
+        std::vector<FeedMessage> old;
+        {
+            Lock::Guard guard(storeLock_);
+            old.swap(messages_);
+            alsoLocked();
+        }
+    }
+
+    uint32_t Cursor();
+    size_t Size();
+
+private:
+    Lock storeLock_;
+    std::vector<FeedMessage> messages_;
+    uint32_t cursor_ = 0;
+};
