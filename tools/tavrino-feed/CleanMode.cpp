@@ -1,0 +1,2 @@
+#include "tools/tavrino-feed/CleanMode.h"
+int RunCleanMode() { return 1; }
