@@ -1,0 +1,60 @@
+#include "feeds/ExtractItems.h"
+#include "feeds/DomString.h"
+#include "feeds/DomValue.h"
+#include "feeds/EntityExpansionLimit.h"
+#include "kit/ComPtr.h"
+#include "text/CleanFeedText.h"
+#include <windows.h>
+#include <msxml2.h>
+
+namespace {
+
+// IXMLDOMDocument2 of MSXML 3, for its second-level properties.
+const IID IidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+// The parser must fetch nothing a feed names; its own internal subset stays usable.
+void KeepParserLocal(IXMLDOMDocument* document) {
+    document->put_resolveExternals(VARIANT_FALSE);
+    ComPtr<IXMLDOMDocument2> document2;
+    if (FAILED(document->QueryInterface(IidXmlDomDocument2, document2.PutVoid())) || !document2) return;
+    const DomString name(u"MaxElementDepth");
+    VARIANT depth;
+    VariantInit(&depth);
+    depth.vt = VT_I4;
+    depth.lVal = MaxFeedElementDepth;
+    if (name) document2->setProperty(name.Get(), depth);
+}
+
+// The value of the first child element of that name, or empty.
+std::u16string ChildValue(IXMLDOMNode* item, const DomString& query) {
+    ComPtr<IXMLDOMNode> child;
+    if (item->selectSingleNode(query.Get(), child.Put()) != S_OK || !child) return {};
+    DomValue value;
+    if (FAILED(child->get_nodeTypedValue(value.Put()))) return {};
+    return value.Text();
+}
+
+}  // namespace
+
+void ExtractItems(IXMLDOMDocument* document, std::u16string_view text, std::vector<FeedMessage>& passList) {
+    if (!document || !EntityExpansionWithinLimit(text)) return;
+    const DomString source(text), items(u"//item"), description(u"description"), link(u"link");
+    if (!source || !items || !description || !link) return;
+    KeepParserLocal(document);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    document->loadXML(source.Get(), &loaded);  // a failed parse leaves the document empty
+
+    ComPtr<IXMLDOMNodeList> list;
+    if (document->selectNodes(items.Get(), list.Put()) != S_OK || !list) return;
+    long count = 0;
+    if (FAILED(list->get_length(&count))) return;
+    for (long i = 0; i < count; ++i) {
+        ComPtr<IXMLDOMNode> item;
+        if (list->get_item(i, item.Put()) != S_OK || !item) continue;
+        std::u16string message = ChildValue(item.Get(), description);
+        if (message.empty()) continue;
+        CleanFeedText(message);
+        if (message.empty()) message = FeedNotReadableText;
+        passList.push_back({SharedText(ChildValue(item.Get(), link)), SharedText(message)});
+    }
+}
