@@ -1,0 +1,155 @@
+#include "feeds/ExtractItems.h"
+#include "feeds/FeedReader.h"
+#include "text/CleanFeedText.h"
+#include "tests/support/ComApartment.h"
+#include "tests/support/NoticeWindow.h"
+#include <gtest/gtest.h>
+#include <msxml2.h>
+
+namespace {
+
+struct Message {
+    std::u16string link, text;
+    friend bool operator==(const Message&, const Message&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Message& message) {
+        return out << "{" << std::string(message.link.begin(), message.link.end()) << ", "
+                   << std::string(message.text.begin(), message.text.end()) << "}";
+    }
+};
+using Messages = std::vector<Message>;
+
+struct Case {
+    const char* name;
+    const char16_t* document;
+    Messages expected;
+};
+
+const char16_t* const Rss = u"<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
+
+std::u16string InRss(std::u16string_view items) { return Rss + std::u16string(items) + u"</channel></rss>"; }
+
+class ExtractItemsTest : public testing::Test {
+protected:
+    Messages Extract(std::u16string_view text) {
+        std::vector<FeedMessage> passList;
+        ExtractItems(reader.XmlDocument(), text, passList);
+        Messages result;
+        for (const FeedMessage& message : passList)
+            result.push_back({std::u16string(message.Link.View()), std::u16string(message.Text.View())});
+        return result;
+    }
+
+    ComApartment apartment;
+    NoticeWindow window;
+    FeedReader reader{window.Handle()};
+};
+
+class ExtractionCases : public ExtractItemsTest, public testing::WithParamInterface<Case> {};
+
+}  // namespace
+
+TEST_P(ExtractionCases, FindsTheItemsWithADescription) {
+    ASSERT_NE(reader.XmlDocument(), nullptr);
+    EXPECT_EQ(Extract(GetParam().document), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ExtractionCases,
+    testing::Values(
+        Case{"SecondItemWithoutDescription",
+             u"<rss version=\"2.0\"><channel>"
+             u"<item><title>a</title><link>http://a/1</link><description>First</description></item>"
+             u"<item><title>b</title><link>http://a/2</link></item>"
+             u"<item><link>http://a/3</link><description>Third</description></item>"
+             u"</channel></rss>",
+             {{u"http://a/1", u"First"}, {u"http://a/3", u"Third"}}},
+        Case{"NoLinkAndAnEmptyLink",
+             u"<rss><channel><item><description>x</description></item>"
+             u"<item><link></link><description>y</description></item>"
+             u"<item><link>http://a/?q=a|b&amp;c=--</link><description>z</description></item></channel></rss>",
+             {{u"", u"x"}, {u"", u"y"}, {u"http://a/?q=a|b&c=--", u"z"}}},
+        Case{"EmptyDescriptionIsSkipped",
+             u"<rss><channel><item><description/></item><item><description></description></item></channel></rss>", {}},
+        Case{"CdataAndEntitiesArriveAsText",
+             u"<rss><channel><item><description><![CDATA[Tom & Jerry]]></description></item>"
+             u"<item><description>caf&#233; &amp; more</description></item></channel></rss>",
+             {{u"", u"Tom & Jerry"}, {u"", u"caf\u00e9 & more"}}},
+        Case{"OnlyDirectChildrenCount",
+             u"<rss><channel><item><group><description>deep</description><link>l</link></group></item>"
+             u"<item><description>top<b>bold</b></description></item></channel></rss>",
+             {{u"", u"topbold"}}},
+        Case{"ItemsAnywhereInTheDocument",
+             u"<feed><item><description>one</description></item><x><item><description>two</description></item></x></feed>",
+             {{u"", u"one"}, {u"", u"two"}}},
+        Case{"NamespacedDescriptionDoesNotMatch",
+             u"<rss xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel>"
+             u"<item><dc:description>dc</dc:description><link>l</link></item></channel></rss>",
+             {}},
+        Case{"NamesAreCaseSensitive",
+             u"<rss><channel><Item><description>x</description></Item><item><Description>y</Description></item>"
+             u"</channel></rss>",
+             {}},
+        Case{"AtomDocument",
+             u"<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>t</title><link href=\"http://a/\"/>"
+             u"<summary>s</summary><content>c</content></entry></feed>",
+             {}},
+        Case{"HtmlPage", u"<html><head><title>404</title></head><body><h1>Not Found</h1><br></body></html>", {}},
+        Case{"PlainText", u"Service unavailable", {}},
+        Case{"Empty", u"", {}},
+        Case{"ValidInternalSubsetWithEntities",
+             u"<?xml version=\"1.0\"?><!DOCTYPE rss [<!ELEMENT rss (channel)><!ELEMENT channel (item*)>"
+             u"<!ELEMENT item (description, link?)><!ELEMENT description (#PCDATA)><!ELEMENT link (#PCDATA)>"
+             u"<!ENTITY brand \"Tavrino\">]>"
+             u"<rss><channel><item><description>&brand; news</description><link>l</link></item></channel></rss>",
+             {{u"l", u"Tavrino news"}}},
+        // A feed picks the types of values: numbers read as text, binary as nothing.
+        Case{"TypedValues",
+             u"<rss xmlns:dt=\"urn:schemas-microsoft-com:datatypes\"><channel>"
+             u"<item><description dt:dt=\"int\">42</description><link dt:dt=\"bin.base64\">aGk=</link></item>"
+             u"<item><description dt:dt=\"bin.base64\">aGk=</description></item>"
+             u"<item><description dt:dt=\"boolean\">1</description><link dt:dt=\"int\">7</link></item>"
+             u"</channel></rss>",
+             {{u"", u"42"}, {u"7", u"True"}}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST_F(ExtractItemsTest, ADescriptionThatCleansToNothingIsNotReadable) {
+    std::u16string probe = u"<p></p>";
+    CleanFeedText(probe);
+    if (!probe.empty()) GTEST_SKIP() << "the markup cleaner is not built yet";
+    EXPECT_EQ(Extract(InRss(u"<item><link>http://a/</link><description>&lt;img src=\"x.png\"/&gt;</description></item>"
+                            u"<item><description><![CDATA[<p> </p>]]></description></item>")),
+              (Messages{{u"http://a/", u"Feed not readable"}, {u"", u"Feed not readable"}}));
+}
+
+TEST_F(ExtractItemsTest, EachDocumentReplacesThePreviousOne) {
+    EXPECT_EQ(Extract(InRss(u"<item><description>a</description></item>")).size(), 1u);
+    EXPECT_EQ(Extract(u"<broken"), Messages{});
+    EXPECT_EQ(Extract(InRss(u"<item><description>b</description></item>")), (Messages{{u"", u"b"}}));
+}
+
+TEST_F(ExtractItemsTest, NoDocumentObjectGivesNothing) {
+    std::vector<FeedMessage> passList;
+    ExtractItems(nullptr, InRss(u"<item><description>a</description></item>"), passList);
+    EXPECT_TRUE(passList.empty());
+}
+
+TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothingAndToLimitDepth) {
+    Extract(InRss(u"<item><description>a</description></item>"));
+    VARIANT_BOOL resolve = VARIANT_TRUE;
+    reader.XmlDocument()->get_resolveExternals(&resolve);
+    EXPECT_EQ(resolve, VARIANT_FALSE);
+    IXMLDOMDocument2* document2 = nullptr;
+    const IID iid = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    ASSERT_EQ(reader.XmlDocument()->QueryInterface(iid, reinterpret_cast<void**>(&document2)), S_OK);
+    // Wine's parser does not report the depth limit back; where it does, it is ours.
+    BSTR property = SysAllocString(L"MaxElementDepth");
+    VARIANT value;
+    VariantInit(&value);
+    if (SUCCEEDED(document2->getProperty(property, &value))) {
+        EXPECT_EQ(value.vt, VT_I4);
+        EXPECT_EQ(value.lVal, MaxFeedElementDepth);
+    }
+    VariantClear(&value);
+    SysFreeString(property);
+    document2->Release();
+}

@@ -1,0 +1,202 @@
+// Winsock must come before windows.h.
+#include "tests/support/LoopbackHttpServer.h"
+#include "feeds/FeedReader.h"
+#include "feeds/FeedWorker.h"
+#include "tests/support/ComApartment.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/NoticeWindow.h"
+#include <gtest/gtest.h>
+#include <psapi.h>
+#include <fstream>
+#include <map>
+
+namespace {
+
+std::string Rss(const std::string& items, const std::string& prologue = "") {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + prologue + "<rss version=\"2.0\"><channel><title>t</title>" +
+           items + "</channel></rss>";
+}
+
+std::string Item(const std::string& link, const std::string& description) {
+    return "<item><link>" + link + "</link><description>" + description + "</description></item>";
+}
+
+// The real steps, counted: how many downloads have returned.
+class CountedOperations final : public FeedOperations {
+public:
+    std::optional<FeedBody> DownloadFeed(FeedWorker& worker, const std::u16string& url) override {
+        std::optional<FeedBody> body = real->DownloadFeed(worker, url);
+        ++downloadsEnded;
+        return body;
+    }
+    std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
+    void ExtractItems(FeedWorker& worker, const std::u16string& text, std::vector<FeedMessage>& passList) override {
+        real->ExtractItems(worker, text, passList);
+    }
+    void CloseTransfer(void* handle) override { real->CloseTransfer(handle); }
+
+    const std::shared_ptr<FeedOperations> real = StandardFeedOperations();
+    std::atomic<int> downloadsEnded{0};
+};
+
+// A loopback server answering fixed documents by path; "/silent" accepts and
+// never answers, "/endless" never ends.
+class FeedPassTest : public testing::Test {
+protected:
+    FeedPassTest()
+        : operations(std::make_shared<CountedOperations>()),
+          server([this](LoopbackHttpServer::Exchange& exchange) { Answer(exchange); }) {}
+
+    void Answer(LoopbackHttpServer::Exchange& exchange) {
+        const std::string path = exchange.Path().substr(0, exchange.Path().find('?'));
+        if (path == "/silent") {
+            while (exchange.Pause(20)) {
+            }
+        } else if (path == "/endless") {
+            exchange.Send(LoopbackHttpServer::Headers(200) + Rss("").substr(0, 60));
+            const std::string block = "<item><description>" + std::string(4000, 'y') + "</description></item>";
+            while (exchange.Send(block)) {
+            }
+        } else if (const auto document = documents.find(path); document != documents.end()) {
+            exchange.Send(LoopbackHttpServer::Response(200, document->second, "Content-Type: application/rss+xml\r\n"));
+        } else {
+            exchange.Send(LoopbackHttpServer::Response(404, "<html><body>Not Found</body></html>"));
+        }
+    }
+
+    std::u16string List(std::initializer_list<const char*> paths) {
+        std::u16string list;
+        for (const char* path : paths) list += server.Url(path) + u" URL ";
+        return list;
+    }
+
+    // One pass over the list; the texts of the messages it stored, in order.
+    std::vector<std::string> Pass(const std::u16string& list, DWORD* milliseconds = nullptr) {
+        reader = std::make_unique<FeedReader>(window.Handle(), operations);
+        const int before = window.Count(WM_TICKER_NEXT);
+        const ULONGLONG start = GetTickCount64();
+        reader->Restart(list);
+        EXPECT_TRUE(window.PumpUntil([&] { return window.Count(WM_TICKER_NEXT) > before; }, 20000));
+        if (milliseconds) *milliseconds = static_cast<DWORD>(GetTickCount64() - start);
+        std::vector<std::string> texts;
+        for (size_t i = reader->Store().Size(); i > 0; --i) {
+            const FeedMessage message = reader->NextMessage();
+            texts.emplace_back(message.Text.View().begin(), message.Text.View().end());
+        }
+        return texts;
+    }
+
+    static DWORD Since(ULONGLONG start) { return static_cast<DWORD>(GetTickCount64() - start); }
+
+    ComApartment apartment;
+    NoticeWindow window;
+    DebugCapture debug;
+    std::shared_ptr<CountedOperations> operations;
+    std::map<std::string, std::string> documents;
+    LoopbackHttpServer server;
+    std::unique_ptr<FeedReader> reader;
+};
+
+using Texts = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(FeedPassTest, AFailingFeedInTheMiddleIsPassedOver) {
+    documents["/one"] = Rss(Item("http://a/1", "one-a") + Item("http://a/2", "one-b"));
+    documents["/three"] = Rss(Item("http://c/1", "three-a"));
+    EXPECT_EQ(Pass(List({"/one?p=1", "/missing?p=1", "/three?p=1"})), (Texts{"one-a", "one-b", "three-a"}));
+    EXPECT_EQ(reader->NextMessage().Link.View(), u"http://a/1");
+    EXPECT_EQ(debug.Lines(), Texts{});  // a 404 page is a body, which just holds no items
+}
+
+TEST_F(FeedPassTest, AnExternalEntityNamingALocalFileIsNotRead) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"tavrino-secret.txt";
+    std::ofstream(path.c_str()) << "SECRET-CONTENT";
+    std::string narrow(path.begin(), path.end());
+    std::string url = "file:///" + narrow;
+    for (char& c : url)
+        if (c == '\\') c = '/';
+    for (const std::string& system : {url, narrow}) {
+        documents["/xxe"] = Rss(Item("l", "before &secret; after"),
+                                "<!DOCTYPE rss [<!ENTITY secret SYSTEM \"" + system + "\">]>");
+        for (const std::string& text : Pass(List({"/xxe"}))) EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+    }
+    DeleteFileW(path.c_str());
+}
+
+TEST_F(FeedPassTest, AnExternalDtdOrParameterEntityIsNeverFetched) {
+    documents["/dtd"] = Rss(Item("l", "d"), "<!DOCTYPE rss SYSTEM \"" + server.UrlNarrow("/evil.dtd") + "\">");
+    documents["/pe"] = Rss(Item("l", "p"), "<!DOCTYPE rss [<!ENTITY % ext SYSTEM \"" +
+                                               server.UrlNarrow("/evil-pe.dtd") + "\"> %ext;]>");
+    Pass(List({"/dtd", "/pe"}));
+    window.PumpFor(100);
+    EXPECT_EQ(server.Requests(), (Texts{"/dtd", "/pe"}));
+}
+
+TEST_F(FeedPassTest, ABillionLaughsEndsQuicklyWithNothingFromIt) {
+    std::string subset = "<!ENTITY lol0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        subset.append("<!ENTITY lol").append(std::to_string(i)).append(" \"");
+        for (int j = 0; j < 10; ++j) subset.append("&lol").append(std::to_string(i - 1)).append(";");
+        subset.append("\">");
+    }
+    documents["/laughs"] = Rss(Item("l", "&lol9;"), "<!DOCTYPE rss [" + subset + "]>");
+    documents["/good"] = Rss(Item("l", "fine"));
+    DWORD elapsed = 0;
+    EXPECT_EQ(Pass(List({"/good", "/laughs", "/good"}), &elapsed), (Texts{"fine", "fine"}));
+    EXPECT_LT(elapsed, 1000u);
+}
+
+TEST_F(FeedPassTest, AnEndlessBodyIsDroppedWithBoundedMemory) {
+    documents["/good"] = Rss(Item("l", "fine"));
+    PROCESS_MEMORY_COUNTERS before{};
+    before.cb = sizeof before;
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    EXPECT_EQ(Pass(List({"/endless", "/good"})), Texts{"fine"});
+    PROCESS_MEMORY_COUNTERS after{};
+    after.cb = sizeof after;
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});
+    // The reader stops a little past its bound; socket buffers hold the rest.
+    EXPECT_LT(server.BytesSent(), size_t(24) << 20);
+    EXPECT_LT(after.PeakPagefileUsage - before.PagefileUsage, size_t(128) << 20);
+}
+
+TEST_F(FeedPassTest, RestartAgainstASilentServerWaitsOnlyTheGrace) {
+    reader = std::make_unique<FeedReader>(window.Handle(), operations);
+    reader->Restart(List({"/silent?restart"}));
+    ASSERT_TRUE(window.PumpUntil([&] { return server.Requests().size() == 1; }, 5000));
+    window.PumpFor(50);  // the worker is inside the open call now
+    const ULONGLONG start = GetTickCount64();
+    reader->Restart(List({"/silent?again"}));
+    const DWORD restart = Since(start);
+    std::cout << "Restart against a silent server returned after " << restart << " ms\n";
+    EXPECT_LT(restart, 250u);
+    ASSERT_TRUE(window.PumpUntil([&] { return server.Requests().size() == 2; }, 5000));
+    window.PumpFor(50);
+    const ULONGLONG destroyed = GetTickCount64();
+    reader.reset();
+    std::cout << "Destruction against a silent server returned after " << Since(destroyed) << " ms\n";
+    EXPECT_LT(Since(destroyed), 250u);
+    EXPECT_EQ(window.Count(WM_TICKER_NEXT), 0);
+}
+
+TEST_F(FeedPassTest, DestructionDuringATrickleReturnsPromptlyAndTheWorkerEnds) {
+    auto trickle = std::make_unique<LoopbackHttpServer>([](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Headers(200));
+        while (exchange.Send("x") && exchange.Pause(20)) {
+        }
+    });
+    reader = std::make_unique<FeedReader>(window.Handle(), operations);
+    reader->Restart(trickle->Url("/trickle") + u" URL ");
+    ASSERT_TRUE(window.PumpUntil([&] { return trickle->BytesSent() > 200; }, 5000));
+    const ULONGLONG start = GetTickCount64();
+    reader.reset();
+    EXPECT_LT(Since(start), 100u);
+    // Where closing the handle does not end the read, the server's end does.
+    trickle.reset();
+    EXPECT_TRUE(window.PumpUntil([&] { return operations->downloadsEnded == 1; }, 5000));
+    EXPECT_EQ(window.Count(WM_TICKER_NEXT), 0);
+}
