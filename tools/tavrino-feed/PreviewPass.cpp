@@ -1,2 +1,172 @@
 #include "tools/tavrino-feed/PreviewPass.h"
-int RunPreviewPass(int, wchar_t**) { return 1; }
+#include "feeds/DownloadFeed.h"
+#include "feeds/FeedReader.h"
+#include "platform/UniqueHandle.h"
+#include "platform/WideText.h"
+#include "settings/DefaultFeedUrl.h"
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(std::u16string_view text) {
+    if (text.empty()) return {};
+    const std::wstring_view wide = AsWide(text);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+void ToStandardError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The debug texts of the pass go to standard error: a vectored handler takes
+// what OutputDebugString raises and lets the call return.
+constexpr DWORD DebugPrintWide = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C, newer Windows only
+
+LONG CALLBACK MirrorDebugText(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+    const auto length = static_cast<size_t>(record->ExceptionInformation[0]);
+    if (record->ExceptionCode == DBG_PRINTEXCEPTION_C) {
+        std::string text(reinterpret_cast<const char*>(record->ExceptionInformation[1]), length);
+        while (!text.empty() && text.back() == '\0') text.pop_back();
+        ToStandardError(text);
+    } else if (record->ExceptionCode == DebugPrintWide) {
+        std::u16string text(AsUtf16(reinterpret_cast<const wchar_t*>(record->ExceptionInformation[1])), length);
+        while (!text.empty() && text.back() == u'\0') text.pop_back();
+        ToStandardError(Utf8(text));
+    } else {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// A scheme such as http:// or https:// makes an argument a URL; anything
+// else is a file path.
+bool IsUrl(std::u16string_view source) {
+    const size_t colon = source.find(u"://");
+    if (colon == std::u16string_view::npos || colon == 0 || !std::iswalpha(source[0])) return false;
+    for (char16_t c : source.substr(0, colon))
+        if (!std::iswalnum(c) && c != u'+' && c != u'-' && c != u'.') return false;
+    return true;
+}
+
+std::optional<FeedBody> ReadFeedFile(const std::u16string& path) {
+    UniqueHandle file(CreateFileW(AsWide(path.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+        file.Release();
+        return std::nullopt;
+    }
+    FeedBody body;
+    unsigned char chunk[65536];
+    DWORD count = 0;
+    while (ReadFile(file.Get(), chunk, sizeof chunk, &count, nullptr) && count > 0) {
+        if (count > MaxFeedBodyLength - body.Length()) return std::nullopt;
+        body.Append(chunk, count);
+    }
+    if (body.Length() == 0) return std::nullopt;
+    return body;
+}
+
+// The standard steps of a pass, with two changes: the feed list names the
+// sources by their index (so that no path can be taken apart by the list
+// format), and a source that is a file is read from disk.
+class PreviewOperations final : public FeedOperations {
+public:
+    explicit PreviewOperations(std::vector<std::u16string> sources) : sources_(std::move(sources)) {}
+
+    std::u16string FeedList() const {
+        std::u16string list;
+        for (size_t i = 0; i < sources_.size(); ++i) {
+            const std::string index = std::to_string(i);
+            list += std::u16string(index.begin(), index.end()) + u" URL ";
+        }
+        return list;
+    }
+
+    std::optional<FeedBody> DownloadFeed(FeedWorker& worker, const std::u16string& index) override {
+        current_ = std::stoul(std::string(index.begin(), index.end()));
+        const std::u16string& source = sources_[current_];
+        std::optional<FeedBody> body = IsUrl(source) ? real_->DownloadFeed(worker, source) : ReadFeedFile(source);
+        if (!body) Report(u"nothing read from ");
+        return body;
+    }
+    std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
+    void ExtractItems(FeedWorker& worker, const std::u16string& text, std::vector<FeedMessage>& passList) override {
+        const size_t before = passList.size();
+        real_->ExtractItems(worker, text, passList);
+        if (passList.size() == before) Report(u"no messages in ");
+    }
+    void CloseTransfer(void* handle) override { real_->CloseTransfer(handle); }
+
+private:
+    void Report(std::u16string_view what) const {
+        ToStandardError("tavrino-feed: " + Utf8(what) + Utf8(sources_[current_]) + "\n");
+    }
+
+    const std::vector<std::u16string> sources_;
+    const std::shared_ptr<FeedOperations> real_ = StandardFeedOperations();
+    size_t current_ = 0;
+};
+
+struct ComInitialisation {
+    ComInitialisation() : result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComInitialisation() {
+        if (SUCCEEDED(result)) CoUninitialize();
+    }
+    HRESULT result;
+};
+
+}  // namespace
+
+int RunPreviewPass(int argc, wchar_t** argv) {
+    std::vector<std::u16string> sources;
+    for (int i = 1; i < argc; ++i) {
+        const std::u16string argument = AsUtf16(argv[i]);
+        sources.push_back(argument == u"--default" ? DefaultFeedUrl() : argument);
+    }
+    if (sources.empty()) {
+        ToStandardError("usage: tavrino-feed URL|FILE|--default ...\n       tavrino-feed --clean < text\n");
+        return 2;
+    }
+    _setmode(_fileno(stdout), _O_BINARY);
+    void* mirror = AddVectoredExceptionHandler(1, MirrorDebugText);
+    int status = 1;
+    {
+        ComInitialisation com;
+        // The worker's notice arrives on this thread's queue through a message-only window.
+        HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        if (window) {
+            auto operations = std::make_shared<PreviewOperations>(std::move(sources));
+            FeedReader reader(window, operations);
+            reader.RefreshPeriod = -1;  // one pass: the wait after it lasts until the reader goes
+            reader.Restart(operations->FeedList());
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+                if (message.hwnd == window && message.message == WM_TICKER_NEXT) break;
+                DispatchMessageW(&message);
+            }
+            std::string lines;
+            for (size_t i = reader.Store().Size(); i > 0; --i) {
+                const FeedMessage item = reader.NextMessage();
+                lines += Utf8(item.Link.View()) + '\t' + Utf8(item.Text.View()) + '\n';
+            }
+            std::fwrite(lines.data(), 1, lines.size(), stdout);
+            std::fflush(stdout);
+            status = 0;
+        }
+        if (window) DestroyWindow(window);
+    }
+    RemoveVectoredExceptionHandler(mirror);
+    return status;
+}
