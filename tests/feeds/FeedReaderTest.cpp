@@ -266,17 +266,21 @@ TEST_F(FeedReaderTest, RestartDoesNotHangOnAStuckTransferAndTheOldWorkerStoresNo
 
 TEST_F(FeedReaderTest, ThousandsOfRestartsAndDestructionsLeakNoHandleOrThread) {
     feeds->bodies[u"big"] = std::string(4000, 'x');
-    const DWORD handlesBefore = ProcessHandleCount();
-    ASSERT_GT(handlesBefore, 0u);
-    const DWORD threadsBefore = ProcessThreadCount();
     const char16_t* lists[] = {u"one", u"one URL three", u"fail URL big", u""};
-    for (int cycle = 0; cycle < 3000; ++cycle) {
-        auto reader = MakeReader(cycle % 3 == 0 ? 0 : 1800000);
-        reader->Restart(lists[cycle % 4]);
-        if (cycle % 2) reader->Restart(lists[(cycle + 1) % 4]);
-        if (cycle % 50 == 0) window.PumpFor(1);
-    }
-    window.PumpFor(50);
+    auto cycles = [&](int count) {
+        for (int cycle = 0; cycle < count; ++cycle) {
+            auto reader = MakeReader(cycle % 3 == 0 ? 0 : 1800000);
+            reader->Restart(lists[cycle % 4]);
+            if (cycle % 2) reader->Restart(lists[(cycle + 1) % 4]);
+            if (cycle % 50 == 0) window.PumpFor(1);
+        }
+        window.PumpFor(50);
+    };
+    cycles(20);  // the first XML document loads MSXML, which keeps a few handles of its own
+    const DWORD handlesBefore = ProcessHandleCount();
+    const DWORD threadsBefore = ProcessThreadCount();
+    ASSERT_GT(handlesBefore, 0u);
+    cycles(3000);
     EXPECT_EQ(ProcessHandleCount(), handlesBefore);
     EXPECT_EQ(ProcessThreadCount(), threadsBefore);
 }
