@@ -173,13 +173,13 @@ TEST_F(FeedPassTest, RestartAgainstASilentServerWaitsOnlyTheGrace) {
     reader->Restart(List({"/silent?again"}));
     const DWORD restart = Since(start);
     std::cout << "Restart against a silent server returned after " << restart << " ms\n";
-    EXPECT_LT(restart, 250u);
+    EXPECT_LT(restart, 150u);
     ASSERT_TRUE(window.PumpUntil([&] { return server.Requests().size() == 2; }, 5000));
     window.PumpFor(50);
     const ULONGLONG destroyed = GetTickCount64();
     reader.reset();
     std::cout << "Destruction against a silent server returned after " << Since(destroyed) << " ms\n";
-    EXPECT_LT(Since(destroyed), 250u);
+    EXPECT_LT(Since(destroyed), 150u);
     EXPECT_EQ(window.Count(WM_TICKER_NEXT), 0);
 }
 
