@@ -24,7 +24,7 @@ public:
             std::lock_guard<std::mutex> guard(mutex_);
             ++downloadsOf[url];
         }
-        if (url == u"fail") return std::nullopt;
+        if (url == u"fail" || failAll) return std::nullopt;
         if (url == u"stall" || url == u"abortable") {
             if (url == u"abortable") worker.CurrentTransfer().Exchange(releaseStall.Get());
             stalled = true;
@@ -67,6 +67,7 @@ public:
     AutoResetEvent releaseStall;
     std::atomic<int> downloads{0}, closes{0}, stallsEnded{0};
     std::atomic<bool> stalled{false};
+    std::atomic<bool> failAll{false};
 
 private:
     std::mutex mutex_;
@@ -148,15 +149,16 @@ TEST_F(FeedReaderTest, APassStoresTheFeedsInListOrderPassingOverAFailingOne) {
 }
 
 TEST_F(FeedReaderTest, APassWhoseFeedsAllFailEmptiesTheStoreAndStillPosts) {
-    auto reader = MakeReader(0);
-    feeds->bodies[u"flaky"] = "l|x";
-    reader->Restart(u"flaky");
+    auto reader = MakeReader(200);
+    reader->Restart(u"one");
     ASSERT_TRUE(WaitForNotices(1));
-    reader->RefreshPeriod = 200;
-    feeds->bodies.clear();  // only the worker reads it, and it is in its wait now
-    ASSERT_TRUE(WaitForNotices(Notices() + 2));
+    ASSERT_EQ(reader->Store().Size(), 2u);
+    reader->NextMessage();
+    feeds->failAll = true;
+    ASSERT_TRUE(WaitForNotices(2));
     EXPECT_EQ(reader->Store().Size(), 0u);
     EXPECT_EQ(NextText(*reader), u"Connecting...");
+    EXPECT_EQ(reader->Store().Cursor(), 0u);
 }
 
 TEST_F(FeedReaderTest, RefreshPeriodZeroStartsTheNextPassAtOnce) {
