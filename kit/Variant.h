@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include <oleauto.h>
 
 // Owns one VARIANT and what it holds (a BSTR, an array, an interface).

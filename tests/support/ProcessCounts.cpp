@@ -1,9 +1,15 @@
 #include "tests/support/ProcessCounts.h"
 #include <tlhelp32.h>
+#include <cstdint>
 
 DWORD ProcessHandleCount() {
     DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+    // Wine answers 0: count the handle values that name an open object instead.
+    for (uintptr_t value = 4; value < 4 * 65536; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
     return count;
 }
 
