@@ -23,6 +23,7 @@ public:
         {
             std::lock_guard<std::mutex> guard(mutex_);
             ++downloadsOf[url];
+            downloadTimes.push_back(GetTickCount64());
         }
         if (url == u"fail" || failAll) return std::nullopt;
         if (url == u"stall" || url == u"abortable") {
@@ -59,6 +60,11 @@ public:
         SetEvent(static_cast<HANDLE>(handle));
     }
 
+    std::vector<ULONGLONG> DownloadTimes() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return downloadTimes;
+    }
+
     int DownloadsOf(const std::u16string& url) {
         std::lock_guard<std::mutex> guard(mutex_);
         return downloadsOf[url];
@@ -72,6 +78,7 @@ public:
 private:
     std::mutex mutex_;
     std::map<std::u16string, int> downloadsOf;
+    std::vector<ULONGLONG> downloadTimes;
 };
 
 class FeedReaderTest : public testing::Test {
@@ -171,11 +178,13 @@ TEST_F(FeedReaderTest, ANewRefreshPeriodAppliesFromTheNextWaitOnly) {
     auto reader = MakeReader(600);
     reader->Restart(u"three");
     ASSERT_TRUE(WaitForNotices(1));
-    const ULONGLONG start = GetTickCount64();
     reader->RefreshPeriod = 0;
-    ASSERT_TRUE(WaitForNotices(2));
-    EXPECT_GE(Elapsed(start), 400u);  // the running wait kept its 600 ms
-    EXPECT_TRUE(WaitForNotices(10, 2000));
+    // Timed by the worker's own downloads, so a slow pump cannot blur it: the
+    // wait in progress kept its 600 ms, the ones after it are gone.
+    ASSERT_TRUE(window.PumpUntil([&] { return feeds->downloads >= 12; }, 5000));
+    const std::vector<ULONGLONG> times = feeds->DownloadTimes();
+    EXPECT_GE(times[1] - times[0], 550u);
+    EXPECT_LT(times[11] - times[2], 2000u);
 }
 
 TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {

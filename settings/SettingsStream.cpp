@@ -1,0 +1,128 @@
+#include "settings/SettingsStream.h"
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class ReadOutcome { Complete, Short, Failed };
+
+ReadOutcome ReadExactly(ByteStream& stream, void* buffer, uint32_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    uint32_t total = 0;
+    while (total < size) {
+        uint32_t got = 0;
+        if (stream.Read(bytes + total, size - total, got) < 0) return ReadOutcome::Failed;
+        if (got == 0 || got > size - total) return ReadOutcome::Short;
+        total += got;
+    }
+    return ReadOutcome::Complete;
+}
+
+ReadOutcome ReadUint32(ByteStream& stream, uint32_t& value) {
+    std::array<unsigned char, 4> bytes{};
+    const ReadOutcome outcome = ReadExactly(stream, bytes.data(), 4);
+    if (outcome == ReadOutcome::Complete)
+        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return outcome;
+}
+
+int32_t WriteUint32(ByteStream& stream, uint32_t value) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    return stream.Write(bytes, 4);
+}
+
+// The list's bytes arrive in bounded chunks, so a length field of up to 4 GiB
+// costs only what the stream really delivers. The text ends at the first zero
+// code unit; a stray odd last byte belongs to no code unit.
+bool ReadFeedList(ByteStream& stream, uint32_t length, std::u16string& list) {
+    constexpr uint32_t Chunk = 64 * 1024;
+    std::vector<unsigned char> buffer(std::min(length, Chunk));
+    std::u16string units;
+    bool terminated = false;
+    unsigned char pendingLow = 0;
+    bool pending = false;
+    for (uint32_t remaining = length; remaining > 0;) {
+        const uint32_t size = std::min(remaining, Chunk);
+        if (ReadExactly(stream, buffer.data(), size) != ReadOutcome::Complete) return false;
+        remaining -= size;
+        for (uint32_t i = 0; i < size && !terminated; ++i) {
+            if (!pending) {
+                pendingLow = buffer[i];
+                pending = true;
+                continue;
+            }
+            pending = false;
+            const auto unit = static_cast<char16_t>(pendingLow | buffer[i] << 8);
+            if (unit == 0)
+                terminated = true;
+            else
+                units.push_back(unit);
+        }
+    }
+    list = std::move(units);
+    return true;
+}
+
+bool LoadFields(ByteStream& stream, FeedSettings& settings, std::u16string& list) {
+    uint32_t version = 0;
+    if (ReadUint32(stream, version) != ReadOutcome::Complete || version > SettingsStreamVersion) return false;
+
+    uint32_t length = 0;
+    if (ReadUint32(stream, length) != ReadOutcome::Complete) return false;
+    if (length == 1) return false;
+    if (length != 0 && !ReadFeedList(stream, length, list)) {
+        stream.SeekRelative(-4);
+        return false;
+    }
+
+    for (int32_t* field : {&settings.RefreshPeriod, &settings.Delay, &settings.Speed}) {
+        uint32_t value = 0;
+        const ReadOutcome outcome = ReadUint32(stream, value);
+        if (outcome == ReadOutcome::Failed) return false;
+        if (outcome == ReadOutcome::Short) break;  // the stream simply ends: the rest stays as it was
+        *field = static_cast<int32_t>(value);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadSettings(ByteStream& stream, FeedSettings& settings) {
+    std::u16string list;
+    bool loaded = false;
+    try {
+        loaded = LoadFields(stream, settings, list);
+    } catch (const std::bad_alloc&) {
+        loaded = false;
+    }
+    settings.FeedList = loaded && !list.empty() ? std::move(list) : DefaultFeedUrl();
+    return loaded;
+}
+
+uint64_t SettingsStreamSize(const FeedSettings& settings) {
+    const uint64_t listBytes = (uint64_t(settings.FeedList.size()) + 1) * 2;
+    return 4 + 4 + listBytes + 3 * 4;
+}
+
+int32_t SaveSettings(ByteStream& stream, const FeedSettings& settings) {
+    const uint64_t listBytes = (uint64_t(settings.FeedList.size()) + 1) * 2;
+    if (listBytes > UINT32_MAX) return static_cast<int32_t>(0x80070057);  // E_INVALIDARG: no length field can hold it
+    if (int32_t result = WriteUint32(stream, SettingsStreamVersion); result < 0) return result;
+    if (int32_t result = WriteUint32(stream, static_cast<uint32_t>(listBytes)); result < 0) return result;
+    std::u16string units = settings.FeedList;
+    units.push_back(u'\0');
+    std::vector<unsigned char> bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        bytes.push_back(static_cast<unsigned char>(unit));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    }
+    if (int32_t result = stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size())); result < 0) return result;
+    for (int32_t field : {settings.RefreshPeriod, settings.Delay, settings.Speed}) {
+        if (int32_t result = WriteUint32(stream, static_cast<uint32_t>(field)); result < 0) return result;
+    }
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "settings/SettingsStream.h"
+#include "tests/settings/MemoryByteStream.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <random>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes U32(uint32_t value) {
+    return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes Utf16(std::u16string_view text, bool terminated = true) {
+    Bytes bytes;
+    for (char16_t unit : text) bytes.insert(bytes.end(), {static_cast<unsigned char>(unit), static_cast<unsigned char>(unit >> 8)});
+    if (terminated) bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
+// What a control held before the load: nothing of it equals a default.
+FeedSettings Previous() {
+    FeedSettings settings;
+    settings.FeedList = u"http://old/ URL ";
+    settings.RefreshPeriod = 111;
+    settings.Delay = 222;
+    settings.Speed = 3;
+    return settings;
+}
+
+const Bytes Version = U32(0x710);
+const Bytes Numbers = U32(300000) + U32(7000) + U32(0xFFFFFFF6);  // 5 minutes, 7 s, speed -10
+
+TEST(SettingsStream, SavesTheDocumentedTwentyFourBytes) {
+    const FeedSettings settings{u"a"};
+    MemoryByteStream stream;
+    ASSERT_EQ(SaveSettings(stream, settings), 0);
+    const Bytes expected = {0x10, 0x07, 0, 0, 0x04, 0, 0, 0, 0x61, 0, 0, 0, 0x40, 0x77, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(stream.Bytes(), expected);
+    EXPECT_EQ(SettingsStreamSize(settings), 24u);
+
+    MemoryByteStream reread(expected);
+    FeedSettings loaded = Previous();
+    ASSERT_TRUE(LoadSettings(reread, loaded));
+    EXPECT_EQ(loaded.FeedList, u"a");
+    EXPECT_EQ(loaded.RefreshPeriod, 1800000);
+    EXPECT_EQ(loaded.Delay, 0);
+    EXPECT_EQ(loaded.Speed, 0);
+}
+
+TEST(SettingsStream, RoundTripsNegativeNumbersAndLongLists) {
+    FeedSettings settings;
+    settings.FeedList = std::u16string(100000, u'x') + u" URL \u00e9\u4e2d";
+    settings.RefreshPeriod = -60000;
+    settings.Delay = INT32_MIN;
+    settings.Speed = -10;
+    MemoryByteStream stream;
+    ASSERT_EQ(SaveSettings(stream, settings), 0);
+    EXPECT_EQ(stream.Bytes().size(), SettingsStreamSize(settings));
+    MemoryByteStream reread(stream.Bytes());
+    FeedSettings loaded = Previous();
+    ASSERT_TRUE(LoadSettings(reread, loaded));
+    EXPECT_EQ(loaded.FeedList, settings.FeedList);
+    EXPECT_EQ(loaded.RefreshPeriod, -60000);
+    EXPECT_EQ(loaded.Delay, INT32_MIN);
+    EXPECT_EQ(loaded.Speed, -10);
+}
+
+TEST(SettingsStream, SaveStopsAtTheFirstFailingWrite) {
+    for (size_t after : {0u, 4u, 8u, 12u, 20u}) {
+        MemoryByteStream stream;
+        stream.failWriteAfter = after;
+        const FeedSettings settings{u"a"};
+        EXPECT_EQ(SaveSettings(stream, settings), MemoryByteStream::WriteFault) << after;
+        EXPECT_LE(stream.Bytes().size(), after);
+    }
+}
+
+struct BrokenStream {
+    const char* name;
+    Bytes bytes;
+    size_t failReadAt;
+    bool loaded;
+    std::u16string list;  // empty: the default list
+    int32_t refresh, delay, speed;
+    size_t position;  // where the stream stands afterwards
+};
+
+class SettingsStreamLoad : public testing::TestWithParam<BrokenStream> {};
+
+TEST_P(SettingsStreamLoad, EndsWithTheDocumentedSettings) {
+    const BrokenStream& c = GetParam();
+    MemoryByteStream stream(c.bytes);
+    stream.failReadAt = c.failReadAt;
+    FeedSettings settings = Previous();
+    EXPECT_EQ(LoadSettings(stream, settings), c.loaded);
+    EXPECT_EQ(settings.FeedList, c.list.empty() ? DefaultFeedUrl() : c.list);
+    EXPECT_EQ(settings.RefreshPeriod, c.refresh);
+    EXPECT_EQ(settings.Delay, c.delay);
+    EXPECT_EQ(settings.Speed, c.speed);
+    EXPECT_EQ(stream.Position(), c.position);
+    // The list arrives in bounded pieces whatever its length field says.
+    EXPECT_LE(stream.largestRead, 64u * 1024u);
+}
+
+constexpr size_t Never = SIZE_MAX;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStreamLoad,
+    testing::Values(
+        BrokenStream{"complete", Version + U32(4) + Utf16(u"a") + Numbers, Never, true, u"a", 300000, 7000, -10, 24},
+        BrokenStream{"older_version", U32(0) + U32(4) + Utf16(u"a") + Numbers, Never, true, u"a", 300000, 7000, -10, 24},
+        BrokenStream{"newer_version", U32(0x711) + U32(4) + Utf16(u"a") + Numbers, Never, false, u"", 111, 222, 3, 4},
+        BrokenStream{"version_with_top_bit", U32(0x80000000) + U32(4) + Utf16(u"a") + Numbers, Never, false, u"", 111, 222, 3, 4},
+        BrokenStream{"empty", {}, Never, false, u"", 111, 222, 3, 0},
+        BrokenStream{"half_a_version", {0x10, 0x07}, Never, false, u"", 111, 222, 3, 2},
+        BrokenStream{"no_length", Version, Never, false, u"", 111, 222, 3, 4},
+        BrokenStream{"length_zero", Version + U32(0) + Numbers, Never, true, u"", 300000, 7000, -10, 20},
+        BrokenStream{"length_one", Version + U32(1) + Bytes{0} + Numbers, Never, false, u"", 111, 222, 3, 8},
+        BrokenStream{"length_two_empty_text", Version + U32(2) + Utf16(u"") + Numbers, Never, true, u"", 300000, 7000, -10, 22},
+        BrokenStream{"length_three_odd", Version + U32(3) + Bytes{'a', 0, 0} + Numbers, Never, true, u"a", 300000, 7000, -10, 23},
+        BrokenStream{"no_terminator", Version + U32(4) + Utf16(u"ab", false) + Numbers, Never, true, u"ab", 300000, 7000, -10, 24},
+        BrokenStream{"text_ends_at_first_zero", Version + U32(8) + Utf16(std::u16string_view(u"a\0b", 3)) + Numbers, Never, true, u"a", 300000, 7000, -10, 28},
+        BrokenStream{"huge_length", Version + U32(0xFFFFFFFF) + Utf16(u"abc") + Numbers, Never, false, u"", 111, 222, 3, 8 + 8 + 12 - 4},
+        BrokenStream{"truncated_list", Version + U32(8) + Utf16(u"a"), Never, false, u"", 111, 222, 3, 12 - 4},
+        BrokenStream{"ends_after_list", Version + U32(4) + Utf16(u"a"), Never, true, u"a", 111, 222, 3, 12},
+        BrokenStream{"ends_inside_refresh", Version + U32(4) + Utf16(u"a") + Bytes{1, 2}, Never, true, u"a", 111, 222, 3, 14},
+        BrokenStream{"ends_inside_delay", Version + U32(4) + Utf16(u"a") + U32(300000) + Bytes{1}, Never, true, u"a", 300000, 222, 3, 17},
+        BrokenStream{"extra_after_speed", Version + U32(4) + Utf16(u"a") + Numbers + U32(99) + U32(98), Never, true, u"a", 300000, 7000, -10, 24},
+        BrokenStream{"read_fails_in_version", Version + U32(4) + Utf16(u"a") + Numbers, 2, false, u"", 111, 222, 3, 0},
+        BrokenStream{"read_fails_in_list", Version + U32(4) + Utf16(u"a") + Numbers, 10, false, u"", 111, 222, 3, 4},
+        BrokenStream{"read_fails_in_delay", Version + U32(4) + Utf16(u"a") + Numbers, 17, false, u"", 300000, 222, 3, 16}),
+    [](const testing::TestParamInfo<BrokenStream>& info) { return std::string(info.param.name); });
+
+// Random streams, most with a plausible header so that the deeper paths run.
+TEST(SettingsStream, SurvivesRandomStreams) {
+    std::mt19937 random(20240611);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        Bytes bytes;
+        if (random() % 4 != 0) {
+            bytes = U32(random() % 3 == 0 ? random() : 0x700 + random() % 32);
+            const uint32_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFFFFFFFF, 0x7FFFFFFF, 0x10000, static_cast<uint32_t>(random())};
+            bytes = bytes + U32(lengths[random() % std::size(lengths)]);
+        }
+        const size_t tail = random() % 48;
+        for (size_t i = 0; i < tail; ++i) bytes.push_back(static_cast<unsigned char>(random()));
+        if (random() % 3 == 0) bytes.resize(random() % (bytes.size() + 1));
+        MemoryByteStream stream(bytes);
+        if (random() % 5 == 0) stream.failReadAt = random() % (bytes.size() + 1);
+        FeedSettings settings = Previous();
+        LoadSettings(stream, settings);
+        ASSERT_FALSE(settings.FeedList.empty());
+        ASSERT_LE(stream.largestRead, 64u * 1024u);
+        ++rounds;
+    }
+    EXPECT_GT(rounds, 1000);
+}
+
+}  // namespace

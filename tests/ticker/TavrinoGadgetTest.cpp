@@ -1,0 +1,310 @@
+#include "kit/Bstr.h"
+#include "platform/WideText.h"
+#include "settings/DefaultFeedUrl.h"
+#include "ticker/TavrinoGadget.h"
+#include "tests/support/ComApartment.h"
+#include "tests/support/ProcessCounts.h"
+#include <gtest/gtest.h>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const Bytes Example = {0x10, 0x07, 0, 0, 0x04, 0, 0, 0, 0x61, 0, 0, 0, 0x40, 0x77, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+ComPtr<IStream> StreamOf(const Bytes& bytes) {
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+    ULONG written = 0;
+    if (!bytes.empty()) stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+Bytes BytesOf(IStream* stream) {
+    HGLOBAL memory = nullptr;
+    GetHGlobalFromStream(stream, &memory);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    const auto* data = static_cast<const unsigned char*>(GlobalLock(memory));
+    Bytes bytes(data, data + stat.cbSize.QuadPart);
+    GlobalUnlock(memory);
+    return bytes;
+}
+
+// A host's stream that fails every read and write from a given byte on.
+class FailingStream final : public implements<FailingStream, IStream> {
+public:
+    ComPtr<IStream> inner;
+    ULONG failAt = 0;
+    ULONG position = 0;
+
+    STDMETHODIMP Read(void* buffer, ULONG size, ULONG* read) override {
+        if (position + size > failAt) return STG_E_READFAULT;
+        HRESULT result = inner->Read(buffer, size, read);
+        position += *read;
+        return result;
+    }
+    STDMETHODIMP Write(const void* data, ULONG size, ULONG* written) override {
+        if (position + size > failAt) return STG_E_MEDIUMFULL;
+        HRESULT result = inner->Write(data, size, written);
+        position += size;
+        return result;
+    }
+    STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* now) override {
+        return inner->Seek(move, origin, now);
+    }
+    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Revert() override { return E_NOTIMPL; }
+    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
+};
+class TavrinoGadgetTest : public testing::Test {
+protected:
+    TavrinoGadgetTest() {
+        EXPECT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), gadget.PutVoid()), S_OK);
+        control = static_cast<TavrinoGadget*>(gadget.Get());
+        gadget.As(IID_IPersistStreamInit, persist);
+    }
+
+    // Takes one notice of the control's window off the queue and hands it to the control.
+    bool Dispatch(UINT notice) {
+        MSG message;
+        if (!PeekMessageW(&message, control->NotifyWindow(), notice, notice, PM_REMOVE)) return false;
+        DispatchMessageW(&message);
+        return true;
+    }
+
+    bool TimerTicks() {
+        for (int i = 0; i < 50; ++i) {
+            if (Dispatch(WM_TIMER)) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+
+    ComApartment apartment;
+    ComPtr<ITavrinoGadget> gadget;
+    ComPtr<IPersistStreamInit> persist;
+    TavrinoGadget* control = nullptr;
+};
+
+TEST_F(TavrinoGadgetTest, StartsWithTheDefaultsAndThePlaceholder) {
+    EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(PlaceholderText));
+    EXPECT_TRUE(control->ReadyForNext());
+    EXPECT_FALSE(control->WaitingBetweenMessages());
+    EXPECT_FALSE(control->Paused());
+    EXPECT_EQ(control->Settings().FeedList, DefaultFeedUrl());
+    EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 1800000);
+    // Nothing moves before InitNew or Load.
+    EXPECT_FALSE(TimerTicks());
+    CLSID classId{};
+    EXPECT_EQ(persist->GetClassID(&classId), S_OK);
+    EXPECT_EQ(classId, __uuidof(TavrinoGadget));
+    EXPECT_EQ(persist->GetClassID(nullptr), E_POINTER);
+}
+
+TEST_F(TavrinoGadgetTest, PropertiesConvertUnitsAndWrap) {
+    EXPECT_EQ(gadget->put_FeedRefreshRate(45), S_OK);
+    EXPECT_EQ(control->Settings().RefreshPeriod, 2700000);
+    EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 2700000);
+    INT value = 0;
+    gadget->get_FeedRefreshRate(&value);
+    EXPECT_EQ(value, 45);
+    gadget->put_FeedRefreshRate(35792);  // no longer fits 32 bits as milliseconds
+    EXPECT_EQ(control->Settings().RefreshPeriod, INT32_MIN + 36352);
+    gadget->put_DelayBetweenFeeds(7);
+    EXPECT_EQ(control->Settings().Delay, 7000);
+    gadget->get_DelayBetweenFeeds(&value);
+    EXPECT_EQ(value, 7);
+    gadget->put_SpeechSpeed(-10);
+    gadget->get_SpeechSpeed(&value);
+    EXPECT_EQ(value, -10);
+    // Gets with no out pointer write nothing and succeed.
+    EXPECT_EQ(gadget->get_FeedURLs(nullptr), S_OK);
+    EXPECT_EQ(gadget->get_FeedRefreshRate(nullptr), S_OK);
+    EXPECT_EQ(gadget->get_DelayBetweenFeeds(nullptr), S_OK);
+    EXPECT_EQ(gadget->get_SpeechSpeed(nullptr), S_OK);
+}
+
+TEST_F(TavrinoGadgetTest, AnEmptyOrAbsentFeedListBecomesTheDefault) {
+    Bstr list(L"http://127.0.0.1:1/a URL ");
+    ASSERT_EQ(gadget->put_FeedURLs(list.Get()), S_OK);
+    Bstr read;
+    gadget->get_FeedURLs(read.Put());
+    EXPECT_EQ(read.View(), L"http://127.0.0.1:1/a URL ");
+    for (BSTR empty : {static_cast<BSTR>(nullptr), Bstr(L"").Detach()}) {
+        EXPECT_EQ(gadget->put_FeedURLs(empty), S_OK);
+        gadget->get_FeedURLs(read.Put());
+        EXPECT_EQ(std::u16string_view(AsUtf16(read.Get()), read.View().size()), DefaultFeedUrl());
+        EXPECT_TRUE(control->ReadyForNext());
+        SysFreeString(empty);
+    }
+}
+
+TEST_F(TavrinoGadgetTest, SpeedSetsTheTickPeriod) {
+    EXPECT_EQ(TavrinoGadget::TickPeriod(-10), 90u);
+    EXPECT_EQ(TavrinoGadget::TickPeriod(0), 50u);
+    EXPECT_EQ(TavrinoGadget::TickPeriod(10), 10u);
+    EXPECT_EQ(TavrinoGadget::TickPeriod(13), 10u);  // the formula gives nothing a timer takes
+    EXPECT_EQ(TavrinoGadget::TickPeriod(INT32_MIN), UINT(USER_TIMER_MAXIMUM));
+    gadget->put_SpeechSpeed(10);
+    EXPECT_TRUE(TimerTicks());
+}
+
+TEST_F(TavrinoGadgetTest, SavesAndLoadsTheDocumentedBytes) {
+    Bstr a(L"a");
+    gadget->put_FeedURLs(a.Get());
+    ULARGE_INTEGER size{};
+    EXPECT_EQ(persist->GetSizeMax(&size), S_OK);
+    EXPECT_EQ(size.QuadPart, 24u);
+    EXPECT_EQ(persist->GetSizeMax(nullptr), E_POINTER);
+    ComPtr<IStream> stream = StreamOf({});
+    EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    EXPECT_EQ(BytesOf(stream.Get()), Example);
+    EXPECT_EQ(persist->Save(nullptr, TRUE), E_INVALIDARG);
+
+    ComPtr<ITavrinoGadget> other;
+    ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), other.PutVoid()), S_OK);
+    auto* loaded = static_cast<TavrinoGadget*>(other.Get());
+    ComPtr<IPersistStreamInit> otherPersist;
+    other.As(IID_IPersistStreamInit, otherPersist);
+    otherPersist->InitNew();
+    other->put_SpeechSpeed(4);
+    EXPECT_EQ(otherPersist->IsDirty(), S_OK);
+    EXPECT_EQ(otherPersist->Load(StreamOf(Example).Get()), S_OK);
+    EXPECT_EQ(loaded->Settings().FeedList, u"a");
+    EXPECT_EQ(loaded->Settings().RefreshPeriod, 1800000);
+    EXPECT_EQ(loaded->Settings().Speed, 0);
+    EXPECT_EQ(otherPersist->IsDirty(), S_FALSE);
+    other->put_SpeechSpeed(3);
+    EXPECT_EQ(otherPersist->IsDirty(), S_FALSE);
+    MSG message;
+    EXPECT_TRUE(PeekMessageW(&message, loaded->NotifyWindow(), WM_TICKER_APPLY, WM_TICKER_APPLY, PM_REMOVE));
+}
+
+TEST_F(TavrinoGadgetTest, SaveReturnsTheFirstWriteError) {
+    ComPtr<FailingStream> failing;
+    ASSERT_EQ(FailingStream::CreateInstance(nullptr, IID_IStream, failing.PutVoid()), S_OK);
+    failing->inner = StreamOf({});
+    failing->failAt = 10;
+    EXPECT_EQ(persist->Save(failing.Get(), FALSE), STG_E_MEDIUMFULL);
+}
+
+struct BrokenLoad {
+    const char* name;
+    Bytes bytes;
+    ULONG failReadAt;  // 0: the stream never fails
+    bool loaded;
+    int32_t refresh;
+};
+
+class TavrinoGadgetLoad : public TavrinoGadgetTest, public testing::WithParamInterface<BrokenLoad> {};
+
+// Whatever the stream, Load succeeds, the control keeps working with the
+// default list, and the settings take effect through WM_TICKER_APPLY.
+TEST_P(TavrinoGadgetLoad, EndsInAWorkingControl) {
+    const BrokenLoad& c = GetParam();
+    persist->InitNew();
+    Dispatch(WM_TICKER_APPLY);
+    gadget->put_FeedRefreshRate(2);
+    ComPtr<IStream> stream = StreamOf(c.bytes);
+    ComPtr<FailingStream> failing;
+    if (c.failReadAt != 0) {
+        ASSERT_EQ(FailingStream::CreateInstance(nullptr, IID_IStream, failing.PutVoid()), S_OK);
+        failing->inner = stream;
+        failing->failAt = c.failReadAt;
+        stream = ComPtr<IStream>(failing.Get());
+    }
+    EXPECT_EQ(persist->Load(stream.Get()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), c.loaded ? S_FALSE : S_OK);
+    EXPECT_EQ(control->Settings().FeedList, c.loaded && c.bytes.size() > 10 && c.bytes[4] == 4 ? u"a" : DefaultFeedUrl());
+    EXPECT_EQ(control->Settings().RefreshPeriod, c.refresh);
+    EXPECT_EQ(control->Reader()->RefreshPeriod.load(), c.refresh);
+    EXPECT_TRUE(Dispatch(WM_TICKER_APPLY));
+    EXPECT_TRUE(TimerTicks());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TavrinoGadgetLoad,
+    testing::Values(BrokenLoad{"example", Example, 0, true, 1800000},
+                    BrokenLoad{"newer_version", {0x11, 0x07, 0, 0, 4, 0, 0, 0, 0x61, 0, 0, 0}, 0, false, 120000},
+                    BrokenLoad{"empty", {}, 0, false, 120000},
+                    BrokenLoad{"huge_length", {0x10, 0x07, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0}, 0, false, 120000},
+                    BrokenLoad{"ends_after_list", {0x10, 0x07, 0, 0, 4, 0, 0, 0, 0x61, 0, 0, 0}, 0, true, 120000},
+                    BrokenLoad{"read_fails_in_delay", Example, 17, false, 1800000}),
+    [](const testing::TestParamInfo<BrokenLoad>& info) { return std::string(info.param.name); });
+
+TEST_F(TavrinoGadgetTest, LoadWithoutAStreamStillStartsTheTicker) {
+    EXPECT_EQ(persist->Load(nullptr), S_OK);
+    EXPECT_EQ(control->Settings().FeedList, DefaultFeedUrl());
+    EXPECT_TRUE(Dispatch(WM_TICKER_APPLY));
+}
+
+TEST_F(TavrinoGadgetTest, TakesTheNextMessageOnlyWhenReady) {
+    control->Reader()->Store().ReplaceMessages({{SharedText(u"l1"), SharedText(u"first")},
+                                                {SharedText(u"l2"), SharedText(NoSubscriptionsText)},
+                                                {SharedText(u"l3"), SharedText(u"third")}});
+    PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
+    ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
+    EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(u"first"));
+    EXPECT_FALSE(control->ReadyForNext());
+    // A notice while a real message scrolls is dropped.
+    PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
+    ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
+    EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(u"first"));
+
+    // The wait (delay 0) asks for the next message at once; the second placeholder text stays ready.
+    control->StartWaitBetweenMessages();
+    EXPECT_TRUE(control->WaitingBetweenMessages());
+    MSG message;
+    for (int i = 0; i < 100 && !PeekMessageW(&message, control->NotifyWindow(), WM_TICKER_NEXT, WM_TICKER_NEXT, PM_NOREMOVE); ++i)
+        Sleep(10);
+    ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
+    EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(NoSubscriptionsText));
+    EXPECT_FALSE(control->WaitingBetweenMessages());
+    EXPECT_TRUE(control->ReadyForNext());
+    PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
+    ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
+    EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(u"third"));
+}
+
+TEST_F(TavrinoGadgetTest, ReleaseDuringLongWaitsEndsThemAtOnce) {
+    const DWORD threads = ProcessThreadCount();
+    gadget->put_DelayBetweenFeeds(3600);
+    // Two message changes within one delay: two waits run at once.
+    control->StartWaitBetweenMessages();
+    control->StartWaitBetweenMessages();
+    const HWND window = control->NotifyWindow();
+    persist.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    gadget.Reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(ProcessThreadCount(), threads);
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_TICKER_NEXT, WM_TICKER_NEXT, PM_NOREMOVE));
+}
+
+TEST_F(TavrinoGadgetTest, KeepsItsSiteAndNamesItsPage) {
+    ComPtr<IObjectWithSite> withSite;
+    ASSERT_EQ(gadget.As(IID_IObjectWithSite, withSite), S_OK);
+    ComPtr<IUnknown> site;
+    EXPECT_EQ(withSite->GetSite(IID_IUnknown, site.PutVoid()), E_FAIL);
+    ComPtr<IStream> anything = StreamOf({});
+    EXPECT_EQ(withSite->SetSite(anything.Get()), S_OK);
+    EXPECT_EQ(withSite->GetSite(IID_IStream, site.PutVoid()), S_OK);
+    EXPECT_EQ(site.Get(), static_cast<IUnknown*>(anything.Get()));
+    EXPECT_EQ(withSite->GetSite(IID_IUnknown, nullptr), E_POINTER);
+    withSite->SetSite(nullptr);
+    EXPECT_EQ(withSite->GetSite(IID_IUnknown, site.PutVoid()), E_FAIL);
+}
+
+}  // namespace
