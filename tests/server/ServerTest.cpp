@@ -525,32 +525,44 @@ TEST_F(ServerTest, DispatchesFromTheRegisteredTypeLibrary) {
     Tavrino().unregisterServer();
 }
 
+// Message-only windows of ours in this process (other test programs may run beside it).
 int MessageWindows() {
     int count = 0;
-    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, L"TavrinoMessageWindow", nullptr));) ++count;
+    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, L"TavrinoMessageWindow", nullptr));) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) ++count;
+    }
     return count;
 }
 
 TEST_F(ServerTest, ThousandControlsLeaveNothingBehind) {
-    auto cycle = [] {
+    auto cycle = [](DWORD lifeMilliseconds) {
         ComPtr<ITavrinoGadget> control = NewControl();
         ComPtr<IPersistStreamInit> persist;
         ASSERT_EQ(control.As(IID_IPersistStreamInit, persist), S_OK);
         persist->InitNew();
         // Let the notice start the tick timer and the worker, as a host's message loop would.
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        const ULONGLONG end = GetTickCount64() + lifeMilliseconds;
+        do {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            if (lifeMilliseconds) Sleep(5);
+        } while (GetTickCount64() < end);
     };
-    for (int i = 0; i < 20; ++i) cycle();  // the platform's own first-use allocations
+    // The platform's own first-use allocations: MSXML, and WinINet once a
+    // worker has tried the default feed.
+    cycle(500);
+    for (int i = 0; i < 20; ++i) cycle(0);
     Sleep(200);
     const DWORD handles = ProcessHandleCount();
     const DWORD threads = ProcessThreadCount();
     const int windows = MessageWindows();
-    for (int i = 0; i < 1000; ++i) cycle();
+    for (int i = 0; i < 1000; ++i) cycle(0);
     Sleep(200);
     EXPECT_EQ(MessageWindows(), windows);
     EXPECT_EQ(ProcessThreadCount(), threads);
-    EXPECT_LE(ProcessHandleCount(), handles + 2);
+    EXPECT_EQ(ProcessHandleCount(), handles);
     EXPECT_EQ(Tavrino().canUnloadNow(), S_OK);
 }
 
