@@ -1,8 +1,10 @@
 #include "feeds/ExtractItems.h"
-#include "feeds/DomString.h"
-#include "feeds/DomValue.h"
+#include "feeds/NodeValueText.h"
 #include "feeds/EntityExpansionLimit.h"
+#include "kit/Bstr.h"
 #include "kit/ComPtr.h"
+#include "kit/Variant.h"
+#include "platform/WideText.h"
 #include "text/CleanFeedText.h"
 #include <windows.h>
 #include <msxml2.h>
@@ -17,7 +19,7 @@ void KeepParserLocal(IXMLDOMDocument* document) {
     document->put_resolveExternals(VARIANT_FALSE);
     ComPtr<IXMLDOMDocument2> document2;
     if (FAILED(document->QueryInterface(IidXmlDomDocument2, document2.PutVoid())) || !document2) return;
-    const DomString name(u"MaxElementDepth");
+    const Bstr name(L"MaxElementDepth");
     VARIANT depth;
     VariantInit(&depth);
     depth.vt = VT_I4;
@@ -26,19 +28,19 @@ void KeepParserLocal(IXMLDOMDocument* document) {
 }
 
 // The value of the first child element of that name, or empty.
-std::u16string ChildValue(IXMLDOMNode* item, const DomString& query) {
+std::u16string ChildValue(IXMLDOMNode* item, const Bstr& query) {
     ComPtr<IXMLDOMNode> child;
     if (item->selectSingleNode(query.Get(), child.Put()) != S_OK || !child) return {};
-    DomValue value;
+    Variant value;
     if (FAILED(child->get_nodeTypedValue(value.Put()))) return {};
-    return value.Text();
+    return NodeValueText(value.Get());
 }
 
 }  // namespace
 
 void ExtractItems(IXMLDOMDocument* document, std::u16string_view text, std::vector<FeedMessage>& passList) {
     if (!document || !EntityExpansionWithinLimit(text)) return;
-    const DomString source(text), items(u"//item"), description(u"description"), link(u"link");
+    const Bstr source(AsWide(text)), items(L"//item"), description(L"description"), link(L"link");
     if (!source || !items || !description || !link) return;
     KeepParserLocal(document);
     VARIANT_BOOL loaded = VARIANT_FALSE;
