@@ -75,14 +75,15 @@ void TavrinoGadget::StartWaitBetweenMessages() {
     waitingBetweenMessages_ = true;
     readyForNext_ = true;
     waitThreads_.remove_if([](Thread& thread) { return thread.WaitFor(0); });
-    const HANDLE wake = wakeEvent_.Get();
+    // The destructor ends and joins every wait thread, so the event outlives them.
+    AutoResetEvent* wake = &wakeEvent_;
     // A negative delay waits not at all.
     const DWORD delay = settings_.Delay > 0 ? static_cast<DWORD>(settings_.Delay) : 0;
     const HWND window = notifyWindow_.Handle();
     const std::atomic<bool>* closing = &closing_;
     waitThreads_.emplace_back();
     const bool started = waitThreads_.back().Start([wake, delay, window, closing] {
-        WaitForSingleObject(wake, delay);
+        wake->Wait(delay);
         if (!closing->load()) PostNotice(window, WM_TICKER_NEXT);
     });
     if (!started) {
