@@ -2,8 +2,8 @@
 
 #include "text/CleanerRows.h"
 #include "text/Pattern.h"
+#include "text/PlainRowGroup.h"
 #include "text/ReplaceAllMatches.h"
-#include "text/ReplaceAllOccurrences.h"
 
 #include <new>
 #include <optional>
@@ -11,15 +11,33 @@
 
 namespace {
 
-// Compiled once for the whole process (thread-safe static initialisation), shared read-only.
-const std::vector<std::optional<Pattern>>& CompiledRows() {
-    static const std::vector<std::optional<Pattern>> compiled = [] {
-        std::vector<std::optional<Pattern>> patterns;
-        for (const CleanerRow& row : CleanerRows())
-            patterns.push_back(row.kind == CleanerRow::Kind::Pattern ? Pattern::Compile(row.search) : std::nullopt);
-        return patterns;
+// One step of the cleaner: a group of plain rows, a pattern row or the trim.
+struct Stage {
+    std::optional<PlainRowGroup> plain;
+    std::optional<Pattern> pattern;
+    const CleanerRow* row;
+};
+
+// Built once for the whole process (thread-safe static initialisation), shared read-only.
+const std::vector<Stage>& Stages() {
+    static const std::vector<Stage> stages = [] {
+        std::vector<Stage> built;
+        std::span<const CleanerRow> rows = CleanerRows();
+        while (!rows.empty()) {
+            const CleanerRow& row = rows[0];
+            if (row.kind == CleanerRow::Kind::Plain) {
+                const auto group = PlainRowGroup::Take(rows);
+                built.push_back({PlainRowGroup(group), std::nullopt, &row});
+                rows = rows.subspan(group.size());
+                continue;
+            }
+            built.push_back({std::nullopt,
+                             row.kind == CleanerRow::Kind::Pattern ? Pattern::Compile(row.search) : std::nullopt, &row});
+            rows = rows.subspan(1);
+        }
+        return built;
     }();
-    return compiled;
+    return stages;
 }
 
 // Removes characters of the set from the end first, then from the start.
@@ -36,20 +54,13 @@ void Trim(std::u16string& text, std::u16string_view set) {
 }  // namespace
 
 void CleanFeedText(std::u16string& text) {
-    const auto rows = CleanerRows();
-    const auto& compiled = CompiledRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const CleanerRow& row = rows[i];
+    for (const Stage& stage : Stages()) {
         try {
-            switch (row.kind) {
-            case CleanerRow::Kind::Plain: ReplaceAllOccurrences(text, row.search, row.replacement); break;
-            case CleanerRow::Kind::Pattern:
-                if (compiled[i]) ReplaceAllMatches(text, *compiled[i], row.replacement);
-                break;
-            case CleanerRow::Kind::Trim: Trim(text, row.search); break;
-            }
+            if (stage.plain) stage.plain->Apply(text);
+            else if (stage.pattern) ReplaceAllMatches(text, *stage.pattern, stage.row->replacement);
+            else if (stage.row->kind == CleanerRow::Kind::Trim) Trim(text, stage.row->search);
         } catch (const std::bad_alloc&) {
-            // A row that finds no memory leaves the text as it was; the rest still run.
+            // A step that finds no memory leaves the text as it was; the rest still run.
         }
     }
 }

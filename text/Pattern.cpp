@@ -6,7 +6,8 @@ namespace {
 
 // Deep enough for any real pattern; a bound keeps the compiler's own recursion small.
 constexpr int MaxGroupDepth = 100;
-constexpr size_t MaxProgramSize = 1 << 16;
+// The closures take up to the square of the program size.
+constexpr size_t MaxProgramSize = 2000;
 
 struct Node {
     enum class Kind : uint8_t { Empty, Char, Any, Class, Concat, Alternation, Repeat } kind = Kind::Empty;
@@ -237,36 +238,31 @@ private:
 
 std::optional<Pattern> Pattern::Compile(std::u16string_view source) {
     Pattern pattern;
-    if (!PatternCompiler(source, pattern).Run()) return std::nullopt;
+    if (!PatternCompiler(source, pattern).Run() || pattern.program_.size() > MaxProgramSize) return std::nullopt;
     pattern.ComputeStartFilter();
+    pattern.ComputeClosures();
     return pattern;
 }
 
-bool Pattern::CharClass::Contains(char16_t unit) const {
-    bool in = false;
-    if (unit < 128) {
-        in = (ascii[unit >> 6] >> (unit & 63)) & 1;
-    } else {
-        for (const auto& [low, high] : ranges)
-            if (unit >= low && unit <= high) {
-                in = true;
-                break;
-            }
-    }
-    return in != negated;
-}
-
-bool Pattern::Accepts(const Instruction& instruction, char16_t unit) const {
-    switch (instruction.op) {
-    case Op::Char: return instruction.ch == unit;
-    case Op::Any: return true;
-    case Op::Class: return classes_[instruction.x].Contains(unit);
-    default: return false;
-    }
+bool Pattern::CharClass::ContainsBeyondAscii(char16_t unit) const {
+    for (const auto& [low, high] : ranges)
+        if (unit >= low && unit <= high) return true;
+    return false;
 }
 
 // The instructions reachable from the start without consuming decide where a match can begin.
 void Pattern::ComputeStartFilter() {
+    for (size_t pc = 0; program_[pc].op == Op::Char; ++pc) prefix_ += program_[pc].ch;
+    const size_t k = prefix_.size();
+    if (k > 0 && program_.size() == k + 2 && program_[k].op == Op::Split && program_[k].x == 0 &&
+        program_[k].y == k + 1)
+        repeatedLiteral_ = prefix_;
+    if (!repeatedLiteral_.empty()) {
+        runsAreDisjoint_ = true;
+        const std::u16string_view run = repeatedLiteral_;
+        for (size_t border = 1; border < run.size(); ++border)
+            if (run.substr(0, border) == run.substr(run.size() - border)) runsAreDisjoint_ = false;
+    }
     std::vector<bool> seen(program_.size());
     std::vector<uint32_t> stack{0};
     std::vector<const Instruction*> first;
@@ -294,4 +290,39 @@ void Pattern::ComputeStartFilter() {
              (classes_[instruction->x].negated || !classes_[instruction->x].ranges.empty())))
             startBeyondAscii_ = true;
     }
+}
+
+void Pattern::ComputeClosures() {
+    for (const Instruction& instruction : program_) {
+        AsciiSet set{{0, 0}};
+        for (char16_t c = 0; c < 128; ++c)
+            if (Accepts(instruction, c)) set.bits[c >> 6] |= uint64_t(1) << (c & 63);
+        asciiAccepted_.push_back(set);
+    }
+    std::vector<uint32_t> seen(program_.size(), UINT32_MAX);
+    std::vector<uint32_t> stack;
+    for (uint32_t root = 0; root < program_.size(); ++root) {
+        closureOffsets_.push_back(static_cast<uint32_t>(closureTargets_.size()));
+        // Only the start and the instruction after a consuming one are ever roots.
+        if (root != 0 && program_[root - 1].op != Op::Char && program_[root - 1].op != Op::Any &&
+            program_[root - 1].op != Op::Class)
+            continue;
+        stack.assign(1, root);
+        while (!stack.empty()) {
+            const uint32_t pc = stack.back();
+            stack.pop_back();
+            if (seen[pc] == root) continue;  // an empty trip round a loop ends here
+            seen[pc] = root;
+            const Instruction& instruction = program_[pc];
+            if (instruction.op == Op::Split) {
+                stack.push_back(instruction.y);
+                stack.push_back(instruction.x);
+            } else if (instruction.op == Op::Jump) {
+                stack.push_back(instruction.x);
+            } else {
+                closureTargets_.push_back(pc);
+            }
+        }
+    }
+    closureOffsets_.push_back(static_cast<uint32_t>(closureTargets_.size()));
 }

@@ -1,70 +1,113 @@
 #include "text/PatternMatcher.h"
 
+#include "text/FindUnit.h"
+
+#include <algorithm>
+#include <utility>
+
 PatternMatcher::PatternMatcher(const Pattern& pattern)
     : pattern_(pattern), listed_(pattern.Program().size(), 0) {
-    current_.reserve(pattern.Program().size());
-    next_.reserve(pattern.Program().size());
-    stack_.reserve(pattern.Program().size() * 2);
+    current_.threads.resize(pattern.Program().size());
+    next_.threads.resize(pattern.Program().size());
 }
 
-void PatternMatcher::BeginList() { ++generation_; }
-
-// Follows splits and jumps from pc (preferred branch first) and appends the instructions that wait
-// for a code unit, or the match, in that order. An instruction already in the list keeps its place:
-// whoever reached it first has the higher priority, and an empty trip round a loop ends there.
-void PatternMatcher::AddThread(std::vector<Thread>& list, uint32_t pc, size_t start) {
+// Which listed instructions accept the unit, one bit each (lists of at most 64).
+uint64_t PatternMatcher::Signature(const List& list, char16_t unit) const {
     const auto& program = pattern_.Program();
-    stack_.clear();
-    stack_.push_back(pc);
-    while (!stack_.empty()) {
-        const uint32_t at = stack_.back();
-        stack_.pop_back();
-        if (listed_[at] == generation_) continue;
-        listed_[at] = generation_;
-        const Pattern::Instruction& instruction = program[at];
-        switch (instruction.op) {
-        case Pattern::Op::Split:
-            stack_.push_back(instruction.y);
-            stack_.push_back(instruction.x);
-            break;
-        case Pattern::Op::Jump: stack_.push_back(instruction.x); break;
-        default: list.push_back({at, start}); break;
-        }
-    }
+    uint64_t bits = 0;
+    for (size_t i = 0; i < list.count; ++i)
+        if (pattern_.Accepts(program[list.threads[i].pc], unit)) bits |= uint64_t(1) << i;
+    return bits;
 }
 
 bool PatternMatcher::Find(std::u16string_view text, size_t from, Match& match) {
-    const auto& program = pattern_.Program();
+    const std::u16string_view prefix = pattern_.LiteralPrefix();
+    if (const std::u16string_view run = pattern_.RepeatedLiteral(); !run.empty()) {
+        // "(L)+": the first L, and as many more as follow it directly.
+        const size_t start = FindText(text, from, run);
+        if (start == std::u16string_view::npos) return false;
+        size_t end = start + run.size();
+        while (text.compare(end, run.size(), run) == 0) end += run.size();
+        match = {start, end};
+        return true;
+    }
+    // Locals, not members, in the loop: the compiler then keeps them in registers.
+    const Pattern::Instruction* const program = pattern_.Program().data();
+    uint64_t* const listed = listed_.data();
+    uint64_t generation = generation_;
     const size_t length = text.size();
+    // Appends what pc leads to without consuming, in priority order. An instruction already in the
+    // list keeps its place: whoever reached it first has the higher priority.
+    auto add = [&](Thread* list, size_t& count, uint32_t pc, size_t start) {
+        for (uint32_t target : pattern_.Closure(pc)) {
+            if (listed[target] == generation) continue;
+            listed[target] = generation;
+            list[count++] = {target, start};
+        }
+    };
     bool found = false;
-    current_.clear();
-    BeginList();
+    size_t currentCount = 0;
+    ++generation;
     for (size_t pos = from;; ++pos) {
+        const size_t carried = currentCount;
         if (!found) {
-            if (current_.empty()) {
+            if (carried == 0) {
                 // Nothing running: jump to the next place where a match could begin.
-                while (pos < length && !pattern_.MayStartAt(text[pos])) ++pos;
-                if (pos >= length && !pattern_.CanMatchEmpty()) return false;
+                if (!prefix.empty()) {
+                    pos = FindText(text, pos, prefix);
+                    if (pos == std::u16string_view::npos) break;
+                } else {
+                    while (pos < length && !pattern_.MayStartAt(text[pos])) ++pos;
+                    if (pos >= length && !pattern_.CanMatchEmpty()) break;
+                }
             }
             // A new start has the lowest priority: every thread already running began further left.
-            AddThread(current_, 0, pos);
+            add(current_.threads.data(), currentCount, 0, pos);
         }
-        if (current_.empty()) break;
-        next_.clear();
-        BeginList();
-        for (const Thread& thread : current_) {
+        if (currentCount == 0) break;
+        Thread* const current = current_.threads.data();
+        Thread* const next = next_.threads.data();
+        size_t nextCount = 0;
+        ++generation;
+        bool matched = false;
+        const char16_t unit = pos < length ? text[pos] : 0;
+        for (size_t i = 0; i < currentCount; ++i) {
+            const Thread thread = current[i];
             const Pattern::Instruction& instruction = program[thread.pc];
             if (instruction.op == Pattern::Op::Match) {
                 // Threads after this one have lower priority and can only lose to it.
                 match = {thread.start, pos};
-                found = true;
+                found = matched = true;
                 break;
             }
-            if (pos < length && pattern_.Accepts(instruction, text[pos]))
-                AddThread(next_, thread.pc + 1, thread.start);
+            if (pos < length && pattern_.Accepts(instruction, unit)) add(next, nextCount, thread.pc + 1, thread.start);
         }
-        current_.swap(next_);
+        // The running threads came back as they were and nothing new survived: every following unit
+        // that the listed instructions treat as they treated this one repeats the same step, so
+        // such a stretch (the inside of a tag, an element's content) is crossed in one go.
+        if (!matched && carried > 0 && nextCount == carried && currentCount <= 64 && pos + 1 < length &&
+            std::equal(next, next + carried, current)) {
+            current_.count = currentCount;
+            const uint64_t signature = Signature(current_, unit);
+            // The ASCII units that every listed instruction treats as it treated this one.
+            uint64_t same[2] = {~uint64_t(0), ~uint64_t(0)};
+            for (size_t i = 0; i < currentCount; ++i) {
+                const uint64_t* accepted = pattern_.AsciiAccepted(current[i].pc);
+                const uint64_t flip = (signature >> i) & 1 ? 0 : ~uint64_t(0);
+                same[0] &= accepted[0] ^ flip;
+                same[1] &= accepted[1] ^ flip;
+            }
+            for (; pos + 1 < length; ++pos) {
+                const char16_t following = text[pos + 1];
+                if (following < 128 ? ((same[following >> 6] >> (following & 63)) & 1) == 0
+                                    : Signature(current_, following) != signature)
+                    break;
+            }
+        }
+        std::swap(current_, next_);
+        currentCount = nextCount;
         if (pos >= length) break;  // past the end nothing more can be consumed
     }
+    generation_ = generation;
     return found;
 }

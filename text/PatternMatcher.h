@@ -25,13 +25,16 @@ private:
     struct Thread {
         uint32_t pc;
         size_t start;
+        bool operator==(const Thread&) const = default;
     };
-    void BeginList();
-    void AddThread(std::vector<Thread>& list, uint32_t pc, size_t start);
+    struct List {
+        std::vector<Thread> threads;  // room for every instruction once
+        size_t count = 0;
+    };
+    uint64_t Signature(const List& list, char16_t unit) const;
 
     const Pattern& pattern_;
-    std::vector<Thread> current_, next_;
-    std::vector<uint32_t> stack_;
+    List current_, next_;
     std::vector<uint64_t> listed_;  // per instruction: the list generation that already holds it
     uint64_t generation_ = 0;
 };

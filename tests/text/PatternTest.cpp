@@ -128,6 +128,24 @@ TEST(PatternMatcher, EmptyRepetitionsAreRejected) {
     }
 }
 
+// A repeated literal replaced by itself collapses its runs; a literal that overlaps itself takes the
+// machine's way instead. Either way the standard engine's result.
+TEST(ReplaceAllMatches, RunsCollapseAsTheStandardEngineFinds) {
+    const std::u16string texts[] = {u"", u"x", u"a  b   c", u" - - -x - ", u"abababa ab", u"abaabaaba", u"aaaaa aa",
+                                    u"--,,-,,,"};
+    for (const std::u16string run : {u" ", u"-", u",", u" -", u"ab", u"aba", u"aa"}) {
+        const std::u16string pattern = run.size() == 1 ? run + u"+" : u"(" + run + u")+";
+        const std::wregex regex(ToStdRegexPattern(pattern), std::regex::ECMAScript);
+        for (const std::u16string& text : texts) {
+            std::u16string ours = text;
+            const ReplaceOutcome outcome = ReplaceAllMatches(ours, pattern, run);
+            EXPECT_EQ(ours, ToUtf16(std::regex_replace(ToWide(text), regex, ToWide(run))))
+                << testing::PrintToString(pattern) << " on " << testing::PrintToString(text);
+            EXPECT_EQ(outcome == ReplaceOutcome::NoMatch, text.find(run) == std::u16string::npos);
+        }
+    }
+}
+
 class InvalidPatternTest : public testing::TestWithParam<std::u16string> {};
 
 TEST_P(InvalidPatternTest, IsRefusedAndTheTextStays) {
