@@ -38,8 +38,10 @@ struct RandomPattern {
 // A random pattern of the supported constructs over a small alphabet. A repeated part never matches
 // empty on its own: there libstdc++ lets an empty repetition through where ECMAScript (and V8)
 // reject it, e.g. "(a*?)*" on "a", so the reference is no reference there.
-// The reference backtracks exponentially on nested repetitions, so a pattern gets only a few.
+// The reference backtracks exponentially on nested repetitions, so a pattern gets only a few and
+// none inside another.
 int repetitionsLeft = 0;
+int repetitionDepth = 0;
 
 RandomPattern MakePattern(FuzzedDataProvider& data, int depth) {
     constexpr char16_t Literals[] = u"ab- <>\n";
@@ -70,8 +72,11 @@ RandomPattern MakePattern(FuzzedDataProvider& data, int depth) {
     }
     default: {
         static const char16_t* const Quantifiers[] = {u"*", u"+", u"?", u"*?", u"+?", u"??"};
+        if (repetitionDepth > 0 || repetitionsLeft == 0) return MakePattern(data, depth + 1);
+        ++repetitionDepth;
         const RandomPattern a = MakePattern(data, depth + 1);
-        if (a.nullable || repetitionsLeft == 0) return a;
+        --repetitionDepth;
+        if (a.nullable) return a;
         --repetitionsLeft;
         const int q = data.ConsumeIntegralInRange(0, 5);
         return {u"(" + a.text + u")" + Quantifiers[q], q != 1 && q != 4};

@@ -7,16 +7,16 @@
 
 PatternMatcher::PatternMatcher(const Pattern& pattern)
     : pattern_(pattern), listed_(pattern.Program().size(), 0) {
-    current_.threads.resize(pattern.Program().size());
-    next_.threads.resize(pattern.Program().size());
+    current_.resize(pattern.Program().size());
+    next_.resize(pattern.Program().size());
 }
 
 // Which listed instructions accept the unit, one bit each (lists of at most 64).
-uint64_t PatternMatcher::Signature(const List& list, char16_t unit) const {
+uint64_t PatternMatcher::Signature(const Thread* threads, size_t count, char16_t unit) const {
     const auto& program = pattern_.Program();
     uint64_t bits = 0;
-    for (size_t i = 0; i < list.count; ++i)
-        if (pattern_.Accepts(program[list.threads[i].pc], unit)) bits |= uint64_t(1) << i;
+    for (size_t i = 0; i < count; ++i)
+        if (pattern_.Accepts(program[threads[i].pc], unit)) bits |= uint64_t(1) << i;
     return bits;
 }
 
@@ -62,11 +62,11 @@ bool PatternMatcher::Find(std::u16string_view text, size_t from, Match& match) {
                 }
             }
             // A new start has the lowest priority: every thread already running began further left.
-            add(current_.threads.data(), currentCount, 0, pos);
+            add(current_.data(), currentCount, 0, pos);
         }
         if (currentCount == 0) break;
-        Thread* const current = current_.threads.data();
-        Thread* const next = next_.threads.data();
+        Thread* const current = current_.data();
+        Thread* const next = next_.data();
         size_t nextCount = 0;
         ++generation;
         bool matched = false;
@@ -87,8 +87,7 @@ bool PatternMatcher::Find(std::u16string_view text, size_t from, Match& match) {
         // such a stretch (the inside of a tag, an element's content) is crossed in one go.
         if (!matched && carried > 0 && nextCount == carried && currentCount <= 64 && pos + 1 < length &&
             std::equal(next, next + carried, current)) {
-            current_.count = currentCount;
-            const uint64_t signature = Signature(current_, unit);
+            const uint64_t signature = Signature(current, currentCount, unit);
             // The ASCII units that every listed instruction treats as it treated this one.
             uint64_t same[2] = {~uint64_t(0), ~uint64_t(0)};
             for (size_t i = 0; i < currentCount; ++i) {
@@ -100,7 +99,7 @@ bool PatternMatcher::Find(std::u16string_view text, size_t from, Match& match) {
             for (; pos + 1 < length; ++pos) {
                 const char16_t following = text[pos + 1];
                 if (following < 128 ? ((same[following >> 6] >> (following & 63)) & 1) == 0
-                                    : Signature(current_, following) != signature)
+                                    : Signature(current, currentCount, following) != signature)
                     break;
             }
         }

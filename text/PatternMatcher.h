@@ -27,14 +27,10 @@ private:
         size_t start;
         bool operator==(const Thread&) const = default;
     };
-    struct List {
-        std::vector<Thread> threads;  // room for every instruction once
-        size_t count = 0;
-    };
-    uint64_t Signature(const List& list, char16_t unit) const;
+    uint64_t Signature(const Thread* threads, size_t count, char16_t unit) const;
 
     const Pattern& pattern_;
-    List current_, next_;
+    std::vector<Thread> current_, next_;  // room for every instruction once
     std::vector<uint64_t> listed_;  // per instruction: the list generation that already holds it
     uint64_t generation_ = 0;
 };
