@@ -24,12 +24,15 @@ template <typename F> double Seconds(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Best of a few runs, the copy of the input not counted.
+// Best of at least `runs` runs and of as many as fit in a fifth of a second, so that short timings
+// are not at the mercy of one busy moment; the copy of the input is not counted.
 double TimeClean(Cleaner clean, const std::u16string& input, int runs) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
+    double best = 1e300, spent = 0;
+    for (int i = 0; i < runs || spent < 0.2; ++i) {
         std::u16string text = input;
-        best = std::min(best, Seconds([&] { clean(text); }));
+        const double t = Seconds([&] { clean(text); });
+        best = std::min(best, t);
+        spent += t;
     }
     return best;
 }
