@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Converts zero-terminated bytes in a Windows code page (65001 UTF-8, 65000 UTF-7, 0 the system's
+// ANSI code page) to UTF-16. Lenient: bytes that are invalid in the code page are rendered, never
+// reported. The result stops before the terminator. On Windows this is MultiByteToWideChar, called
+// once to count and once to fill exactly that much.
+std::u16string ConvertCodePageToUtf16(uint32_t codePage, const char* bytes);
