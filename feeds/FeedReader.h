@@ -39,7 +39,7 @@ public:
 
     // How long a stop waits for a worker stuck in a network call before it
     // lets the worker end by itself.
-    static constexpr DWORD StuckWorkerGraceMilliseconds = 50;
+    static constexpr DWORD StuckWorkerGraceMilliseconds = 25;
 
 private:
     void StopWorker(bool abortTransfer);
