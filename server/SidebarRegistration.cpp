@@ -25,22 +25,19 @@ Bstr ComponentId(REFCLSID component) {
 HRESULT MakeDescription(BSTR title, BSTR description, BSTR icon, Variant& result) {
     const BSTR texts[6] = {const_cast<BSTR>(L"Title"), title, const_cast<BSTR>(L"Description"), description,
                            const_cast<BSTR>(L"Icon"), icon};
-    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 6);
-    if (array == nullptr) return E_OUTOFMEMORY;
+    // The VARIANT owns the array from the start, so a failure half-way frees it.
+    VARIANT* held = result.Put();
+    held->parray = SafeArrayCreateVector(VT_VARIANT, 0, 6);
+    if (held->parray == nullptr) return E_OUTOFMEMORY;
+    held->vt = VT_ARRAY | VT_VARIANT;
     for (LONG index = 0; index < 6; ++index) {
         Variant element;
         VARIANT* slot = element.Put();
         slot->vt = VT_BSTR;
         slot->bstrVal = SysAllocString(texts[index] != nullptr ? texts[index] : L"");
-        HRESULT stored = slot->bstrVal != nullptr ? SafeArrayPutElement(array, &index, slot) : E_OUTOFMEMORY;
-        if (FAILED(stored)) {
-            SafeArrayDestroy(array);
-            return stored;
-        }
+        const HRESULT stored = slot->bstrVal != nullptr ? SafeArrayPutElement(held->parray, &index, slot) : E_OUTOFMEMORY;
+        if (FAILED(stored)) return stored;
     }
-    VARIANT* held = result.Put();
-    held->vt = VT_ARRAY | VT_VARIANT;
-    held->parray = array;
     return S_OK;
 }
 
