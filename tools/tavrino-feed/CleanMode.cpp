@@ -1,8 +1,8 @@
 #include "tools/tavrino-feed/CleanMode.h"
 
 #include "platform/CodePageConversion.h"
-#include "platform/WideText.h"
 #include "text/CleanFeedText.h"
+#include "tools/tavrino-feed/Utf8Text.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -18,15 +18,6 @@ std::string ReadAll(FILE* in) {
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) data.append(buffer, got);
     return data;
-}
-
-std::string ToUtf8(const std::u16string& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int count = WideCharToMultiByte(CP_UTF8, 0, AsWide(text.data()), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(count > 0 ? count : 0), '\0');
-    if (count > 0) WideCharToMultiByte(CP_UTF8, 0, AsWide(text.data()), size, bytes.data(), count, nullptr, nullptr);
-    return bytes;
 }
 
 }  // namespace

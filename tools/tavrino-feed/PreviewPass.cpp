@@ -1,9 +1,11 @@
 #include "tools/tavrino-feed/PreviewPass.h"
 #include "feeds/DownloadFeed.h"
 #include "feeds/FeedReader.h"
+#include "kit/MessageWindow.h"
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
+#include "tools/tavrino-feed/Utf8Text.h"
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -13,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string Utf8(std::u16string_view text) {
-    if (text.empty()) return {};
-    const std::wstring_view wide = AsWide(text);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
 
 void ToStandardError(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -43,7 +36,7 @@ LONG CALLBACK MirrorDebugText(EXCEPTION_POINTERS* pointers) {
     } else if (record->ExceptionCode == DebugPrintWide) {
         std::u16string text(AsUtf16(reinterpret_cast<const wchar_t*>(record->ExceptionInformation[1])), length);
         while (!text.empty() && text.back() == u'\0') text.pop_back();
-        ToStandardError(Utf8(text));
+        ToStandardError(ToUtf8(text));
     } else {
         return EXCEPTION_CONTINUE_SEARCH;
     }
@@ -63,10 +56,7 @@ bool IsUrl(std::u16string_view source) {
 std::optional<FeedBody> ReadFeedFile(const std::u16string& path) {
     UniqueHandle file(CreateFileW(AsWide(path.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) {
-        file.Release();
-        return std::nullopt;
-    }
+    if (file.Get() == INVALID_HANDLE_VALUE) return std::nullopt;
     FeedBody body;
     unsigned char chunk[65536];
     DWORD count = 0;
@@ -111,7 +101,7 @@ public:
 
 private:
     void Report(std::u16string_view what) const {
-        ToStandardError("tavrino-feed: " + Utf8(what) + Utf8(sources_[current_]) + "\n");
+        ToStandardError("tavrino-feed: " + ToUtf8(what) + ToUtf8(sources_[current_]) + "\n");
     }
 
     const std::vector<std::u16string> sources_;
@@ -144,28 +134,30 @@ int RunPreviewPass(int argc, wchar_t** argv) {
     int status = 1;
     {
         ComInitialisation com;
-        // The worker's notice arrives on this thread's queue through a message-only window.
-        HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        if (window) {
+        // The worker's notice after its one pass arrives through a message-only window on this thread.
+        MessageWindow window;
+        const bool created = window.Create([](UINT message, WPARAM, LPARAM, LRESULT& result) {
+            if (message != WM_TICKER_NEXT) return false;
+            PostQuitMessage(0);
+            result = 0;
+            return true;
+        });
+        if (created) {
             auto operations = std::make_shared<PreviewOperations>(std::move(sources));
-            FeedReader reader(window, operations);
+            FeedReader reader(window.Handle(), operations);
             reader.RefreshPeriod = -1;  // one pass: the wait after it lasts until the reader goes
             reader.Restart(operations->FeedList());
             MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-                if (message.hwnd == window && message.message == WM_TICKER_NEXT) break;
-                DispatchMessageW(&message);
-            }
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
             std::string lines;
             for (size_t i = reader.Store().Size(); i > 0; --i) {
                 const FeedMessage item = reader.NextMessage();
-                lines += Utf8(item.Link.View()) + '\t' + Utf8(item.Text.View()) + '\n';
+                lines += ToUtf8(item.Link.View()) + '\t' + ToUtf8(item.Text.View()) + '\n';
             }
             std::fwrite(lines.data(), 1, lines.size(), stdout);
             std::fflush(stdout);
             status = 0;
         }
-        if (window) DestroyWindow(window);
     }
     RemoveVectoredExceptionHandler(mirror);
     return status;
