@@ -1,4 +1,5 @@
 #include "kit/Registrar.h"
+#include "platform/RegistryKeyHandle.h"
 #include "platform/WideText.h"
 
 namespace {
@@ -6,22 +7,6 @@ namespace {
 HRESULT FromStatus(LSTATUS status) {
     return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
 }
-
-// An open registry key, closed exactly once.
-class Key {
-public:
-    Key() = default;
-    ~Key() {
-        if (key_ != nullptr) RegCloseKey(key_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY Get() const { return key_; }
-    HKEY* Put() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 HKEY RootKey(std::u16string_view name) {
     struct Root {
@@ -68,7 +53,7 @@ HRESULT RegisterKey(HKEY parent, const RegistryKey& key, bool topLevel) {
     if (key.Mark == RegistryMark::ForceRemove) {
         if (HRESULT result = DeleteTree(parent, key.Name, topLevel); FAILED(result)) return result;
     }
-    Key opened;
+    RegistryKeyHandle opened;
     HRESULT result = FromStatus(RegCreateKeyExW(parent, AsWide(key.Name.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                                 KEY_READ | KEY_WRITE, nullptr, opened.Put(), nullptr));
     if (FAILED(result)) return result;
@@ -84,7 +69,7 @@ HRESULT RegisterKey(HKEY parent, const RegistryKey& key, bool topLevel) {
 
 HRESULT UnregisterKey(HKEY parent, const RegistryKey& key, bool topLevel) {
     if (key.Mark == RegistryMark::ForceRemove) return DeleteTree(parent, key.Name, topLevel);
-    Key opened;
+    RegistryKeyHandle opened;
     const LSTATUS status = RegOpenKeyExW(parent, AsWide(key.Name.c_str()), 0, KEY_READ | KEY_WRITE, opened.Put());
     if (status == ERROR_FILE_NOT_FOUND) return S_OK;  // nothing of it left to remove
     if (status != ERROR_SUCCESS) return FromStatus(status);

@@ -22,6 +22,11 @@ public:
     Handle Get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
     Handle Release() { return std::exchange(handle_, nullptr); }
+    // For out parameters: closes what is held, then exposes the slot.
+    Handle* Put() {
+        Reset();
+        return &handle_;
+    }
     void Reset(Handle handle = nullptr) {
         Handle old = std::exchange(handle_, handle);
         if (Traits::Valid(old)) Traits::Close(old);

@@ -7,6 +7,7 @@
 #include "resources/TavrinoLib.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/NoticeWindow.h"
+#include "platform/RegistryKeyHandle.h"
 #include "tests/support/ProcessCounts.h"
 #include <gtest/gtest.h>
 #include <ocidl.h>
@@ -68,40 +69,36 @@ Server& StandIn() {
 
 // Registry reading, from HKEY_CLASSES_ROOT of the tests' prefix.
 bool KeyExists(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    RegistryKeyHandle key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
 std::map<std::wstring, std::wstring> Values(const std::wstring& path) {
     std::map<std::wstring, std::wstring> values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+    RegistryKeyHandle key;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return values;
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];
         DWORD nameLength = 256, type = 0;
         BYTE data[2048];
         DWORD size = sizeof(data) - 2;
-        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        if (RegEnumValueW(key.Get(), index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
         data[size] = data[size + 1] = 0;
         values[name] = type == REG_SZ ? std::wstring(reinterpret_cast<wchar_t*>(data)) : L"(type " + std::to_wstring(type) + L")";
     }
-    RegCloseKey(key);
     return values;
 }
 
 std::set<std::wstring> Subkeys(const std::wstring& path) {
     std::set<std::wstring> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    RegistryKeyHandle key;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return names;
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
         names.insert(name);
     }
-    RegCloseKey(key);
     return names;
 }
 
@@ -286,11 +283,10 @@ TEST_F(ServerTest, RegisteringAgainRebuildsTheClassKeys) {
     ASSERT_EQ(Tavrino().registerServer(), S_OK);
     for (const std::wstring& stale : {L"CLSID\\" + ControlClsid + L"\\Stale", L"CLSID\\" + PageClsid + L"\\Stale",
                                       L"CLSID\\" + ControlClsid + L"\\Control\\Stale"}) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, stale.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        RegistryKeyHandle key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, stale.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr),
                   ERROR_SUCCESS);
-        RegSetValueExW(key, L"Old", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
-        RegCloseKey(key);
+        RegSetValueExW(key.Get(), L"Old", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
     }
     HostCalls();
     EXPECT_EQ(Tavrino().registerServer(), S_OK);
@@ -303,10 +299,10 @@ TEST_F(ServerTest, RegisteringAgainRebuildsTheClassKeys) {
 TEST_F(ServerTest, LeavesForeignEntriesAlone) {
     // A neighbour's class and a value that another program added to a shared key.
     const std::wstring neighbour = L"CLSID\\{0BADF00D-0000-4000-8000-000000000001}";
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, neighbour.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+    RegistryKeyHandle key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, neighbour.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr),
               ERROR_SUCCESS);
-    RegCloseKey(key);
+    key.Reset();
     Tavrino().registerServer();
     EXPECT_EQ(Tavrino().unregisterServer(), S_OK);
     EXPECT_TRUE(KeyExists(neighbour));
