@@ -48,7 +48,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler)
 
 LoopbackHttpServer::~LoopbackHttpServer() {
     stopping_ = true;
-    SetEvent(stopEvent_);
+    SetEvent(stopEvent_.Get());
     closesocket(listener_);
     acceptor_.join();
     std::vector<std::thread> connections;
@@ -58,7 +58,6 @@ LoopbackHttpServer::~LoopbackHttpServer() {
         connections.swap(connections_);
     }
     for (std::thread& connection : connections) connection.join();
-    CloseHandle(stopEvent_);
 }
 
 std::u16string LoopbackHttpServer::Url(std::string_view path) const {
@@ -149,5 +148,5 @@ bool LoopbackHttpServer::Exchange::Send(std::string_view bytes) {
 }
 
 bool LoopbackHttpServer::Exchange::Pause(DWORD milliseconds) {
-    return WaitForSingleObject(server_.stopEvent_, milliseconds) == WAIT_TIMEOUT;
+    return WaitForSingleObject(server_.stopEvent_.Get(), milliseconds) == WAIT_TIMEOUT;
 }

@@ -1,6 +1,8 @@
 #pragma once
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
 #include <windows.h>
+#include "platform/UniqueHandle.h"
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -66,7 +68,7 @@ private:
     unsigned short port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<size_t> bytesSent_{0};
-    HANDLE stopEvent_;
+    UniqueHandle stopEvent_;
     std::mutex mutex_;
     std::vector<std::string> requests_;
     std::vector<SOCKET> open_;

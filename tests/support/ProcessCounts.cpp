@@ -1,4 +1,5 @@
 #include "tests/support/ProcessCounts.h"
+#include "platform/UniqueHandle.h"
 #include <tlhelp32.h>
 #include <vector>
 
@@ -44,14 +45,13 @@ DWORD ProcessHandleCount() {
 }
 
 DWORD ProcessThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (snapshot.Get() == INVALID_HANDLE_VALUE) return 0;
     DWORD count = 0;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
         if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
     }
-    CloseHandle(snapshot);
     return count;
 }

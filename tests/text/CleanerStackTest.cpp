@@ -1,4 +1,5 @@
 // The feed worker runs with a 1 MiB stack; a huge hostile description must clean on one.
+#include "platform/UniqueHandle.h"
 #include "text/CleanFeedText.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,12 @@ DWORD WINAPI CleanOnSmallStack(void* parameter) {
 
 void CleanOnOneMebibyteStack(std::u16string& text) {
     Job job{std::move(text)};
-    HANDLE thread = CreateThread(nullptr, 1 << 20, CleanOnSmallStack, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    ASSERT_NE(thread, nullptr);
-    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    const UniqueHandle thread(
+        CreateThread(nullptr, 1 << 20, CleanOnSmallStack, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(thread.Get(), INFINITE), WAIT_OBJECT_0);
     DWORD code = 1;
-    GetExitCodeThread(thread, &code);
-    CloseHandle(thread);
+    GetExitCodeThread(thread.Get(), &code);
     EXPECT_EQ(code, 0u);
     text = std::move(job.text);
 }
