@@ -178,6 +178,9 @@ TEST_F(FeedReaderTest, ANewRefreshPeriodAppliesFromTheNextWaitOnly) {
     auto reader = MakeReader(600);
     reader->Restart(u"three");
     ASSERT_TRUE(WaitForNotices(1));
+    // The worker posts before it reads the period for its wait; give it time to
+    // be inside that wait, or a busy machine lets the change reach it first.
+    window.PumpFor(200);
     reader->RefreshPeriod = 0;
     // Timed by the worker's own downloads, so a slow pump cannot blur it: the
     // wait in progress kept its 600 ms, the ones after it are gone.
