@@ -1,0 +1,39 @@
+#pragma once
+// Every time bound the tests use, in one place. Tests synchronise on events
+// and conditions; these numbers only say how long to wait for something that
+// must happen before calling it a failure, or how long a promised prompt
+// action may take.
+//
+// Under Wine every wait passes through the wineserver, which a loaded machine
+// delays, so bounds are scaled: by 2 under Wine, and by TAVRINO_TIME_SCALE
+// (a positive integer) when set, for runs on a crowded or single-core machine.
+#include <cstdint>
+#include <cstdlib>
+
+namespace TimeBudget {
+
+inline uint32_t Scale() {
+    static const uint32_t scale = [] {
+        uint32_t value = 1;
+#ifdef _WIN32
+        value = 2;
+#endif
+        if (const char* text = std::getenv("TAVRINO_TIME_SCALE")) {
+            const long given = std::strtol(text, nullptr, 10);
+            if (given > 0 && given < 1000) value *= static_cast<uint32_t>(given);
+        }
+        return value;
+    }();
+    return scale;
+}
+
+inline uint32_t Scaled(uint32_t milliseconds) { return milliseconds * Scale(); }
+
+// What the product promises: a stop (Restart, destruction) returns within 100 ms.
+inline uint32_t PromptStop() { return Scaled(100); }
+// Something that must happen soon (a notice, a pass over canned feeds, a thread ending).
+inline uint32_t Arrival() { return Scaled(10000); }
+// How long to watch for something that must not happen.
+inline uint32_t Quiet() { return Scaled(100); }
+
+}  // namespace TimeBudget
