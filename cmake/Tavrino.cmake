@@ -9,6 +9,8 @@ function(tavrino_library name)
 endfunction()
 
 # tavrino_test(NAME SOURCES... [LIBS libs...] [LABELS labels...] [LOCK resource])
+# Labels: "pure" for logic that also runs natively, "screen" for suites that
+# need a real X display (they run under Xvfb in a prefix of their own).
 # One GoogleTest program, one ctest entry; under Wine when cross-building.
 function(tavrino_test name)
     cmake_parse_arguments(ARG "SERIAL" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -17,12 +19,38 @@ function(tavrino_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
-    if(ARG_LOCK)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+    # Suites that read pixels from the screen run in the screen prefix, on
+    # its Xvfb, one at a time so that no other window covers theirs.
+    if(TAVRINO_WINDOWS AND "screen" IN_LIST ARG_LABELS)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+            "${CMAKE_SOURCE_DIR}/tests/support/wine-run;${TAVRINO_ARCH};${CMAKE_BINARY_DIR};--screen")
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK screen)
     endif()
-    # Suites that measure how long a stop takes run alone: under Wine every
-    # wait goes through the one wineserver, which the other suites keep busy.
     if(ARG_SERIAL)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
+    tavrino_windows_test(${name})
+    if(ARG_LOCK)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+    endif()
+endfunction()
+
+# Every Windows test of the build needs its prefix's wineserver, started once
+# for the run, or the screen prefix's for the screen suites; tavrino_test
+# calls this, and so must every other add_test of a Windows test.
+function(tavrino_windows_test name)
+    if(NOT TAVRINO_WINDOWS)
+        return()
+    endif()
+    get_test_property(${name} LABELS labels)
+    if(labels AND "pure" IN_LIST labels)
+        return()
+    endif()
+    if(labels AND "screen" IN_LIST labels)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED screen)
+    else()
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    endif()
+    # The fixture's server already runs the prefix's services.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT TAVRINO_SHARED_SERVER=1)
 endfunction()

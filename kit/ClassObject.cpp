@@ -1,4 +1,5 @@
 #include "kit/ClassObject.h"
+#include "kit/ErrorBoundary.h"
 #include "kit/Module.h"
 
 STDMETHODIMP ClassObject::QueryInterface(REFIID iid, void** out) {
@@ -28,7 +29,7 @@ STDMETHODIMP ClassObject::CreateInstance(IUnknown* outer, REFIID iid, void** out
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-    return creator_(outer, iid, out);
+    return ComBoundary([&] { return creator_(outer, iid, out); });
 }
 
 STDMETHODIMP ClassObject::LockServer(BOOL lock) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/ComPtr.h"
+#include "kit/ErrorBoundary.h"
 #include "kit/TypeLibrary.h"
 #include <oleauto.h>
 
@@ -37,9 +38,11 @@ public:
                         EXCEPINFO* exception, UINT* argumentError) override {
         if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
         if (parameters == nullptr) return E_POINTER;
-        ComPtr<ITypeInfo> info;
-        const HRESULT found = Library().TypeInfoOf(__uuidof(Interface), locale, info.Put());
-        if (FAILED(found)) return found;
-        return info->Invoke(static_cast<Interface*>(this), id, flags, parameters, result, exception, argumentError);
+        return ComBoundary([&] {
+            ComPtr<ITypeInfo> info;
+            const HRESULT found = Library().TypeInfoOf(__uuidof(Interface), locale, info.Put());
+            if (FAILED(found)) return found;
+            return info->Invoke(static_cast<Interface*>(this), id, flags, parameters, result, exception, argumentError);
+        });
     }
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "kit/ErrorBoundary.h"
 #include "kit/Module.h"
 #include <unknwn.h>
 #include <new>
@@ -69,8 +70,9 @@ struct first_of {
 // to the outer object, and the outer object holds it through a separate
 // non-delegating IUnknown. Every live object holds a lock on the module.
 //
-// Derived may define FinalRelease(), which runs at the last release before the
-// destructor, while the object is still whole.
+// Derived may define Initialize(), which runs once after construction and
+// whose failure ends the object, and FinalRelease(), which runs at the last
+// release before the destructor, while the object is still whole.
 template <class Derived, class... Entries>
 class implements : public kit_detail::inherit_all<typename kit_detail::bases_of<kit_detail::type_list<>, Entries...>::type> {
 public:
@@ -81,23 +83,23 @@ public:
     STDMETHODIMP_(ULONG) Release() override { return outer_ ? outer_->Release() : InternalRelease(); }
 
     // Makes an object as a class object does: aggregated into outer when one
-    // is given (then only IUnknown may be asked for), and asked for iid; an
-    // object that cannot give iid is destroyed again.
+    // is given (then only IUnknown may be asked for), initialised, and asked
+    // for iid. An object whose initialisation fails, or that cannot give iid,
+    // is destroyed again and the failure returned.
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
         if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
         Derived* object = nullptr;
-        try {
+        const HRESULT made = ComBoundary([&] {
             object = new Derived();
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_UNEXPECTED;
-        }
+            return S_OK;
+        });
+        if (FAILED(made)) return made;
         object->outer_ = outer;
         object->InternalAddRef();
-        const HRESULT result = object->inner_.QueryInterface(iid, out);
+        HRESULT result = ComBoundary([&] { return object->Initialize(); });
+        if (SUCCEEDED(result)) result = object->inner_.QueryInterface(iid, out);
         object->InternalRelease();
         return result;
     }
@@ -108,6 +110,9 @@ protected:
     implements(const implements&) = delete;
     implements& operator=(const implements&) = delete;
 
+    // The step after construction that may fail; the object is destroyed
+    // again when it does. Construction itself only sets members.
+    HRESULT Initialize() { return S_OK; }
     void FinalRelease() {}
 
     // The identity of the object as the outside sees it.

@@ -1,4 +1,5 @@
 #include "kit/MessageWindow.h"
+#include "kit/ErrorBoundary.h"
 #include "kit/Module.h"
 
 bool MessageWindow::Create(Handler handler) {
@@ -37,7 +38,9 @@ LRESULT CALLBACK MessageWindow::Procedure(HWND window, UINT message, WPARAM wPar
         if (self != nullptr && self->window_ == window) self->window_ = nullptr;
         self = nullptr;
     }
-    LRESULT result = 0;
-    if (self != nullptr && self->handler_ && self->handler_(message, wParam, lParam, result)) return result;
-    return DefWindowProcW(window, message, wParam, lParam);
+    return WindowBoundary(window, message, wParam, lParam, [&] {
+        LRESULT result = 0;
+        if (self != nullptr && self->handler_ && self->handler_(message, wParam, lParam, result)) return result;
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }

@@ -1,4 +1,5 @@
 #include "platform/Thread.h"
+#include "platform/ExceptionResult.h"
 #include <memory>
 
 namespace {
@@ -10,15 +11,18 @@ struct Start {
 
 DWORD WINAPI ThreadMain(void* parameter) {
     std::unique_ptr<Start> start(static_cast<Start*>(parameter));
+    // A thread body that throws (out of memory, say) ends the thread, not the
+    // host; its exit code tells what ended it.
+    DWORD exitCode = 0;
     try {
         start->body();
     } catch (...) {
-        // A thread body that throws (out of memory, say) ends the thread, not the host.
+        exitCode = static_cast<DWORD>(ResultOfCurrentException());
     }
     HMODULE module = start->module;
     start.reset();
-    if (module != nullptr) FreeLibraryAndExitThread(module, 0);
-    return 0;
+    if (module != nullptr) FreeLibraryAndExitThread(module, exitCode);
+    return exitCode;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "kit/ErrorBoundary.h"
 #include "kit/MessageWindow.h"
 #include "kit/Module.h"
 #include "server/ClassTable.h"
@@ -20,7 +21,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
 }
 
 STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** out) {
-    return ClassTable::GetClassObject(classId, iid, out);
+    return ComBoundary([&] { return ClassTable::GetClassObject(classId, iid, out); });
 }
 
 STDAPI DllCanUnloadNow() {
@@ -28,9 +29,9 @@ STDAPI DllCanUnloadNow() {
 }
 
 STDAPI DllRegisterServer() {
-    return ServerRegistration::Register();
+    return ComBoundary([] { return ServerRegistration::Register(); });
 }
 
 STDAPI DllUnregisterServer() {
-    return ServerRegistration::Unregister();
+    return ComBoundary([] { return ServerRegistration::Unregister(); });
 }

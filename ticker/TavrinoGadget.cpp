@@ -1,4 +1,6 @@
 #include "ticker/TavrinoGadget.h"
+#include "kit/Bstr.h"
+#include "kit/ErrorBoundary.h"
 #include "platform/Notice.h"
 #include "platform/WideText.h"
 #include "settings/SettingsStream.h"
@@ -6,13 +8,25 @@
 #include "ticker/ComByteStream.h"
 #include <algorithm>
 
-TavrinoGadget::TavrinoGadget() {
-    notifyWindow_.Create([this](UINT message, WPARAM, LPARAM, LRESULT& result) { return HandleNotice(message, result); });
+namespace {
+const ErrorSource GadgetErrors{__uuidof(ITavrinoGadget), L"Tavrino.TavrinoGadget.1"};
+}  // namespace
+
+TavrinoGadget::TavrinoGadget() = default;
+
+HRESULT TavrinoGadget::Initialize() {
+    // Without its notification window the control could never tick nor take
+    // a message: such a control is not made at all.
+    if (!notifyWindow_.Create([this](UINT message, WPARAM, LPARAM, LRESULT& result) { return HandleNotice(message, result); })) {
+        const DWORD error = GetLastError();
+        return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
+    }
     tickTimer_.Attach(notifyWindow_.Handle());
     feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle());
     feedReader_->RefreshPeriod = settings_.RefreshPeriod;
     currentMessage_ = feedReader_->NextMessage();
     TakeNextMessage();
+    return S_OK;
 }
 
 void TavrinoGadget::FinalRelease() {
@@ -81,16 +95,20 @@ void TavrinoGadget::StartWaitBetweenMessages() {
     const DWORD delay = settings_.Delay > 0 ? static_cast<DWORD>(settings_.Delay) : 0;
     const HWND window = notifyWindow_.Handle();
     const std::atomic<bool>* closing = &closing_;
-    waitThreads_.emplace_back();
-    const bool started = waitThreads_.back().Start([wake, delay, window, closing] {
-        wake->Wait(delay);
-        if (!closing->load()) PostNotice(window, WM_TICKER_NEXT);
-    });
-    if (!started) {
-        // Without a thread the ticker would wait for ever: skip the delay instead.
-        waitThreads_.pop_back();
-        PostNotice(window, WM_TICKER_NEXT);
-    }
+    const bool started = Guarded(
+        [&] {
+            waitThreads_.emplace_back();
+            if (waitThreads_.back().Start([wake, delay, window, closing] {
+                    wake->Wait(delay);
+                    if (!closing->load()) PostNotice(window, WM_TICKER_NEXT);
+                }))
+                return true;
+            waitThreads_.pop_back();
+            return false;
+        },
+        [](HRESULT) { return false; });
+    // Without a thread the ticker would wait for ever: skip the delay instead.
+    if (!started) PostNotice(window, WM_TICKER_NEXT);
 }
 
 void TavrinoGadget::Tick() {
@@ -104,24 +122,30 @@ void TavrinoGadget::SettingsTakeEffect() {
 }
 
 // ITavrinoGadget ------------------------------------------------------------
+// A failure (only running out of memory can make one) also sets the error
+// information that a script host shows.
 
 STDMETHODIMP TavrinoGadget::get_FeedURLs(BSTR* value) {
-    if (value == nullptr) return S_OK;
-    const std::wstring_view list = AsWide(std::u16string_view(settings_.FeedList));
-    *value = SysAllocStringLen(list.data(), static_cast<UINT>(list.size()));
-    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary(GadgetErrors, [&] {
+        if (value == nullptr) return S_OK;
+        *value = nullptr;
+        Bstr copy(AsWide(std::u16string_view(settings_.FeedList)));
+        if (!copy) return E_OUTOFMEMORY;
+        *value = copy.Detach();
+        return S_OK;
+    });
 }
 
 STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
-    try {
+    return ComBoundary(GadgetErrors, [&] {
         const std::u16string_view given(value != nullptr ? AsUtf16(value) : u"", value != nullptr ? SysStringLen(value) : 0);
-        settings_.FeedList = given.empty() ? DefaultFeedUrl() : std::u16string(given);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    readyForNext_ = true;
-    if (feedReader_) feedReader_->Restart(settings_.FeedList);
-    return S_OK;
+        // Made in full before anything changes, so that running out of memory leaves the old list.
+        std::u16string list = given.empty() ? DefaultFeedUrl() : std::u16string(given);
+        settings_.FeedList.swap(list);
+        readyForNext_ = true;
+        if (feedReader_) feedReader_->Restart(settings_.FeedList);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP TavrinoGadget::get_FeedRefreshRate(INT* minutes) {
@@ -183,39 +207,39 @@ STDMETHODIMP TavrinoGadget::IsDirty() {
 }
 
 STDMETHODIMP TavrinoGadget::InitNew() {
-    try {
+    // Running out of memory for the default list keeps the previous settings;
+    // the ticker still starts with them.
+    ComBoundary([&] {
         settings_ = FeedSettings();
-    } catch (const std::bad_alloc&) {
-        // The previous settings stay; the ticker still starts with them.
-    }
+        return S_OK;
+    });
     dirty_ = true;
     SettingsTakeEffect();
     return S_OK;
 }
 
 STDMETHODIMP TavrinoGadget::Load(IStream* stream) {
-    try {
+    // Whatever happens while reading, the load counts as done: the settings
+    // hold what could be read, and the ticker starts with them.
+    ComBoundary([&] {
         if (stream != nullptr) {
             ComByteStream bytes(stream);
             if (LoadSettings(bytes, settings_)) dirty_ = false;
         } else {
             settings_.FeedList = DefaultFeedUrl();
         }
-    } catch (const std::bad_alloc&) {
-        // Whatever was read stands; the control still works with it.
-    }
+        return S_OK;
+    });
     SettingsTakeEffect();
     return S_OK;
 }
 
 STDMETHODIMP TavrinoGadget::Save(IStream* stream, BOOL) {
-    if (stream == nullptr) return E_INVALIDARG;
-    ComByteStream bytes(stream);
-    try {
-        return SaveSettings(bytes, settings_);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return ComBoundary([&] {
+        if (stream == nullptr) return E_INVALIDARG;
+        ComByteStream bytes(stream);
+        return static_cast<HRESULT>(SaveSettings(bytes, settings_));
+    });
 }
 
 STDMETHODIMP TavrinoGadget::GetSizeMax(ULARGE_INTEGER* size) {

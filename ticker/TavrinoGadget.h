@@ -33,6 +33,8 @@ class TavrinoGadget final
 public:
     TavrinoGadget();
     ~TavrinoGadget();
+    // Makes the notification window and the feed reader; a control without them is not made.
+    HRESULT Initialize();
     // Stops the feed worker and destroys the notification window while the object is whole.
     void FinalRelease();
 
