@@ -42,7 +42,15 @@ public:
             ComPtr<ITypeInfo> info;
             const HRESULT found = Library().TypeInfoOf(__uuidof(Interface), locale, info.Put());
             if (FAILED(found)) return found;
-            return info->Invoke(static_cast<Interface*>(this), id, flags, parameters, result, exception, argumentError);
+            const HRESULT called =
+                info->Invoke(static_cast<Interface*>(this), id, flags, parameters, result, exception, argumentError);
+            // A failure of the method itself (not of the dispatch) reaches a
+            // script host as an exception with the method's error information.
+            if (FAILED(called) && HRESULT_FACILITY(called) != FACILITY_DISPATCH && exception != nullptr) {
+                ExceptionFromErrorInfo(called, exception);
+                return DISP_E_EXCEPTION;
+            }
+            return called;
         });
     }
 };

@@ -20,3 +20,15 @@ void ReportComError(const ErrorSource& source, HRESULT result) noexcept {
     ComPtr<IErrorInfo> info;
     if (SUCCEEDED(create.As(IID_IErrorInfo, info))) SetErrorInfo(0, info.Get());
 }
+
+void ExceptionFromErrorInfo(HRESULT result, EXCEPINFO* exception) noexcept {
+    *exception = EXCEPINFO{};
+    exception->scode = result;
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.Put()) == S_OK && info) {
+        info->GetSource(&exception->bstrSource);
+        info->GetDescription(&exception->bstrDescription);
+        info->GetHelpFile(&exception->bstrHelpFile);
+        info->GetHelpContext(&exception->dwHelpContext);
+    }
+}

@@ -36,6 +36,10 @@ struct ErrorSource {
 // to a script host as the exception of a late-bound call.
 void ReportComError(const ErrorSource& source, HRESULT result) noexcept;
 
+// Fills a late-bound caller's exception from the thread's error information
+// (taking it), or from the result alone when there is none.
+void ExceptionFromErrorInfo(HRESULT result, EXCEPINFO* exception) noexcept;
+
 // A COM method of an interface that supports error information: an
 // exception, or any failure the body returns, also sets that information.
 template <class Body>

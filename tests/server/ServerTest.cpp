@@ -8,7 +8,9 @@
 #include "tests/support/ComApartment.h"
 #include "tests/support/NoticeWindow.h"
 #include "platform/RegistryKeyHandle.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ProcessCounts.h"
+#include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <ocidl.h>
 #include <olectl.h>
@@ -539,23 +541,22 @@ TEST_F(ServerTest, ThousandControlsLeaveNothingBehind) {
         ASSERT_EQ(control.As(IID_IPersistStreamInit, persist), S_OK);
         persist->InitNew();
         // Let the notice start the tick timer and the worker, as a host's message loop would.
-        const ULONGLONG end = GetTickCount64() + lifeMilliseconds;
-        do {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            if (lifeMilliseconds) Sleep(5);
-        } while (GetTickCount64() < end);
+        PumpMessagesUntil([] { return false; }, lifeMilliseconds);
+    };
+    // Threads that ended may still be leaving the process's lists for a moment.
+    auto settled = [](DWORD threads) {
+        return PumpMessagesUntil([&] { return ProcessThreadCount() == threads; }, TimeBudget::Arrival());
     };
     // The platform's own first-use allocations: MSXML, and WinINet once a
     // worker has tried the default feed.
     cycle(500);
     for (int i = 0; i < 20; ++i) cycle(0);
-    Sleep(200);
+    PumpMessagesUntil([] { return false; }, TimeBudget::Quiet());
     const DWORD handles = ProcessHandleCount();
     const DWORD threads = ProcessThreadCount();
     const int windows = MessageWindows();
     for (int i = 0; i < 1000; ++i) cycle(0);
-    Sleep(200);
+    EXPECT_TRUE(settled(threads));
     EXPECT_EQ(MessageWindows(), windows);
     EXPECT_EQ(ProcessThreadCount(), threads);
     EXPECT_EQ(ProcessHandleCount(), handles);

@@ -3,7 +3,9 @@
 #include "settings/DefaultFeedUrl.h"
 #include "ticker/TavrinoGadget.h"
 #include "tests/support/ComApartment.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ProcessCounts.h"
+#include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <vector>
@@ -82,12 +84,8 @@ protected:
         return true;
     }
 
-    bool TimerTicks() {
-        for (int i = 0; i < 50; ++i) {
-            if (Dispatch(WM_TIMER)) return true;
-            Sleep(10);
-        }
-        return false;
+    bool TimerTicks(DWORD timeout = TimeBudget::Arrival()) {
+        return WaitForQueuedMessage(control->NotifyWindow(), WM_TIMER, timeout) && Dispatch(WM_TIMER);
     }
 
     ComApartment apartment;
@@ -104,7 +102,7 @@ TEST_F(TavrinoGadgetTest, StartsWithTheDefaultsAndThePlaceholder) {
     EXPECT_EQ(control->Settings().FeedList, DefaultFeedUrl());
     EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 1800000);
     // Nothing moves before InitNew or Load.
-    EXPECT_FALSE(TimerTicks());
+    EXPECT_FALSE(TimerTicks(TimeBudget::Quiet()));
     CLSID classId{};
     EXPECT_EQ(persist->GetClassID(&classId), S_OK);
     EXPECT_EQ(classId, __uuidof(TavrinoGadget));
@@ -264,9 +262,7 @@ TEST_F(TavrinoGadgetTest, TakesTheNextMessageOnlyWhenReady) {
     // The wait (delay 0) asks for the next message at once; the second placeholder text stays ready.
     control->StartWaitBetweenMessages();
     EXPECT_TRUE(control->WaitingBetweenMessages());
-    MSG message;
-    for (int i = 0; i < 100 && !PeekMessageW(&message, control->NotifyWindow(), WM_TICKER_NEXT, WM_TICKER_NEXT, PM_NOREMOVE); ++i)
-        Sleep(10);
+    ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
     ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
     EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(NoSubscriptionsText));
     EXPECT_FALSE(control->WaitingBetweenMessages());
@@ -286,7 +282,7 @@ TEST_F(TavrinoGadgetTest, ReleaseDuringLongWaitsEndsThemAtOnce) {
     persist.Reset();
     const auto start = std::chrono::steady_clock::now();
     gadget.Reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::PromptStop()));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(ProcessThreadCount(), threads);
     MSG message;

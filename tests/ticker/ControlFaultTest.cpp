@@ -1,0 +1,268 @@
+// Allocation failures injected into every allocation of a call, at each of
+// the control's boundaries: the call ends in its documented result, never in
+// an exception or a crash, and the control goes on working afterwards.
+#include "kit/Bstr.h"
+#include "kit/ComPtr.h"
+#include "settings/DefaultFeedUrl.h"
+#include "platform/WideText.h"
+#include "ticker/TavrinoGadget.h"
+#include "tests/support/AllocationFault.h"
+#include "tests/support/ComApartment.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TimeBudget.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+const Bytes Example = {0x10, 0x07, 0, 0, 0x04, 0, 0, 0, 0x61, 0, 0, 0, 0x40, 0x77, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+ComPtr<IStream> StreamOf(const Bytes& bytes) {
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+    ULONG written = 0;
+    if (!bytes.empty()) stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+Bytes SavedBytes(IPersistStreamInit* persist) {
+    ComPtr<IStream> stream = StreamOf({});
+    if (FAILED(persist->Save(stream.Get(), FALSE))) return {};
+    HGLOBAL memory = nullptr;
+    GetHGlobalFromStream(stream.Get(), &memory);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    const auto* data = static_cast<const unsigned char*>(GlobalLock(memory));
+    Bytes bytes(data, data + stat.cbSize.QuadPart);
+    GlobalUnlock(memory);
+    return bytes;
+}
+
+// The type library, registered from the build for the test's life, so that
+// late-bound calls work as they do for a script host.
+class RegisteredTypeLibrary {
+public:
+    RegisteredTypeLibrary() {
+        if (FAILED(LoadTypeLibEx(TAVRINO_TYPE_LIBRARY_PATH, REGKIND_NONE, library_.Put()))) return;
+        TLIBATTR* attributes = nullptr;
+        if (FAILED(library_->GetLibAttr(&attributes))) return;
+        kind_ = attributes->syskind;
+        library_->ReleaseTLibAttr(attributes);
+        registered_ = SUCCEEDED(RegisterTypeLib(library_.Get(), const_cast<LPOLESTR>(TAVRINO_TYPE_LIBRARY_PATH), nullptr));
+    }
+    ~RegisteredTypeLibrary() {
+        if (registered_) UnRegisterTypeLib(LIBID_TavrinoLib, 1, 0, 0, kind_);
+    }
+    bool Registered() const { return registered_; }
+
+private:
+    ComPtr<ITypeLib> library_;
+    SYSKIND kind_ = SYS_WIN32;
+    bool registered_ = false;
+};
+
+class ControlFaultTest : public testing::Test {
+protected:
+    void SetUp() override { Make(); }
+
+    void Make() {
+        control.Reset();
+        persist.Reset();
+        ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), control.PutVoid()), S_OK);
+        ASSERT_EQ(control.As(IID_IPersistStreamInit, persist), S_OK);
+        gadget = static_cast<TavrinoGadget*>(control.Get());
+    }
+
+    // Hands the control the notices waiting for it, as a host's loop would.
+    void DeliverNotices() {
+        MSG message;
+        while (PeekMessageW(&message, gadget->NotifyWindow(), 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+
+    // A working control: a new list is stored and restarts the worker, the
+    // settings save to exactly the documented bytes, and the ticker ticks.
+    void ExpectWorking() {
+        Bstr list(L"a");
+        ASSERT_EQ(control->put_FeedURLs(list.Get()), S_OK);
+        Bstr read;
+        ASSERT_EQ(control->get_FeedURLs(read.Put()), S_OK);
+        EXPECT_EQ(read.View(), L"a");
+        control->put_FeedRefreshRate(30);
+        control->put_DelayBetweenFeeds(0);
+        control->put_SpeechSpeed(0);
+        EXPECT_EQ(SavedBytes(persist.Get()), Example);
+        persist->InitNew();
+        DeliverNotices();
+        EXPECT_TRUE(WaitForQueuedMessage(gadget->NotifyWindow(), WM_TIMER, TimeBudget::Arrival()));
+    }
+
+    static std::wstring ErrorDescription() {
+        ComPtr<IErrorInfo> info;
+        if (GetErrorInfo(0, info.Put()) != S_OK || !info) return L"";
+        Bstr description, source;
+        info->GetDescription(description.Put());
+        info->GetSource(source.Put());
+        GUID guid{};
+        info->GetGUID(&guid);
+        if (source.View() != L"Tavrino.TavrinoGadget.1" || !IsEqualGUID(guid, __uuidof(ITavrinoGadget))) return L"?";
+        return std::wstring(description.View());
+    }
+
+    ComApartment apartment;
+    ComPtr<ITavrinoGadget> control;
+    ComPtr<IPersistStreamInit> persist;
+    TavrinoGadget* gadget = nullptr;
+};
+
+TEST_F(ControlFaultTest, APropertyPutThatRunsOutOfMemoryFailsWithErrorInformationAndKeepsTheOldList) {
+    Bstr list(L"http://127.0.0.1:9/one URL http://127.0.0.1:9/two URL ");
+    const uint32_t allocations = AllocationFault::EveryAllocation(
+        [&] {
+            SetErrorInfo(0, nullptr);
+            const HRESULT result = control->put_FeedURLs(list.Get());
+            if (!AllocationFault::Fired()) {
+                EXPECT_EQ(result, S_OK);
+                return;
+            }
+            // The list is either the old one (nothing changed) or the new one with the worker restarted.
+            Bstr read;
+            control->get_FeedURLs(read.Put());
+            if (result == E_OUTOFMEMORY) {
+                EXPECT_FALSE(ErrorDescription().empty());
+            } else {
+                EXPECT_EQ(result, S_OK);
+                EXPECT_EQ(read.View(), list.View());
+            }
+        },
+        [&](bool) {
+            ExpectWorking();
+            Bstr reset;
+            control->put_FeedURLs(reset.Get());
+        });
+    EXPECT_GT(allocations, 0u);
+}
+
+TEST_F(ControlFaultTest, ALateBoundPutThatFailsRaisesAScriptException) {
+    RegisteredTypeLibrary library;
+    ASSERT_TRUE(library.Registered());
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(control.As(IID_IDispatch, dispatch), S_OK);
+    ComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(control.As(IID_ISupportErrorInfo, support), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(__uuidof(ITavrinoGadget)), S_OK);
+
+    Bstr list(L"http://127.0.0.1:9/feed");
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_BSTR;
+    argument.bstrVal = list.Get();
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{&argument, &named, 1, 1};
+    int exceptions = 0;
+    AllocationFault::EveryAllocation(
+        [&] {
+            EXCEPINFO exception{};
+            UINT wrong = 0;
+            const HRESULT result =
+                dispatch->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, &exception, &wrong);
+            if (result == DISP_E_EXCEPTION) {
+                ++exceptions;
+                EXPECT_EQ(exception.scode, E_OUTOFMEMORY);
+                EXPECT_NE(exception.bstrDescription, nullptr);
+                EXPECT_GT(SysStringLen(exception.bstrDescription), 0u);
+                EXPECT_EQ(Bstr::Attach(exception.bstrSource).View(), L"Tavrino.TavrinoGadget.1");
+            } else if (result != S_OK) {
+                // The dispatch machinery itself ran out before it reached the method.
+                EXPECT_EQ(result, E_OUTOFMEMORY);
+            }
+            SysFreeString(exception.bstrDescription);
+            SysFreeString(exception.bstrHelpFile);
+        },
+        [&](bool) {});
+    EXPECT_GT(exceptions, 0);
+    ExpectWorking();
+}
+
+TEST_F(ControlFaultTest, LoadAndInitNewThatRunOutOfMemoryStillSucceedAndStartTheTicker) {
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    };
+    ComPtr<IStream> stream;
+    const Case cases[] = {
+        {"Load", [&] {
+             stream = StreamOf(Example);
+             return persist->Load(stream.Get());
+         }},
+        {"InitNew", [&] { return persist->InitNew(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t allocations = AllocationFault::EveryAllocation(
+            [&] {
+                DeliverNotices();
+                EXPECT_EQ(c.call(), S_OK);
+            },
+            [&](bool) {
+                // The list is what the stream held, or the default list: never lost, never half-read.
+                const std::u16string& list = gadget->Settings().FeedList;
+                EXPECT_TRUE(list == u"a" || list == DefaultFeedUrl());
+                MSG message;
+                EXPECT_TRUE(PeekMessageW(&message, gadget->NotifyWindow(), WM_TICKER_APPLY, WM_TICKER_APPLY, PM_NOREMOVE));
+                DeliverNotices();
+                ExpectWorking();
+            });
+        EXPECT_GT(allocations, 0u);
+    }
+}
+
+TEST_F(ControlFaultTest, SaveThatRunsOutOfMemoryReportsItAndWritesTheWholeStreamNextTime) {
+    Bstr list(L"a");
+    control->put_FeedURLs(list.Get());
+    AllocationFault::EveryAllocation(
+        [&] {
+            ComPtr<IStream> stream = StreamOf({});
+            const HRESULT result = persist->Save(stream.Get(), FALSE);
+            EXPECT_TRUE(result == S_OK || (AllocationFault::Fired() && result == E_OUTOFMEMORY)) << std::hex << result;
+        },
+        [&](bool) { EXPECT_EQ(SavedBytes(persist.Get()), Example); });
+}
+
+TEST_F(ControlFaultTest, ANoticeWhoseHandlerRunsOutOfMemoryLeavesAWorkingTicker) {
+    // WM_TICKER_APPLY restarts the tick timer and the feed worker inside the window procedure.
+    persist->InitNew();
+    const uint32_t allocations = AllocationFault::EveryAllocation(
+        [&] {
+            PostMessageW(gadget->NotifyWindow(), WM_TICKER_APPLY, 0, 0);
+            DeliverNotices();
+        },
+        [&](bool) { ExpectWorking(); });
+    EXPECT_GT(allocations, 0u);
+}
+
+TEST_F(ControlFaultTest, ARunOutOfMemoryWhileCreatingFailsCleanly) {
+    control.Reset();
+    persist.Reset();
+    const uint32_t allocations = AllocationFault::EveryAllocation(
+        [&] {
+            ComPtr<ITavrinoGadget> made;
+            const HRESULT result = TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid());
+            if (result == S_OK) {
+                EXPECT_TRUE(made);
+            } else {
+                EXPECT_EQ(result, E_OUTOFMEMORY);
+                EXPECT_FALSE(made);
+            }
+        },
+        [&](bool) {});
+    EXPECT_GT(allocations, 0u);
+    Make();
+    ExpectWorking();
+}
+
+}  // namespace
