@@ -8,6 +8,7 @@
 #include "ticker/TavrinoGadget.h"
 #include "tests/support/AllocationFault.h"
 #include "tests/support/ComApartment.h"
+#include "tests/support/HostStream.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
@@ -20,27 +21,11 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 const Bytes Example = {0x10, 0x07, 0, 0, 0x04, 0, 0, 0, 0x61, 0, 0, 0, 0x40, 0x77, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-ComPtr<IStream> StreamOf(const Bytes& bytes) {
-    ComPtr<IStream> stream;
-    CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    ULONG written = 0;
-    if (!bytes.empty()) stream->Write(bytes.data(), ULONG(bytes.size()), &written);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return stream;
-}
 
 Bytes SavedBytes(IPersistStreamInit* persist) {
     ComPtr<IStream> stream = StreamOf({});
     if (FAILED(persist->Save(stream.Get(), FALSE))) return {};
-    HGLOBAL memory = nullptr;
-    GetHGlobalFromStream(stream.Get(), &memory);
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    const auto* data = static_cast<const unsigned char*>(GlobalLock(memory));
-    Bytes bytes(data, data + stat.cbSize.QuadPart);
-    GlobalUnlock(memory);
-    return bytes;
+    return BytesOf(stream.Get());
 }
 
 // The type library, registered from the build for the test's life, so that

@@ -3,6 +3,7 @@
 #include "settings/DefaultFeedUrl.h"
 #include "ticker/TavrinoGadget.h"
 #include "tests/support/ComApartment.h"
+#include "tests/support/HostStream.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/TimeBudget.h"
@@ -16,26 +17,7 @@ using Bytes = std::vector<unsigned char>;
 
 const Bytes Example = {0x10, 0x07, 0, 0, 0x04, 0, 0, 0, 0x61, 0, 0, 0, 0x40, 0x77, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-ComPtr<IStream> StreamOf(const Bytes& bytes) {
-    ComPtr<IStream> stream;
-    CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    ULONG written = 0;
-    if (!bytes.empty()) stream->Write(bytes.data(), ULONG(bytes.size()), &written);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return stream;
-}
 
-Bytes BytesOf(IStream* stream) {
-    HGLOBAL memory = nullptr;
-    GetHGlobalFromStream(stream, &memory);
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    const auto* data = static_cast<const unsigned char*>(GlobalLock(memory));
-    Bytes bytes(data, data + stat.cbSize.QuadPart);
-    GlobalUnlock(memory);
-    return bytes;
-}
 
 // A host's stream that fails every read and write from a given byte on.
 class FailingStream final : public implements<FailingStream, IStream> {
