@@ -9,7 +9,7 @@
 TavrinoGadget::TavrinoGadget() {
     notifyWindow_.Create([this](UINT message, WPARAM, LPARAM, LRESULT& result) { return HandleNotice(message, result); });
     tickTimer_.Attach(notifyWindow_.Handle());
-    feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle());
+    feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle(), WM_TICKER_NEXT);
     feedReader_->RefreshPeriod = settings_.RefreshPeriod;
     currentMessage_ = feedReader_->NextMessage();
     TakeNextMessage();
