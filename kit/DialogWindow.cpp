@@ -61,7 +61,13 @@ SIZE DialogWindow::DialogUnitsToPixels(SIZE units, const std::u16string& face, u
     const std::vector<uint16_t> words = measure.Write();
     DialogWindow dialog;
     RECT rect{0, 0, units.cx, units.cy};
-    if (dialog.Create(words.data(), nullptr, {}) && MapDialogRect(dialog.Handle(), &rect)) return {rect.right, rect.bottom};
+    // Never shown, and given no focus, so that it takes the activation from no one.
+    const auto unfocused = [](UINT message, WPARAM, LPARAM, INT_PTR& result) {
+        result = FALSE;
+        return message == WM_INITDIALOG;
+    };
+    if (dialog.Create(words.data(), nullptr, unfocused) && MapDialogRect(dialog.Handle(), &rect))
+        return {rect.right, rect.bottom};
     // Without a window, the units of the system font.
     const LONG base = GetDialogBaseUnits();
     return {MulDiv(units.cx, LOWORD(base), 4), MulDiv(units.cy, HIWORD(base), 8)};
