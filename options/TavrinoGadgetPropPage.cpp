@@ -82,6 +82,9 @@ void TavrinoGadgetPropPage::Initialise() {
     SendDlgItemMessageW(window, IDC_SPEED, TBM_SETTICFREQ, 2, 0);
     SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMIN, TRUE, -10);
     SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMAX, TRUE, 10);
+    // Wine's slider moves its thumb for a new range only with a new position:
+    // from the other end first, unseen, the thumb lands where the speed is.
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, FALSE, speed_ >= 10 ? -10 : 10);
     SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, TRUE, speed_);
     sliderPosition_ = static_cast<int32_t>(SendDlgItemMessageW(window, IDC_SPEED, TBM_GETPOS, 0, 0));
     // Filling the boxes raised their change notices; the user has edited nothing yet.

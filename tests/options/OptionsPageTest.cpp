@@ -6,6 +6,7 @@
 #include "tests/options/PageStandIns.h"
 #include "tests/support/ComApartment.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -257,6 +258,23 @@ TEST_F(OptionsPage, ReadsTheFirstObjectOnceAndIsCleanUntilApplied) {
     EXPECT_EQ(page->IsPageDirty(), S_OK);
     EXPECT_EQ(page->Apply(), S_OK);
     EXPECT_EQ(site->Notices, (std::vector<DWORD>{Dirty, Clean, Dirty, Dirty, Dirty}));
+}
+
+// The thumb stands where the speed is on the slider's range of -10 to 10.
+TEST_F(OptionsPage, PlacesTheSliderAtTheSpeed) {
+    for (INT speed : {-10, -3, 0, 7, 10, 15}) {
+        gadget->Speed = speed;
+        Open();
+        RECT thumb{}, channel{};
+        SendMessageW(Item(IDC_SPEED), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        SendMessageW(Item(IDC_SPEED), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+        const int shown = std::clamp(speed, -10, 10);
+        const int expected = channel.left + MulDiv(channel.right - channel.left, shown + 10, 20);
+        EXPECT_NEAR((thumb.left + thumb.right) / 2, expected, thumb.right - thumb.left) << speed;
+        EXPECT_EQ(Slider(), shown);
+        ASSERT_EQ(page->Deactivate(), S_OK);
+        ASSERT_EQ(page->SetPageSite(nullptr), S_OK);
+    }
 }
 
 TEST_F(OptionsPage, KeepsAListChangeThroughDeactivateAndActivate) {
