@@ -14,6 +14,7 @@
 #include "ticker/TavrinoGadget.h"
 #include <gtest/gtest.h>
 #include <olectl.h>
+#include <fstream>
 
 namespace {
 
@@ -281,6 +282,108 @@ TEST_F(FramesAndThePage, WinesFrameShowsThePageAndAppliesNothing) {
     EXPECT_EQ(References(), references);
     EXPECT_EQ(Module::LockCount(), locks);
     EXPECT_EQ(Numbers()[0], 30);
+}
+
+struct DcTraits {
+    using Handle = HDC;
+    static bool Valid(HDC dc) { return dc != nullptr; }
+    static void Close(HDC dc) { DeleteDC(dc); }
+};
+struct BitmapTraits {
+    using Handle = HBITMAP;
+    static bool Valid(HBITMAP bitmap) { return bitmap != nullptr; }
+    static void Close(HBITMAP bitmap) { DeleteObject(bitmap); }
+};
+
+// The pixels of a window, frame and caption included, top row first, as 0xRRGGBB.
+struct Capture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    static Capture Of(HWND window) {
+        Capture capture;
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        capture.width = rect.right - rect.left;
+        capture.height = rect.bottom - rect.top;
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), capture.width, -capture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        OwnedHandle<DcTraits> memory(CreateCompatibleDC(nullptr));
+        OwnedHandle<BitmapTraits> bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        const HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
+        const HDC source = GetWindowDC(window);
+        BitBlt(memory.Get(), 0, 0, capture.width, capture.height, source, 0, 0, SRCCOPY);
+        ReleaseDC(window, source);
+        GdiFlush();
+        const auto* words = static_cast<const uint32_t*>(bits);
+        capture.pixels.assign(words, words + size_t(capture.width) * capture.height);
+        for (uint32_t& pixel : capture.pixels) pixel &= 0xFFFFFF;
+        SelectObject(memory.Get(), old);
+        return capture;
+    }
+
+    // How many pixels of the window's rectangle, in the window's own coordinates, have the colour.
+    int Count(const RECT& area, COLORREF colour) const {
+        const uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+        int count = 0;
+        for (int y = std::max<LONG>(area.top, 0); y < std::min<LONG>(area.bottom, height); ++y)
+            for (int x = std::max<LONG>(area.left, 0); x < std::min<LONG>(area.right, width); ++x)
+                count += pixels[size_t(y) * width + x] == wanted;
+        return count;
+    }
+
+    void SaveBitmap(const char* path) const {
+        BITMAPINFOHEADER header{sizeof(header), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        const DWORD bytes = DWORD(pixels.size() * 4);
+        BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(file) + sizeof(header) + bytes), 0, 0, DWORD(sizeof(file) + sizeof(header))};
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+        out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+        out.write(reinterpret_cast<const char*>(pixels.data()), bytes);
+    }
+};
+
+// The page is drawn over the tabs, and its list shows the ticker's feeds.
+// The picture is left in the build folder as options-frame.bmp.
+TEST_F(PropertyFrameTest, ThePageIsDrawnInsideTheFrame) {
+    Bstr feeds(AsWide(server.Url("/news?output=rss") + u" URL " + server.Url("/world?output=rss") + u" URL "));
+    gadget->put_FeedURLs(feeds.Get());
+    Capture capture;
+    RECT list{}, url{};
+    LRESULT row = 0;
+    {
+        FrameDriver person([&](FrameDriver& d) {
+            RedrawWindow(d.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            d.Sync();
+            capture = Capture::Of(d.Frame());
+            RECT frame{};
+            GetWindowRect(d.Frame(), &frame);
+            GetClientRect(d.Control(IDC_FEED_LIST), &list);
+            MapWindowPoints(d.Control(IDC_FEED_LIST), nullptr, reinterpret_cast<POINT*>(&list), 2);
+            OffsetRect(&list, -frame.left, -frame.top);
+            GetWindowRect(d.Control(IDC_FEED_URL), &url);
+            OffsetRect(&url, -frame.left, -frame.top);
+            row = SendMessageW(d.Control(IDC_FEED_LIST), LB_GETITEMHEIGHT, 0, 0);
+            d.Click(d.Control(IDCANCEL));
+        });
+        EXPECT_EQ(ShowControlsPages(), S_OK);
+        EXPECT_TRUE(person.Succeeded());
+    }
+    capture.SaveBitmap("options-frame.bmp");
+    // The list's first two rows hold the URLs in the window text colour, on
+    // the window colour; the rows under them are empty.
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), window = GetSysColor(COLOR_WINDOW);
+    for (LONG top : {list.top, list.top + LONG(row)}) {
+        const RECT line{list.left, top, list.right, top + LONG(row)};
+        EXPECT_GT(capture.Count(line, text), 20) << top;
+    }
+    const RECT rest{list.left, list.top + 2 * LONG(row), list.right, list.bottom};
+    EXPECT_EQ(capture.Count(rest, text), 0);
+    EXPECT_EQ(capture.Count(rest, window), (rest.right - rest.left) * (rest.bottom - rest.top));
+    // The empty URL box is all window colour inside its edge.
+    InflateRect(&url, -3, -3);
+    EXPECT_EQ(capture.Count(url, window), (url.right - url.left) * (url.bottom - url.top));
 }
 
 TEST_F(PropertyFrameTest, RefusesWhatItCannotShow) {
