@@ -3,6 +3,7 @@
 #include "platform/WindowHandle.h"
 #include "tests/options/DialogWatcher.h"
 #include "tests/options/FailingAllocations.h"
+#include "tests/options/GdiOwners.h"
 #include "tests/options/PageStandIns.h"
 #include "tests/support/ComApartment.h"
 #include <gtest/gtest.h>
@@ -292,19 +293,8 @@ TEST_F(OptionsPage, KeepsAListChangeThroughDeactivateAndActivate) {
 }
 
 
-struct FontTraits {
-    using Handle = HFONT;
-    static bool Valid(HFONT font) { return font != nullptr; }
-    static void Close(HFONT font) { DeleteObject(font); }
-};
-struct MemoryDcTraits {
-    using Handle = HDC;
-    static bool Valid(HDC dc) { return dc != nullptr; }
-    static void Close(HDC dc) { DeleteDC(dc); }
-};
-
 int ScreenDpi() {
-    OwnedHandle<MemoryDcTraits> dc(CreateCompatibleDC(nullptr));
+    MemoryDc dc(CreateCompatibleDC(nullptr));
     return GetDeviceCaps(dc.Get(), LOGPIXELSY);
 }
 
@@ -404,8 +394,8 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
 // The size of 229 x 193 dialog units in a font, measured as dialog base
 // units are: the average width of the 52 letters, and the font's height.
 SIZE TemplateSizeIn(const wchar_t* face, int points) {
-    OwnedHandle<MemoryDcTraits> dc(CreateCompatibleDC(nullptr));
-    OwnedHandle<FontTraits> font(CreateFontW(-MulDiv(points, GetDeviceCaps(dc.Get(), LOGPIXELSY), 72), 0, 0, 0,
+    MemoryDc dc(CreateCompatibleDC(nullptr));
+    FontOwner font(CreateFontW(-MulDiv(points, GetDeviceCaps(dc.Get(), LOGPIXELSY), 72), 0, 0, 0,
                                              FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face));
     const HGDIOBJ old = SelectObject(dc.Get(), font.Get());
     TEXTMETRICW metrics{};

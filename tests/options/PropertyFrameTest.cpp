@@ -8,6 +8,7 @@
 #include "kit/PropertyFrame.h"
 #include "platform/WideText.h"
 #include "tests/options/FrameDriver.h"
+#include "tests/options/GdiOwners.h"
 #include "tests/options/RecordingPage.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/TimeBudget.h"
@@ -284,17 +285,6 @@ TEST_F(FramesAndThePage, WinesFrameShowsThePageAndAppliesNothing) {
     EXPECT_EQ(Numbers()[0], 30);
 }
 
-struct DcTraits {
-    using Handle = HDC;
-    static bool Valid(HDC dc) { return dc != nullptr; }
-    static void Close(HDC dc) { DeleteDC(dc); }
-};
-struct BitmapTraits {
-    using Handle = HBITMAP;
-    static bool Valid(HBITMAP bitmap) { return bitmap != nullptr; }
-    static void Close(HBITMAP bitmap) { DeleteObject(bitmap); }
-};
-
 // The pixels of a window, frame and caption included, top row first, as 0xRRGGBB.
 struct Capture {
     int width = 0, height = 0;
@@ -309,8 +299,8 @@ struct Capture {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), capture.width, -capture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
-        OwnedHandle<DcTraits> memory(CreateCompatibleDC(nullptr));
-        OwnedHandle<BitmapTraits> bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        MemoryDc memory(CreateCompatibleDC(nullptr));
+        BitmapOwner bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         const HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
         const HDC source = GetWindowDC(window);
         BitBlt(memory.Get(), 0, 0, capture.width, capture.height, source, 0, 0, SRCCOPY);
