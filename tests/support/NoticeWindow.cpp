@@ -1,4 +1,5 @@
 #include "tests/support/NoticeWindow.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 const wchar_t ClassName[] = L"TavrinoTestNoticeWindow";
@@ -37,19 +38,7 @@ LRESULT CALLBACK NoticeWindow::Procedure(HWND window, UINT message, WPARAM wPara
 }
 
 bool NoticeWindow::PumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMilliseconds;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (condition()) return true;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now < 10 ? deadline - now : 10),
-                                  QS_ALLINPUT);
-    }
+    return PumpMessagesUntil(condition, timeoutMilliseconds);
 }
 
 void NoticeWindow::PumpFor(DWORD milliseconds) {

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/OwnedHandle.h"
+#include <windows.h>
+
+// A device context of our own making (CreateCompatibleDC), which DeleteDC ends.
+struct MemoryDcTraits {
+    using Handle = HDC;
+    static bool Valid(HDC dc) { return dc != nullptr; }
+    static void Close(HDC dc) { DeleteDC(dc); }
+};
+
+using MemoryDcHandle = OwnedHandle<MemoryDcTraits>;

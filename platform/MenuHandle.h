@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/OwnedHandle.h"
+#include <windows.h>
+
+// A menu of our own making (CreateMenu, CreatePopupMenu), which DestroyMenu ends.
+struct MenuTraits {
+    using Handle = HMENU;
+    static bool Valid(HMENU menu) { return menu != nullptr; }
+    static void Close(HMENU menu) { DestroyMenu(menu); }
+};
+
+using MenuHandle = OwnedHandle<MenuTraits>;

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/OwnedHandle.h"
+#include <windows.h>
+
+// A finished Windows metafile (CloseMetaFile), which DeleteMetaFile frees.
+struct MetafileTraits {
+    using Handle = HMETAFILE;
+    static bool Valid(HMETAFILE metafile) { return metafile != nullptr; }
+    static void Close(HMETAFILE metafile) { DeleteMetaFile(metafile); }
+};
+
+using MetafileHandle = OwnedHandle<MetafileTraits>;
