@@ -10,6 +10,7 @@
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
 #include "ticker/ComByteStream.h"
+#include "ticker/WebLink.h"
 #include <olectl.h>
 #include <shellapi.h>
 #include <algorithm>
@@ -315,7 +316,8 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
 void TavrinoGadget::OpenCurrentLink() {
     const SharedText link = ticker_.CurrentMessage().Link;
     if (!ticker_.OpensLink()) return;
-    ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(link.CStr()), nullptr, nullptr, SW_SHOWNORMAL);
+    const std::u16string address = LinkForShell(link.View());
+    ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(address.c_str()), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 bool TavrinoGadget::ShowLinkCursor() {

@@ -18,6 +18,7 @@
 #include "tests/support/DrawingTarget.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PixelCapture.h"
+#include "tests/support/ServerModule.h"
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <ocidl.h>
@@ -27,33 +28,18 @@
 
 namespace {
 
-std::wstring BinFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
-using Entry = HRESULT(STDAPICALLTYPE*)();
 using AxWinInit = BOOL(WINAPI*)();
 using AxGetControl = HRESULT(WINAPI*)(HWND, IUnknown**);
 
 // Tavrino.dll registered in this prefix for the test's life (the sidebar part fails: no sidebar here).
 class RegisteredServer {
 public:
-    RegisteredServer() : module_(LoadLibraryW((BinFolder() + L"Tavrino.dll").c_str())) {
-        if (module_ != nullptr) Export("DllRegisterServer")();
-    }
-    ~RegisteredServer() {
-        if (module_ != nullptr) Export("DllUnregisterServer")();
-    }
-    bool Loaded() const { return module_ != nullptr; }
+    RegisteredServer() { server_.Register(); }
+    ~RegisteredServer() { server_.Unregister(); }
+    bool Loaded() const { return server_.Loaded(); }
 
 private:
-    Entry Export(const char* name) {
-        return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    }
-    HMODULE module_;
+    ServerModule server_{L"Tavrino.dll"};
 };
 
 const std::string StoryText = "Tavrino scrolls the news of any feed across a strip sixteen pixels high";

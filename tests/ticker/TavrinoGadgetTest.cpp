@@ -4,6 +4,7 @@
 #include "ticker/TavrinoGadget.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/ProcessCounts.h"
+#include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <vector>
@@ -286,7 +287,7 @@ TEST_F(TavrinoGadgetTest, ReleaseDuringLongWaitsEndsThemAtOnce) {
     persist.Reset();
     const auto start = std::chrono::steady_clock::now();
     gadget.Reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::PromptStop()));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(ProcessThreadCount(), threads);
     MSG message;

@@ -139,6 +139,22 @@ TEST(WebLink, OnlyHttpAndHttpsSchemesOpen) {
     }
 }
 
+// What the shell gets cannot end or split the browser's quoted argument.
+TEST(WebLink, TheShellGetsNoQuoteOrSpace) {
+    struct Case {
+        const char16_t* link;
+        const char16_t* shell;
+    };
+    const Case cases[] = {
+        {u"http://example.com/a?b=1&c=%41", u"http://example.com/a?b=1&c=%41"},
+        {u"http://x\" --flag \"y", u"http://x%22%20--flag%20%22y"},
+        {u"https://a b/\tc\r\n", u"https://a%20b/%09c%0D%0A"},
+        {u"http://\u041D\u043E\u0432\u043E\u0441\u0442\u0438/", u"http://\u041D\u043E\u0432\u043E\u0441\u0442\u0438/"},
+        {u"http://x/\x7F", u"http://x/%7F"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(LinkForShell(c.link) == c.shell);
+}
+
 TEST(TickerState, OnlyUsableWebLinksOpen) {
     TickerState state;
     state.ShowMessage(Message(u"file:///etc/passwd", u"x"));

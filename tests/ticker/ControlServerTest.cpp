@@ -1,0 +1,176 @@
+// The control as Tavrino.dll serves it, registered in the tests' prefix:
+// what it reads back from the registry, its property frame, and its
+// lifetime in each way a container sites it.
+#include "kit/ComPtr.h"
+#include "resources/TavrinoLib.h"
+#include "tests/support/ComApartment.h"
+#include "tests/support/ProcessCounts.h"
+#include "tests/support/PropertyPageStandIn.h"
+#include "tests/support/ServerModule.h"
+#include "tests/support/TestContainer.h"
+#include "tests/support/TimeBudget.h"
+#include <gtest/gtest.h>
+#include <ocidl.h>
+#include <olectl.h>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+ServerModule& Tavrino() {
+    static ServerModule server(L"Tavrino.dll");
+    return server;
+}
+
+class ControlServer : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Tavrino().Register(); }
+    static void TearDownTestSuite() { Tavrino().Unregister(); }
+    void SetUp() override { ASSERT_TRUE(Tavrino().Loaded()); }
+
+    ComApartment apartment;
+};
+
+TEST_F(ControlServer, ReadsItsStatusAndNamesFromTheRegistry) {
+    ComPtr<IUnknown> control = Tavrino().Create(__uuidof(TavrinoGadget));
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(control.As(IID_IOleObject, object), S_OK);
+    DWORD status = 0;
+    ASSERT_EQ(object->GetMiscStatus(DVASPECT_CONTENT, &status), S_OK);
+    EXPECT_EQ(status, 131473u);
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(object->GetUserType(USERCLASSTYPE_FULL, &name), S_OK);
+    EXPECT_STREQ(name, L"Tavrino Gadget");
+    CoTaskMemFree(name);
+    ComPtr<IEnumOLEVERB> verbs;
+    // No verbs are registered.
+    EXPECT_TRUE(FAILED(object->EnumVerbs(verbs.Put())));
+
+    // Quick activation hands the same status back.
+    ContainerOptions quick;
+    quick.quickActivate = true;
+    TestContainer container(TestContainer::Mode::Windowed, {0, 0, 300, 16}, quick);
+    ASSERT_EQ(container.Site(control.Get()), S_OK);
+    EXPECT_EQ(container.Calls().at(0), "QuickActivate misc 131473 view 3");
+}
+
+// Runs a verb that opens a modal property frame, and closes the frame from
+// another thread as a user would; the frame's caption, or empty when none showed.
+std::wstring CaptionOfFrameOpenedBy(IOleObject* object, LONG verb, HWND parent, HRESULT& result) {
+    std::atomic<bool> done{false};
+    std::wstring caption;
+    std::thread closer([&] {
+        const ULONGLONG deadline = GetTickCount64() + TimeBudget::Arrival();
+        while (!done && GetTickCount64() < deadline) {
+            for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, L"#32770", nullptr)) != nullptr;) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                if (process != GetCurrentProcessId() || !IsWindowVisible(window)) continue;
+                wchar_t text[128] = L"";
+                GetWindowTextW(window, text, 128);
+                caption = text;
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+    result = object->DoVerb(verb, nullptr, nullptr, 0, parent, nullptr);
+    done = true;
+    closer.join();
+    return caption;
+}
+
+// The properties verb, and as with the kit's standard control the primary
+// verb, open the property frame on the control's page (here a stand-in
+// registered under the page's class identifier) with the control in it.
+TEST_F(ControlServer, ThePropertiesVerbOpensTheFrameOnTheControlsPage) {
+    const PropertyPageStandIn::Registration page(__uuidof(TavrinoGadgetPropPage));
+    ComPtr<IUnknown> control = Tavrino().Create(__uuidof(TavrinoGadget));
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(control.As(IID_IOleObject, object), S_OK);
+    TestContainer container(TestContainer::Mode::Windowed);
+    ASSERT_EQ(container.Site(control.Get()), S_OK);
+    for (LONG verb : {OLEIVERB_PROPERTIES, OLEIVERB_PRIMARY}) {
+        SCOPED_TRACE(verb);
+        PropertyPageStandIn::objectCount = 0;
+        HRESULT result = E_FAIL;
+        EXPECT_EQ(CaptionOfFrameOpenedBy(object.Get(), verb, container.Window(), result), L"Properties for Tavrino Gadget");
+        EXPECT_EQ(result, S_OK);
+        EXPECT_EQ(PropertyPageStandIn::objectCount, 1u);
+    }
+}
+
+struct Counts {
+    DWORD handles, gdiObjects, windows, threads;
+    friend bool operator==(const Counts&, const Counts&) = default;
+};
+
+Counts Now() {
+    return {ProcessHandleCount(), ProcessGdiObjectCount(), ProcessWindowCount(), ProcessThreadCount()};
+}
+
+void Cycle(TestContainer::Mode mode) {
+    ComPtr<IUnknown> control = Tavrino().Create(__uuidof(TavrinoGadget));
+    ASSERT_TRUE(control);
+    TestContainer container(mode);
+    ASSERT_EQ(container.Site(control.Get()), S_OK);
+    container.Paint();
+    container.PumpUntil([] { return true; }, 0);
+    container.Unsite();
+}
+
+class Lifetime : public ControlServer, public testing::WithParamInterface<TestContainer::Mode> {};
+
+TEST_P(Lifetime, FiveHundredControlsLeaveNothingBehind) {
+    // The platform's own first-use allocations.
+    for (int i = 0; i < 5; ++i) Cycle(GetParam());
+    const Counts before = Now();
+    for (int i = 0; i < 500; ++i) Cycle(GetParam());
+    const Counts after = Now();
+    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.threads, before.threads);
+    EXPECT_NE(before.gdiObjects, 0u);
+    EXPECT_EQ(Tavrino().CanUnloadNow(), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Lifetime,
+                         testing::Values(TestContainer::Mode::Windowed, TestContainer::Mode::Windowless,
+                                         TestContainer::Mode::NotInPlace),
+                         [](const testing::TestParamInfo<TestContainer::Mode>& info) {
+                             return std::string(info.param == TestContainer::Mode::Windowed     ? "windowed"
+                                                : info.param == TestContainer::Mode::Windowless ? "windowless"
+                                                                                                : "not_in_place");
+                         });
+
+// Repaints the ticker did not ask for move the text on during a wait too,
+// and so start a wait thread each time the empty strip has gone by: the
+// control ends every one of them when it goes, at once.
+TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
+    const DWORD threads = ProcessThreadCount();
+    ComPtr<IUnknown> control = Tavrino().Create(__uuidof(TavrinoGadget));
+    ComPtr<ITavrinoGadget> gadget;
+    ASSERT_EQ(control.As(__uuidof(ITavrinoGadget), gadget), S_OK);
+    gadget->put_DelayBetweenFeeds(3600);
+    ComPtr<IViewObject> view;
+    ASSERT_EQ(control.As(IID_IViewObject, view), S_OK);
+    TestContainer container(TestContainer::Mode::NotInPlace, {0, 0, 80, 16});
+    ASSERT_EQ(container.Site(control.Get()), S_OK);
+    // "Connecting..." across 80 pixels, then four times the empty strip.
+    for (int frame = 0; frame < 80 + 200 + 4 * 82; ++frame) container.Paint();
+    EXPECT_GE(ProcessThreadCount(), threads + 4);
+    container.Unsite();
+    view.Reset();
+    gadget.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    control.Reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::PromptStop()));
+    EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(Tavrino().CanUnloadNow(), S_OK);
+}
+
+}  // namespace
