@@ -17,6 +17,7 @@
 #include "resources/TavrinoLib.h"
 #include "tests/support/DrawingTarget.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PixelCapture.h"
 #include "tests/support/ServerModule.h"
 #include "tests/support/TimeBudget.h"
@@ -75,11 +76,6 @@ StripReading Read(const PixelCapture& strip) {
         }
     }
     return reading;
-}
-
-void Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
 TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
@@ -149,14 +145,14 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
         ASSERT_GT(textWidth, 200);
         PixelCapture strip;
         StripReading reading;
-        const ULONGLONG deadline = GetTickCount64() + TimeBudget::Arrival();
-        do {
-            Pump();
-            strip = PixelCapture::OfWindow(frame);
-            reading = Read(strip);
-        } while (!(reading.first >= 0 && reading.first < Width - textWidth - 20 &&
-                   reading.last - reading.first > textWidth / 2) &&
-                 GetTickCount64() < deadline && (Sleep(5), true));
+        PumpMessagesUntil(
+            [&] {
+                strip = PixelCapture::OfWindow(frame);
+                reading = Read(strip);
+                return reading.first >= 0 && reading.first < Width - textWidth - 20 &&
+                       reading.last - reading.first > textWidth / 2;
+            },
+            TimeBudget::Arrival());
         ASSERT_EQ(strip.Width(), Width);
         EXPECT_TRUE(reading.rowsExact);
         ASSERT_GE(reading.first, 0);
@@ -167,12 +163,12 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
 
         // It moves on: later frames have the text further left.
         const int before = reading.first;
-        const ULONGLONG later = GetTickCount64() + TimeBudget::Arrival();
-        do {
-            Pump();
-            reading = Read(PixelCapture::OfWindow(frame));
-        } while (reading.first >= before - 3 && GetTickCount64() < later && (Sleep(5), true));
-        EXPECT_LT(reading.first, before - 3);
+        EXPECT_TRUE(PumpMessagesUntil(
+            [&] {
+                reading = Read(PixelCapture::OfWindow(frame));
+                return reading.first < before - 3;
+            },
+            TimeBudget::Arrival()));
         EXPECT_TRUE(reading.rowsExact);
 
         gadget.Reset();
@@ -182,7 +178,7 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
         site.Reset();
         control.Reset();
         DestroyWindow(frame);
-        Pump();
+        PumpMessagesUntil([] { return true; }, 0);
         EXPECT_FALSE(IsWindow(own));
     }
     OleUninitialize();

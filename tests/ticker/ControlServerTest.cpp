@@ -12,10 +12,8 @@
 #include <gtest/gtest.h>
 #include <ocidl.h>
 #include <olectl.h>
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -56,31 +54,44 @@ TEST_F(ControlServer, ReadsItsStatusAndNamesFromTheRegistry) {
     EXPECT_EQ(container.Calls().at(0), "QuickActivate misc 131473 view 3");
 }
 
-// Runs a verb that opens a modal property frame, and closes the frame from
-// another thread as a user would; the frame's caption, or empty when none showed.
+// The property frame the hooks below close, and its caption.
+HWND frameWindow = nullptr;
+std::wstring frameCaption;
+
+// Asks the frame to close, as a user would, as soon as it is activated.
+LRESULT CALLBACK CloseFrame(int code, WPARAM wParam, LPARAM lParam) {
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t className[16] = L"";
+    if (code == HCBT_ACTIVATE && frameWindow == nullptr && GetClassNameW(window, className, 16) &&
+        wcscmp(className, L"#32770") == 0) {
+        frameWindow = window;
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Reads the caption when the frame takes that request, once it is set up in full.
+LRESULT CALLBACK ReadCaption(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && message->hwnd == frameWindow && message->message == WM_COMMAND && frameCaption.empty()) {
+        wchar_t text[128] = L"";
+        GetWindowTextW(frameWindow, text, 128);
+        frameCaption = text;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Runs a verb that opens a modal property frame, which the hooks close; the
+// frame's caption, or empty when none showed.
 std::wstring CaptionOfFrameOpenedBy(IOleObject* object, LONG verb, HWND parent, HRESULT& result) {
-    std::atomic<bool> done{false};
-    std::wstring caption;
-    std::thread closer([&] {
-        const ULONGLONG deadline = GetTickCount64() + TimeBudget::Arrival();
-        while (!done && GetTickCount64() < deadline) {
-            for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, L"#32770", nullptr)) != nullptr;) {
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                if (process != GetCurrentProcessId() || !IsWindowVisible(window)) continue;
-                wchar_t text[128] = L"";
-                GetWindowTextW(window, text, 128);
-                caption = text;
-                PostMessageW(window, WM_COMMAND, IDOK, 0);
-                return;
-            }
-            Sleep(20);
-        }
-    });
+    frameWindow = nullptr;
+    frameCaption.clear();
+    const HHOOK activation = SetWindowsHookExW(WH_CBT, CloseFrame, nullptr, GetCurrentThreadId());
+    const HHOOK messages = SetWindowsHookExW(WH_GETMESSAGE, ReadCaption, nullptr, GetCurrentThreadId());
     result = object->DoVerb(verb, nullptr, nullptr, 0, parent, nullptr);
-    done = true;
-    closer.join();
-    return caption;
+    UnhookWindowsHookEx(messages);
+    UnhookWindowsHookEx(activation);
+    return frameCaption;
 }
 
 // The properties verb, and as with the kit's standard control the primary
