@@ -41,17 +41,20 @@ PlainRowGroup::PlainRowGroup(std::span<const CleanerRow> rows) : rows_(rows) {
 }
 
 // Every replacement is one unit and every search at least one, so the text is rewritten in place.
-void PlainRowGroup::Apply(std::u16string& text) const {
+bool PlainRowGroup::Apply(std::u16string& text) const {
     InPlaceRewrite rewrite(text);
+    bool changed = false;
     const std::u16string_view units = text;
     const size_t length = units.size();
     if (rows_.size() == 1) {
         const CleanerRow& row = rows_[0];
         for (size_t at = FindText(units, 0, row.search); at != std::u16string_view::npos;
-             at = FindText(units, at + row.search.size(), row.search))
+             at = FindText(units, at + row.search.size(), row.search)) {
             rewrite.Replace(at, at + row.search.size(), row.replacement);
+            changed = true;
+        }
         rewrite.Finish();
-        return;
+        return changed;
     }
     for (size_t at = 0; at < length;) {
         if (fewFirstUnits_) {
@@ -81,7 +84,9 @@ void PlainRowGroup::Apply(std::u16string& text) const {
             }
         }
         if (replaced) rewrite.Replace(at, rest, std::u16string_view(&current, 1));
+        changed = changed || replaced;
         at = rest;
     }
     rewrite.Finish();
+    return changed;
 }

@@ -17,7 +17,8 @@ public:
     static std::span<const CleanerRow> Take(std::span<const CleanerRow> rows);
 
     explicit PlainRowGroup(std::span<const CleanerRow> rows);
-    void Apply(std::u16string& text) const;
+    // Whether anything was replaced.
+    bool Apply(std::u16string& text) const;
 
 private:
     std::span<const CleanerRow> rows_;

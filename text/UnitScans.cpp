@@ -1,5 +1,6 @@
 #include "text/UnitScans.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -75,7 +76,15 @@ NO_LIBRARY_CALLS void ScalarMoveDown(char16_t* target, const char16_t* source, s
     for (size_t i = 0; i < count; ++i) target[i] = source[i];
 }
 
-const UnitScanKernels Scalar = {ScalarFindUnit, ScalarFindApart, ScalarFindThree, ScalarFindAnyOf, ScalarSkipRepeats, ScalarMoveDown};
+uint32_t ScalarPresentUnits(const char16_t* data, size_t size, const char16_t* keys, size_t count) {
+    uint32_t present = 0;
+    for (size_t k = 0; k < count; ++k)
+        if (ScalarFindUnit(data, 0, size, keys[k]) != npos) present |= uint32_t(1) << k;
+    return present;
+}
+
+const UnitScanKernels Scalar = {ScalarFindUnit,    ScalarFindApart, ScalarFindThree,   ScalarFindAnyOf,
+                                ScalarSkipRepeats, ScalarMoveDown,  ScalarPresentUnits};
 
 #if TAVRINO_HAVE_SSE2_KERNELS
 // On i686 the rest of the build has no SSE2, so only these functions use it, and they realign the
@@ -225,7 +234,46 @@ NO_LIBRARY_CALLS SSE2_KERNEL void Sse2MoveDown(char16_t* target, const char16_t*
     }
 }
 
-const UnitScanKernels Sse2 = {Sse2FindUnit, Sse2FindApart, Sse2FindThree, Sse2FindAnyOf, Sse2SkipRepeats, Sse2MoveDown};
+// Sixty-four units at a time, held in registers while each key not yet found is compared with them;
+// a key found is dropped from the list.
+SSE2_KERNEL uint32_t Sse2PresentUnits(const char16_t* data, size_t size, const char16_t* keys, size_t count) {
+    char16_t left[32];
+    uint8_t bit[32];
+    size_t remaining = 0;
+    for (size_t k = 0; k < count && k < 32; ++k) {
+        left[remaining] = keys[k];
+        bit[remaining++] = static_cast<uint8_t>(k);
+    }
+    uint32_t present = 0;
+    size_t i = 0;
+    for (; remaining > 0 && size - i >= 64; i += 64) {
+        __m128i units[8];
+        for (size_t v = 0; v < 8; ++v) units[v] = Load128(data + i + 8 * v);
+        for (size_t k = 0; k < remaining;) {
+            const __m128i key = _mm_set1_epi16(static_cast<short>(left[k]));
+            __m128i hits = _mm_cmpeq_epi16(units[0], key);
+            for (size_t v = 1; v < 8; ++v) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units[v], key));
+            if (_mm_movemask_epi8(hits)) {
+                present |= uint32_t(1) << bit[k];
+                --remaining;
+                left[k] = left[remaining];
+                bit[k] = bit[remaining];
+            } else {
+                ++k;
+            }
+        }
+    }
+    for (size_t k = 0; k < remaining; ++k)
+        for (size_t j = i; j < size; ++j)
+            if (data[j] == left[k]) {
+                present |= uint32_t(1) << bit[k];
+                break;
+            }
+    return present;
+}
+
+const UnitScanKernels Sse2 = {Sse2FindUnit,    Sse2FindApart, Sse2FindThree,   Sse2FindAnyOf,
+                              Sse2SkipRepeats, Sse2MoveDown,  Sse2PresentUnits};
 #endif
 
 // Resolved once; on x86_64 at compile time.
@@ -288,6 +336,10 @@ size_t FindText(std::u16string_view text, size_t from, std::u16string_view searc
 size_t FindAnyOf(std::u16string_view text, size_t from, const UnitSet& set) {
     if (from >= text.size()) return npos;
     return Active().findAnyOf(text.data(), from, text.size(), set);
+}
+
+uint32_t FindPresentUnits(std::u16string_view text, std::u16string_view keys) {
+    return Active().presentUnits(text.data(), text.size(), keys.data(), std::min<size_t>(keys.size(), 32));
 }
 
 void MoveUnitsDown(char16_t* target, const char16_t* source, size_t count) {

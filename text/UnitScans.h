@@ -41,6 +41,10 @@ size_t FindAnyOf(std::u16string_view text, size_t from, const UnitSet& set);
 // position from + k * run.size() that does not begin another copy.
 size_t SkipRepeats(std::u16string_view text, size_t from, std::u16string_view run);
 
+// Which of up to 32 `keys` occur in the text: bit i for keys[i]. One pass, which looks for fewer keys
+// as it finds them and ends when it has found all.
+uint32_t FindPresentUnits(std::u16string_view text, std::u16string_view keys);
+
 // Moves `count` units from `source` down to `target` (at or before it, or elsewhere), as memmove would, without
 // the call into the C run time, which on Windows costs more than the short moves of a rewrite.
 void MoveUnitsDown(char16_t* target, const char16_t* source, size_t count);
@@ -63,6 +67,7 @@ struct UnitScanKernels {
     size_t (*findAnyOf)(const char16_t* data, size_t from, size_t size, const UnitSet& set);
     size_t (*skipRepeats)(const char16_t* data, size_t from, size_t size, const char16_t* run, size_t runSize);
     void (*moveDown)(char16_t* target, const char16_t* source, size_t count);
+    uint32_t (*presentUnits)(const char16_t* data, size_t size, const char16_t* keys, size_t count);
 };
 const UnitScanKernels& ScalarUnitScans();
 // Null where neither the build nor the processor has SSE2.

@@ -88,6 +88,24 @@ TEST_P(UnitScansTest, FindAnyOfAndSkipRepeatsAsPlainLoopsDo) {
     }
 }
 
+TEST_P(UnitScansTest, PresentUnitsAsPlainLoopsSay) {
+    const UnitScanKernels& k = *GetParam().second;
+    std::u16string many;  // thirty-two keys, most of them in no text
+    for (char16_t unit = u'!'; many.size() < 32; ++unit) many += unit;
+    many[31] = u'\u0416';
+    const std::u16string keySets[] = {u"", u"a", u"<a-", u"\u3c00 <\u0416-a", many};
+    std::vector<std::u16string> texts = Texts();
+    texts.push_back(std::u16string(300, u'a') + u"<" + std::u16string(100, u'a') + u"-");
+    for (const std::u16string& text : texts)
+        for (const std::u16string& keys : keySets) {
+            uint32_t expected = 0;
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (text.find(keys[i]) != std::u16string::npos) expected |= uint32_t(1) << i;
+            ASSERT_EQ(k.presentUnits(text.data(), text.size(), keys.data(), keys.size()), expected)
+                << testing::PrintToString(keys) << " in " << testing::PrintToString(text);
+        }
+}
+
 TEST_P(UnitScansTest, MoveDownAsMemmoveDoes) {
     const UnitScanKernels& k = *GetParam().second;
     std::u16string source;
