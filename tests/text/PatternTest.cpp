@@ -130,6 +130,27 @@ TEST(PatternMatcher, EmptyRepetitionsAreRejected) {
     }
 }
 
+// Found by fuzzing: a repetition of overlapping choices, over which the standard engine backtracks
+// exponentially (19 s on a dozen units). Ours follows every choice at once; the body takes any unit,
+// so the match runs from where the search starts to the last hyphen, and there is none after it.
+TEST(PatternMatcher, RepeatedOverlappingChoicesStayLinear) {
+    const auto pattern = Pattern::Compile(u"(([a\n-]|(.|([a\n<]|a))))*[--]");
+    ASSERT_TRUE(pattern.has_value());
+    std::u16string text;
+    for (int i = 0; i < 100000; ++i) text += u"a\n<-a-\n"[i % 7];
+    text += u"a\n<";
+    const size_t lastHyphen = text.rfind(u'-');
+    PatternMatcher matcher(*pattern);
+    for (size_t from : {size_t(0), size_t(5), lastHyphen - 3, lastHyphen}) {
+        PatternMatcher::Match match{};
+        ASSERT_TRUE(matcher.Find(text, from, match));
+        EXPECT_EQ(match.start, from);
+        EXPECT_EQ(match.end, lastHyphen + 1);
+    }
+    PatternMatcher::Match none{};
+    EXPECT_FALSE(matcher.Find(text, lastHyphen + 1, none));
+}
+
 // A repeated literal replaced by itself collapses its runs; a literal that overlaps itself takes the
 // machine's way instead. Either way the standard engine's result.
 TEST(ReplaceAllMatches, RunsCollapseAsTheStandardEngineFinds) {
