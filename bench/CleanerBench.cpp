@@ -20,11 +20,6 @@ constexpr SIZE_T BenchStack = sizeof(void*) == 8 ? SIZE_T(1) << 30 : SIZE_T(256)
 
 using Cleaner = void (*)(std::u16string&);
 
-double TimeClean(Cleaner clean, const std::u16string& input, int runs) {
-    std::u16string text;
-    return BestTime([&] { text = input; }, [&] { clean(text); }, runs, 0.2);
-}
-
 size_t Units(const std::vector<std::u16string>& texts) {
     size_t units = 0;
     for (const auto& t : texts) units += t.size();
@@ -195,19 +190,17 @@ void ToolThroughput(const std::vector<std::u16string>& corpus, double inProcess)
 
 // Time for sizes doubling from `from` to `to` characters: the largest ratio of one doubling, and the
 // exponent of size fitted to all of them, which is returned.
-double Growth(const HostileShape& hostile, Cleaner clean, const char* prefix, size_t from, size_t to, double budget) {
-    double previous = 0, worst = 0;
-    std::vector<std::pair<double, double>> points;
-    for (size_t size = from; size <= to; size *= 2) {
-        const double t = TimeClean(clean, Repeat(hostile.unit, size), 3);
-        PrintFigure(std::string(prefix) + hostile.name + "-" + std::to_string(size >> 10) + "k", t * 1e3, "ms");
-        points.emplace_back(double(size), t);
-        if (previous > 0) worst = std::max(worst, t / previous);
-        previous = t;
-        if (t > budget) break;
+double Growth(const HostileShape& hostile, Cleaner clean, const char* prefix, size_t from, size_t to, double budget,
+              int rounds) {
+    const auto times = GrowthTimes(clean, hostile.unit, from, to, budget, rounds);
+    double worst = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        PrintFigure(std::string(prefix) + hostile.name + "-" + std::to_string(size_t(times[i].first) >> 10) + "k",
+                    times[i].second * 1e3, "ms");
+        if (i > 0) worst = std::max(worst, times[i].second / times[i - 1].second);
     }
     PrintFigure(std::string(prefix) + hostile.name + "-max-doubling", worst, "x");
-    const double exponent = FitExponent(points);
+    const double exponent = FitExponent(times);
     PrintFigure(std::string(prefix) + hostile.name + "-fitted", exponent, "exponent");
     return exponent;
 }
@@ -217,8 +210,8 @@ DWORD WINAPI Run(void*) {
     ToolThroughput(corpus, Throughput(corpus));
     double steepest = 0;
     for (const HostileShape& h : HostileShapes()) {
-        steepest = std::max(steepest, Growth(h, CleanFeedText, "growth-", size_t(256) << 10, size_t(8) << 20, 1e9));
-        if (h.baseline) Growth(h, StdRegexCleanFeedText, "baseline-growth-", size_t(2) << 10, size_t(128) << 10, 1.0);
+        steepest = std::max(steepest, Growth(h, CleanFeedText, "growth-", size_t(256) << 10, size_t(8) << 20, 1e9, 3));
+        if (h.baseline) Growth(h, StdRegexCleanFeedText, "baseline-growth-", size_t(2) << 10, size_t(128) << 10, 1.0, 1);
     }
     PrintFigure("growth-steepest-fitted", steepest, "exponent");
     PrintFigure("growth-fitted-at-most-1.15", steepest <= 1.15 ? 1 : 0, "met");

@@ -27,6 +27,23 @@ std::span<const HostileShape> HostileShapes() {
     return shapes;
 }
 
+std::vector<std::pair<double, double>> GrowthTimes(void (*clean)(std::u16string&), std::u16string_view unit,
+                                                   size_t from, size_t to, double budget, int rounds) {
+    std::vector<std::pair<double, double>> times;
+    for (int round = 0; round < rounds; ++round) {
+        size_t index = 0;
+        for (size_t size = from; size <= to && (round == 0 || index < times.size()); size *= 2, ++index) {
+            const std::u16string input = Repeat(unit, size);
+            std::u16string text;
+            const double t = BestTime([&] { text = input; }, [&] { clean(text); }, 3, 0.1);
+            if (round == 0) times.emplace_back(double(size), t);
+            else times[index].second = std::min(times[index].second, t);
+            if (round == 0 && t > budget) break;
+        }
+    }
+    return times;
+}
+
 double FitExponent(const std::vector<std::pair<double, double>>& sizeAndTime) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     const double n = double(sizeAndTime.size());

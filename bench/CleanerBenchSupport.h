@@ -41,5 +41,11 @@ struct HostileShape {
 };
 std::span<const HostileShape> HostileShapes();
 
+// The time of `clean` on `unit` repeated to sizes doubling from `from` to `to`, as (size, seconds):
+// the best of each size over `rounds` rounds across all sizes, so that a busy moment of the machine
+// does not fall on one size alone. Sizes stop growing once one takes longer than `budget` seconds.
+std::vector<std::pair<double, double>> GrowthTimes(void (*clean)(std::u16string&), std::u16string_view unit,
+                                                   size_t from, size_t to, double budget, int rounds);
+
 // The slope of log(time) over log(size), fitted by least squares: 1 for linear growth.
 double FitExponent(const std::vector<std::pair<double, double>>& sizeAndTime);

@@ -140,13 +140,7 @@ Duel Run(const PeerRow& row, const std::vector<std::u16string>& texts, double bu
 // The whole cleaner on sizes doubling from 256 Ki to 8 Mi characters of a shape: the exponent of
 // size fitted to the times.
 double GrowthExponent(const HostileShape& shape) {
-    std::vector<std::pair<double, double>> points;
-    for (size_t size = size_t(256) << 10; size <= size_t(8) << 20; size *= 2) {
-        const std::u16string input = Repeat(shape.unit, size);
-        std::u16string text;
-        points.emplace_back(double(size), BestTime([&] { text = input; }, [&] { CleanFeedText(text); }, 3, 0.2));
-    }
-    return FitExponent(points);
+    return FitExponent(GrowthTimes(CleanFeedText, shape.unit, size_t(256) << 10, size_t(8) << 20, 1e9, 3));
 }
 
 }  // namespace
