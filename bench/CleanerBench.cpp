@@ -42,8 +42,7 @@ double CleanerPass(const std::vector<std::u16string>& corpus) {
     return spent / passes;
 }
 
-// Returns the in-process throughput, for the tool's figure to be held against.
-double Throughput(const std::vector<std::u16string>& corpus) {
+void Throughput(const std::vector<std::u16string>& corpus) {
     int mismatches = 0;
     for (const auto& d : corpus) {
         std::u16string ours = d, theirs = d;
@@ -76,7 +75,6 @@ double Throughput(const std::vector<std::u16string>& corpus) {
     PrintFigure("cleaner-speedup", theirs / ours, "x");
     PrintFigure("cleaner-speedup-lowest-round", lowest, "x");
     PrintFigure("cleaner-speedup-at-least-40", lowest >= 40 ? 1 : 0, "met");
-    return mega / ours;
 }
 
 std::string ToUtf8(std::u16string_view text) {
@@ -144,9 +142,10 @@ double RunCleanTool(const std::wstring& tool, const std::wstring& input, const s
 }
 
 // The tool on many copies of the corpus, less its time on an empty input (starting and ending a
-// process), best of three of each; its output checked against the cleaner in process first. Timed,
-// it writes to the null device, so that the figure is the tool's and not the disk's.
-void ToolThroughput(const std::vector<std::u16string>& corpus, double inProcess) {
+// process), against the cleaner in process on the corpus: rounds of the three in turn, best of each,
+// so that a busy moment of the machine counts less. Its output is checked against the cleaner in
+// process first; timed, it writes to the null device, so that the figure is the tool's, not the disk's.
+void ToolThroughput(const std::vector<std::u16string>& corpus) {
     const std::wstring tool = ThisDirectory() + L"tavrino-feed.exe";
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -161,11 +160,12 @@ void ToolThroughput(const std::vector<std::u16string>& corpus, double inProcess)
     }
     // Copies enough for the cleaning to outweigh a process start many times over.
     constexpr int Copies = 32;
-    double full = 1e300, idle = 1e300;
+    double full = 1e300, idle = 1e300, pass = 1e300;
     bool ran = WriteFileBytes(input, records, 1) && RunCleanTool(tool, input, output) >= 0;
     const int mismatches = ran && ReadFileBytes(output) == expected ? 0 : 1;
     ran = ran && WriteFileBytes(input, records, Copies) && WriteFileBytes(empty, {}, 1);
-    for (int round = 0; ran && round < 3; ++round) {
+    for (int round = 0; ran && round < 5; ++round) {
+        pass = std::min(pass, CleanerPass(corpus));
         const double f = RunCleanTool(tool, input, L"NUL"), i = RunCleanTool(tool, empty, L"NUL");
         ran = f >= 0 && i >= 0;
         full = std::min(full, f);
@@ -180,12 +180,13 @@ void ToolThroughput(const std::vector<std::u16string>& corpus, double inProcess)
     }
     const double mega = double(Units(corpus)) * Copies / 1e6;
     const double throughput = mega / std::max(full - idle, 1e-9);
+    const double inProcess = double(Units(corpus)) / 1e6 / pass;
     PrintFigure("clean-tool-mismatches", mismatches, "count");
     PrintFigure("clean-tool-start", idle * 1e3, "ms");
+    PrintFigure("clean-tool-in-process-throughput", inProcess, "Mchar/s");
     PrintFigure("clean-tool-throughput", throughput, "Mchar/s");
     PrintFigure("clean-tool-slowdown", inProcess / throughput, "x");
     PrintFigure("clean-tool-slowdown-at-most-1.3", inProcess / throughput <= 1.3 ? 1 : 0, "met");
-
 }
 
 // Time for sizes doubling from `from` to `to` characters: the largest ratio of one doubling, and the
@@ -207,7 +208,8 @@ double Growth(const HostileShape& hostile, Cleaner clean, const char* prefix, si
 
 DWORD WINAPI Run(void*) {
     const std::vector<std::u16string> corpus = MakeCleanerCorpus(20240601, 400);
-    ToolThroughput(corpus, Throughput(corpus));
+    Throughput(corpus);
+    ToolThroughput(corpus);
     double steepest = 0;
     for (const HostileShape& h : HostileShapes()) {
         steepest = std::max(steepest, Growth(h, CleanFeedText, "growth-", size_t(256) << 10, size_t(8) << 20, 1e9, 3));
