@@ -149,6 +149,7 @@ int main() {
     const std::vector<PeerRow> rows = CompileRows();
     int disagreements = 0;
     double lowestRow = 1e300, lowestShape = 1e300, lowestCell = 1e300;
+    int cellsBelowOne = 0;
     auto report = [&](const std::string& name, const Duel& duel, size_t units) {
         disagreements += duel.disagreements;
         PrintFigure(name + "-ours", double(units) / duel.ours / 1e6, "Mchar/s");
@@ -176,8 +177,10 @@ int main() {
         size_t units = 0;
         for (size_t r = 0; r < rows.size(); ++r) {
             const Duel duel = Run(rows[r], {inputs[r]}, 0.05);
-            lowestCell = std::min(lowestCell, report(std::string("peer-") + shape.name + "-row-" + std::to_string(rows[r].number),
-                                                     duel, inputs[r].size()));
+            const double ratio =
+                report(std::string("peer-") + shape.name + "-row-" + std::to_string(rows[r].number), duel, inputs[r].size());
+            lowestCell = std::min(lowestCell, ratio);
+            cellsBelowOne += ratio < 1;
             all.ours += duel.ours;
             all.theirs += duel.theirs;
             units += inputs[r].size();
@@ -189,7 +192,11 @@ int main() {
     PrintFigure("peer-lowest-corpus-row-ratio", lowestRow, "x");
     PrintFigure("peer-lowest-shape-ratio", lowestShape, "x");
     PrintFigure("peer-lowest-shape-row-ratio", lowestCell, "x");
-    PrintFigure("peer-rows-and-shapes-at-least-1", lowestRow >= 1 && lowestShape >= 1 && disagreements == 0 ? 1 : 0, "met");
+    // Where a shape lacks the unit a row's literal starts with, RE2 makes one memchr over the UTF-8
+    // text, half the bytes our UTF-16 scan must read.
+    PrintFigure("peer-shape-rows-below-1", cellsBelowOne, "count");
+    PrintFigure("peer-corpus-rows-and-shapes-at-least-1", lowestRow >= 1 && lowestShape >= 1 && disagreements == 0 ? 1 : 0,
+                "met");
 
     // Growth of the whole cleaner on each shape.
     double steepest = 0;
