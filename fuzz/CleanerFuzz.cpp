@@ -1,11 +1,18 @@
 // The decoder and the cleaner on arbitrary bytes, under AddressSanitizer: no crash, no hang, the
-// promised shape of the result, and on short texts the same result as the standard engine's cleaner.
+// promised shape of the result, the same result as the rows applied one by one with our machine
+// alone (no groups of rows, no searches by scans, no steps left out), and on short texts the same
+// as the standard engine's cleaner.
 #include "tests/text/StdRegexReference.h"
 #include "text/CleanFeedText.h"
+#include "text/CleanerRows.h"
 #include "text/FeedTextDecoder.h"
+#include "text/Pattern.h"
+#include "text/ReplaceAllMatches.h"
+#include "text/ReplaceAllOccurrences.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -14,9 +21,34 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+void RowByRowWithTheMachine(std::u16string& text) {
+    static const std::vector<std::optional<Pattern>> patterns = [] {
+        std::vector<std::optional<Pattern>> compiled;
+        for (const CleanerRow& row : CleanerRows())
+            compiled.push_back(row.kind == CleanerRow::Kind::Pattern
+                                   ? Pattern::Compile(row.search, Pattern::Searches::MachineOnly)
+                                   : std::nullopt);
+        return compiled;
+    }();
+    const auto rows = CleanerRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == CleanerRow::Kind::Plain) {
+            ReplaceAllOccurrences(text, rows[i].search, rows[i].replacement);
+        } else if (rows[i].kind == CleanerRow::Kind::Pattern) {
+            ReplaceAllMatches(text, *patterns[i], rows[i].replacement);
+        } else {
+            const size_t last = text.find_last_not_of(rows[i].search);
+            text.erase(last == std::u16string::npos ? 0 : last + 1);
+            text.erase(0, text.find_first_not_of(rows[i].search));
+        }
+    }
+}
+
 void CleanAndCheck(std::u16string text) {
-    std::u16string reference = text;
+    std::u16string reference = text, plain = text;
     CleanFeedText(text);
+    RowByRowWithTheMachine(plain);
+    Check(plain == text);
     for (char16_t c : u"\r\n\t\b")
         if (c) Check(text.find(c) == std::u16string::npos);
     Check(text.find(u"  ") == std::u16string::npos);

@@ -1,5 +1,6 @@
 #include "text/Pattern.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -36,7 +37,39 @@ struct Node {
         }
         return true;
     }
+
+    size_t MinimumLength() const {
+        switch (kind) {
+        case Kind::Empty: return 0;
+        case Kind::Char:
+        case Kind::Any:
+        case Kind::Class: return 1;
+        case Kind::Concat: {
+            size_t sum = 0;
+            for (const Node& child : children) sum += child.MinimumLength();
+            return sum;
+        }
+        case Kind::Alternation: {
+            size_t least = SIZE_MAX;
+            for (const Node& child : children) least = std::min(least, child.MinimumLength());
+            return least;
+        }
+        case Kind::Repeat: return optional ? 0 : children[0].MinimumLength();
+        }
+        return 0;
+    }
+
+    bool IsLeaf() const { return kind == Kind::Char || kind == Kind::Any || kind == Kind::Class; }
 };
+
+// The parts of a sequence, groups opened: "a(bc)d" is a, b, c, d.
+void Flatten(const Node& node, std::vector<const Node*>& parts) {
+    if (node.kind == Node::Kind::Concat) {
+        for (const Node& child : node.children) Flatten(child, parts);
+    } else if (node.kind != Node::Kind::Empty) {
+        parts.push_back(&node);
+    }
+}
 
 }  // namespace
 
@@ -51,10 +84,105 @@ public:
         if (!ParseAlternation(root, 0) || pos_ != source_.size()) return false;
         if (!Emit(root)) return false;
         pattern_.program_.push_back({Pattern::Op::Match});
+        pattern_.minimumLength_ = root.MinimumLength();
+        FindDelimitedShape(root);
         return true;
     }
 
 private:
+    PatternCompiler(Pattern& pattern) : pattern_(pattern) {}
+
+    bool LeafAccepts(const Node& leaf, char16_t unit) const {
+        switch (leaf.kind) {
+        case Node::Kind::Char: return leaf.ch == unit;
+        case Node::Kind::Any: return true;
+        case Node::Kind::Class: return pattern_.classes_[leaf.classIndex].Contains(unit);
+        default: return false;
+        }
+    }
+
+    bool NeverTakes(const Node& node, char16_t unit) const {
+        if (node.IsLeaf()) return !LeafAccepts(node, unit);
+        for (const Node& child : node.children)
+            if (!NeverTakes(child, unit)) return false;
+        return true;
+    }
+
+    // Whether the part takes every run of units other than c: a repetition from zero of a leaf, or of
+    // a choice between leaves, that together accept every unit but c.
+    bool TakesEveryRunWithout(const std::vector<const Node*>& middle, char16_t c) const {
+        if (middle.empty()) return true;
+        if (middle.size() != 1 || middle[0]->kind != Node::Kind::Repeat || !middle[0]->optional ||
+            !middle[0]->unbounded || c >= 128)
+            return false;
+        const Node& body = middle[0]->children[0];
+        std::vector<const Node*> leaves;
+        if (body.IsLeaf()) leaves.push_back(&body);
+        else if (body.kind == Node::Kind::Alternation)
+            for (const Node& choice : body.children) {
+                if (!choice.IsLeaf()) return false;
+                leaves.push_back(&choice);
+            }
+        bool beyondAscii = false;
+        for (const Node* leaf : leaves)
+            if (leaf->kind == Node::Kind::Any ||
+                (leaf->kind == Node::Kind::Class && pattern_.classes_[leaf->classIndex].negated &&
+                 pattern_.classes_[leaf->classIndex].ranges.empty()))
+                beyondAscii = true;
+        if (!beyondAscii) return false;
+        for (char16_t u = 0; u < 128; ++u) {
+            if (u == c) continue;
+            if (std::none_of(leaves.begin(), leaves.end(), [&](const Node* leaf) { return LeafAccepts(*leaf, u); }))
+                return false;
+        }
+        return true;
+    }
+
+    void FindDelimitedShape(const Node& root) {
+        std::vector<const Node*> parts;
+        Flatten(root, parts);
+        size_t prefixEnd = 0;
+        while (prefixEnd < parts.size() && parts[prefixEnd]->kind == Node::Kind::Char) ++prefixEnd;
+        if (prefixEnd == 0 || prefixEnd == parts.size()) return;
+        // The closing literal, after a lazy ".*?", if there is one.
+        size_t closingStart = parts.size();
+        while (closingStart > prefixEnd && parts[closingStart - 1]->kind == Node::Kind::Char) --closingStart;
+        size_t delimiter = parts.size() - 1;
+        if (closingStart < parts.size() && closingStart >= 2) {
+            const Node& lazy = *parts[closingStart - 1];
+            if (lazy.kind == Node::Kind::Repeat && lazy.optional && lazy.unbounded && !lazy.greedy &&
+                lazy.children[0].kind == Node::Kind::Any)
+                delimiter = closingStart - 2;
+            else
+                closingStart = parts.size();
+        }
+        if (delimiter < prefixEnd || parts[delimiter]->kind != Node::Kind::Char) return;
+        Pattern::Delimited shape;
+        shape.delimiter = parts[delimiter]->ch;
+        for (size_t i = 0; i < prefixEnd; ++i) shape.prefix += parts[i]->ch;
+        if (closingStart < parts.size())
+            for (size_t i = closingStart; i < parts.size(); ++i) shape.closing += parts[i]->ch;
+        if (shape.prefix.find(shape.delimiter) != std::u16string::npos) return;
+        const std::vector<const Node*> middle(parts.begin() + prefixEnd, parts.begin() + delimiter);
+        for (const Node* part : middle)
+            if (!NeverTakes(*part, shape.delimiter)) return;
+        if (!TakesEveryRunWithout(middle, shape.delimiter)) {
+            Node head;
+            head.kind = Node::Kind::Concat;
+            for (size_t i = 0; i <= delimiter; ++i) head.children.push_back(*parts[i]);
+            auto pattern = std::make_shared<Pattern>();
+            pattern->classes_ = pattern_.classes_;
+            PatternCompiler compiler(*pattern);
+            if (!compiler.Emit(head)) return;
+            pattern->program_.push_back({Pattern::Op::Match});
+            pattern->minimumLength_ = head.MinimumLength();
+            pattern->ComputeStartFilter();
+            pattern->ComputeClosures();
+            shape.head = std::move(pattern);
+        }
+        pattern_.delimited_ = std::move(shape);
+    }
+
     bool AtEnd() const { return pos_ >= source_.size(); }
     char16_t Peek() const { return source_[pos_]; }
 
@@ -236,11 +364,16 @@ private:
     size_t pos_ = 0;
 };
 
-std::optional<Pattern> Pattern::Compile(std::u16string_view source) {
+std::optional<Pattern> Pattern::Compile(std::u16string_view source, Searches searches) {
     Pattern pattern;
     if (!PatternCompiler(source, pattern).Run() || pattern.program_.size() > MaxProgramSize) return std::nullopt;
     pattern.ComputeStartFilter();
     pattern.ComputeClosures();
+    if (searches == Searches::MachineOnly) {
+        pattern.repeatedLiteral_.clear();
+        pattern.runsAreDisjoint_ = false;
+        pattern.delimited_.reset();
+    }
     return pattern;
 }
 

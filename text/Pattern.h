@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,8 +22,11 @@ public:
         uint32_t y = 0;   // Split: the other branch
     };
 
+    // Shortcuts: the searches for shapes of pattern that plain scans decide (below); MachineOnly
+    // leaves them out, so that tests can hold the shortcuts against the machine.
+    enum class Searches : uint8_t { Shortcuts, MachineOnly };
     // Nothing for a pattern outside the supported syntax.
-    static std::optional<Pattern> Compile(std::u16string_view source);
+    static std::optional<Pattern> Compile(std::u16string_view source, Searches searches = Searches::Shortcuts);
 
     const std::vector<Instruction>& Program() const { return program_; }
     // Whether a consuming instruction (Char, Any, Class) accepts the code unit.
@@ -54,6 +58,22 @@ public:
     // text are plain to see: RunsAreDisjoint.
     std::u16string_view RepeatedLiteral() const { return repeatedLiteral_; }
     bool RunsAreDisjoint() const { return runsAreDisjoint_; }
+    // The fewest code units any match takes.
+    size_t MinimumLength() const { return minimumLength_; }
+
+    // A pattern "P M c" or "P M c.*?E": literals P and E, one unit c that P does not hold, and between
+    // them a part M that never takes c. Every match starting at s then ends its "P M c" at the first c
+    // after s + |P|, whatever M does, and the lazy ".*?E" at the first E after that. So the matches
+    // are found by scans, and only which start of the stretch before that c is the first whose M fits
+    // is for the machine to say, with `head` ("P M c" alone); no head is needed where M takes every
+    // run of units without c.
+    struct Delimited {
+        std::u16string prefix;
+        char16_t delimiter = 0;
+        std::u16string closing;  // E; empty for "P M c"
+        std::shared_ptr<const Pattern> head;
+    };
+    const Delimited* DelimitedShape() const { return delimited_ ? &*delimited_ : nullptr; }
 
     struct CharClass {
         bool negated = false;
@@ -77,6 +97,8 @@ private:
     bool startBeyondAscii_ = true;
     bool canMatchEmpty_ = true;
     bool runsAreDisjoint_ = false;
+    size_t minimumLength_ = 0;
+    std::optional<Delimited> delimited_;
     std::u16string prefix_, repeatedLiteral_;
     std::vector<uint32_t> closureOffsets_, closureTargets_;
     struct AsciiSet {

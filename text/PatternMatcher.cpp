@@ -1,15 +1,9 @@
 #include "text/PatternMatcher.h"
 
-#include "text/FindUnit.h"
+#include "text/UnitScans.h"
 
 #include <algorithm>
 #include <utility>
-
-PatternMatcher::PatternMatcher(const Pattern& pattern)
-    : pattern_(pattern), listed_(pattern.Program().size(), 0) {
-    current_.resize(pattern.Program().size());
-    next_.resize(pattern.Program().size());
-}
 
 // Which listed instructions accept the unit, one bit each (lists of at most 64).
 uint64_t PatternMatcher::Signature(const Thread* threads, size_t count, char16_t unit) const {
@@ -21,15 +15,54 @@ uint64_t PatternMatcher::Signature(const Thread* threads, size_t count, char16_t
 }
 
 bool PatternMatcher::Find(std::u16string_view text, size_t from, Match& match) {
-    const std::u16string_view prefix = pattern_.LiteralPrefix();
     if (const std::u16string_view run = pattern_.RepeatedLiteral(); !run.empty()) {
         // "(L)+": the first L, and as many more as follow it directly.
         const size_t start = FindText(text, from, run);
         if (start == std::u16string_view::npos) return false;
-        size_t end = start + run.size();
-        while (text.compare(end, run.size(), run) == 0) end += run.size();
-        match = {start, end};
+        match = {start, SkipRepeats(text, start + run.size(), run)};
         return true;
+    }
+    if (const Pattern::Delimited* shape = pattern_.DelimitedShape()) return FindDelimited(*shape, text, from, match);
+    return RunMachine(text, from, match);
+}
+
+bool PatternMatcher::FindDelimited(const Pattern::Delimited& shape, std::u16string_view text, size_t from,
+                                   Match& match) {
+    constexpr size_t npos = std::u16string_view::npos;
+    for (size_t at = from;;) {
+        const size_t start = FindText(text, at, shape.prefix);
+        if (start == npos) return false;
+        // No delimiter after it: neither this start nor any later one can finish its head.
+        const size_t delimiter = FindUnit(text, start + shape.prefix.size(), shape.delimiter);
+        if (delimiter == npos) return false;
+        Match head{start, delimiter + 1};
+        if (shape.head) {
+            // Every head that starts before the delimiter ends at it: the machine, on the text up to
+            // there, says which start is the first whose middle fits.
+            if (!head_) head_ = std::make_unique<PatternMatcher>(*shape.head);
+            if (!head_->Find(text.substr(0, delimiter + 1), start, head)) {
+                at = delimiter + 1;  // the prefix holds no delimiter, so no start lies across it
+                continue;
+            }
+        }
+        if (shape.closing.empty()) {
+            match = head;
+            return true;
+        }
+        const size_t closing = FindText(text, head.end, shape.closing);
+        if (closing == npos) return false;  // nor for any later start, whose head ends further on
+        match = {head.start, closing + shape.closing.size()};
+        return true;
+    }
+}
+
+bool PatternMatcher::RunMachine(std::u16string_view text, size_t from, Match& match) {
+    const std::u16string_view prefix = pattern_.LiteralPrefix();
+    if (listed_.empty()) {
+        const size_t size = pattern_.Program().size();
+        listed_.assign(size, 0);
+        current_.resize(size);
+        next_.resize(size);
     }
     // Locals, not members, in the loop: the compiler then keeps them in registers.
     const Pattern::Instruction* const program = pattern_.Program().data();

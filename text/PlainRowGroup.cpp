@@ -1,6 +1,7 @@
 #include "text/PlainRowGroup.h"
 
-#include "text/FindUnit.h"
+#include "text/UnitScans.h"
+#include "text/InPlaceRewrite.h"
 
 #include <vector>
 
@@ -34,27 +35,37 @@ PlainRowGroup::PlainRowGroup(std::span<const CleanerRow> rows) : rows_(rows) {
         const char16_t first = row.search[0];
         if (first < 128) firstUnit_[first] = true;
         else firstBeyondAscii_ = true;
+        fewFirstUnits_ = fewFirstUnits_ && firstUnits_.Add(first);
         rowsByFirstUnit_[first < 128 ? first : 128].push_back(static_cast<uint32_t>(&row - rows.data()));
     }
 }
 
-void PlainRowGroup::Apply(std::u16string& text) const {
-    std::u16string result;
-    size_t copied = 0;  // text before this is settled (in result, once something has changed)
-    const bool oneFirstUnit = rows_.size() == 1;
-    const char16_t* const units = text.data();
-    const size_t length = text.size();
+// Every replacement is one unit and every search at least one, so the text is rewritten in place.
+bool PlainRowGroup::Apply(std::u16string& text) const {
+    InPlaceRewrite rewrite(text);
+    bool changed = false;
+    const std::u16string_view units = text;
+    const size_t length = units.size();
+    if (rows_.size() == 1) {
+        const CleanerRow& row = rows_[0];
+        for (size_t at = FindText(units, 0, row.search); at != std::u16string_view::npos;
+             at = FindText(units, at + row.search.size(), row.search)) {
+            rewrite.Replace(at, at + row.search.size(), row.replacement);
+            changed = true;
+        }
+        rewrite.Finish();
+        return changed;
+    }
     for (size_t at = 0; at < length;) {
-        if (oneFirstUnit) {
-            at = FindUnit(text, at, rows_[0].search[0]);
-            if (at == std::u16string::npos) break;
+        if (fewFirstUnits_) {
+            at = FindAnyOf(units, at, firstUnits_);
+            if (at == std::u16string_view::npos) break;
         } else {
             while (at < length && (units[at] < 128 ? !firstUnit_[units[at]] : !firstBeyondAscii_)) ++at;
             if (at == length) break;
         }
-        const char16_t unit = units[at];
         // The text at this place is `current` followed by the original text from `rest`.
-        char16_t current = unit;
+        char16_t current = units[at];
         size_t rest = at + 1;
         bool replaced = false;
         uint32_t next = 0;  // rows before this one are done at this place
@@ -64,7 +75,7 @@ void PlainRowGroup::Apply(std::u16string& text) const {
                 const CleanerRow& row = rows_[index];
                 if (index < next || row.search[0] != current) continue;
                 const std::u16string_view tail = row.search.substr(1);
-                if (text.compare(rest, tail.size(), tail) != 0) continue;
+                if (units.compare(rest, tail.size(), tail) != 0) continue;
                 current = row.replacement[0];
                 rest += tail.size();
                 replaced = again = true;
@@ -72,16 +83,10 @@ void PlainRowGroup::Apply(std::u16string& text) const {
                 break;  // the rows after it see the unit it left here
             }
         }
-        if (replaced) {
-            if (result.empty()) result.reserve(text.size());
-            result.append(text, copied, at - copied);
-            result.push_back(current);
-            copied = rest;
-        }
+        if (replaced) rewrite.Replace(at, rest, std::u16string_view(&current, 1));
+        changed = changed || replaced;
         at = rest;
     }
-    if (copied > 0) {
-        result.append(text, copied);
-        text.swap(result);
-    }
+    rewrite.Finish();
+    return changed;
 }

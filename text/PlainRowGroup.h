@@ -1,5 +1,6 @@
 #pragma once
 #include "text/CleanerRows.h"
+#include "text/UnitScans.h"
 
 #include <span>
 #include <string>
@@ -16,10 +17,13 @@ public:
     static std::span<const CleanerRow> Take(std::span<const CleanerRow> rows);
 
     explicit PlainRowGroup(std::span<const CleanerRow> rows);
-    void Apply(std::u16string& text) const;
+    // Whether anything was replaced.
+    bool Apply(std::u16string& text) const;
 
 private:
     std::span<const CleanerRow> rows_;
+    UnitSet firstUnits_;  // of the rows' searches, when there are few enough for a vector scan
+    bool fewFirstUnits_ = true;
     bool firstUnit_[128] = {};  // ASCII first units of the rows' searches
     bool firstBeyondAscii_ = false;
     std::vector<uint32_t> rowsByFirstUnit_[129];  // row indices in order; [128] for units beyond ASCII

@@ -1,6 +1,7 @@
 #include "text/ReplaceAllMatches.h"
 
-#include "text/FindUnit.h"
+#include "text/UnitScans.h"
+#include "text/InPlaceRewrite.h"
 #include "text/PatternMatcher.h"
 
 #include <new>
@@ -19,21 +20,13 @@ namespace {
 ReplaceOutcome CollapseRuns(std::u16string& text, std::u16string_view run) {
     if (FindText(text, 0, run) == std::u16string::npos) return ReplaceOutcome::NoMatch;
     const std::u16string twice = std::u16string(run) + std::u16string(run);
-    size_t found = FindText(text, 0, twice);
-    if (found == std::u16string::npos) return ReplaceOutcome::Replaced;
-    std::u16string result;
-    result.reserve(text.size());
-    size_t copied = 0;
-    do {
-        size_t end = found + twice.size();
-        while (text.compare(end, run.size(), run) == 0) end += run.size();
-        result.append(text, copied, found - copied);
-        result.append(run);
-        copied = end;
+    InPlaceRewrite rewrite(text);
+    for (size_t found = FindText(text, 0, twice); found != std::u16string::npos;) {
+        const size_t end = SkipRepeats(text, found + twice.size(), run);
+        rewrite.Replace(found, end, run);
         found = FindText(text, end, twice);
-    } while (found != std::u16string::npos);
-    result.append(text, copied);
-    text.swap(result);
+    }
+    rewrite.Finish();
     return ReplaceOutcome::Replaced;
 }
 
@@ -46,9 +39,24 @@ ReplaceOutcome ReplaceAllMatches(std::u16string& text, const Pattern& pattern, s
         PatternMatcher matcher(pattern);
         PatternMatcher::Match match{};
         if (!matcher.Find(text, 0, match)) return ReplaceOutcome::NoMatch;
-        // A match that already reads as its replacement (a lone space for " +") changes nothing:
-        // it stays in the text between the pieces that do change, and the text is rebuilt only if
-        // some match differs.
+        if (pattern.MinimumLength() >= replacement.size() && pattern.MinimumLength() > 0) {
+            // No match is shorter than the replacement: the text is rewritten where it is. A search that
+            // finds no memory counts as finding nothing more; what was replaced stays replaced.
+            InPlaceRewrite rewrite(text);
+            bool found = true;
+            while (found) {
+                rewrite.Replace(match.start, match.end, replacement);
+                try {
+                    found = matcher.Find(text, match.end, match);
+                } catch (const std::bad_alloc&) {
+                    found = false;
+                }
+            }
+            rewrite.Finish();
+            return ReplaceOutcome::Replaced;
+        }
+        // A match that already reads as its replacement changes nothing: it stays in the text between
+        // the pieces that do change, and the text is rebuilt only if some match differs.
         std::u16string result;
         size_t copied = 0;  // text before this has been moved to result
         for (;;) {

@@ -1,6 +1,6 @@
 #include "text/ReplaceAllOccurrences.h"
 
-#include "text/FindUnit.h"
+#include "text/UnitScans.h"
 
 bool ReplaceAllOccurrences(std::u16string& text, std::u16string_view search, std::u16string_view replacement) {
     if (search.empty()) return false;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 const std::u16string TablePattern = u"<table[^>]([^ >]+)[^>]*>(.*?)</table>";
@@ -128,6 +130,27 @@ TEST(PatternMatcher, EmptyRepetitionsAreRejected) {
     }
 }
 
+// Found by fuzzing: a repetition of overlapping choices, over which the standard engine backtracks
+// exponentially (19 s on a dozen units). Ours follows every choice at once; the body takes any unit,
+// so the match runs from where the search starts to the last hyphen, and there is none after it.
+TEST(PatternMatcher, RepeatedOverlappingChoicesStayLinear) {
+    const auto pattern = Pattern::Compile(u"(([a\n-]|(.|([a\n<]|a))))*[--]");
+    ASSERT_TRUE(pattern.has_value());
+    std::u16string text;
+    for (int i = 0; i < 100000; ++i) text += u"a\n<-a-\n"[i % 7];
+    text += u"a\n<";
+    const size_t lastHyphen = text.rfind(u'-');
+    PatternMatcher matcher(*pattern);
+    for (size_t from : {size_t(0), size_t(5), lastHyphen - 3, lastHyphen}) {
+        PatternMatcher::Match match{};
+        ASSERT_TRUE(matcher.Find(text, from, match));
+        EXPECT_EQ(match.start, from);
+        EXPECT_EQ(match.end, lastHyphen + 1);
+    }
+    PatternMatcher::Match none{};
+    EXPECT_FALSE(matcher.Find(text, lastHyphen + 1, none));
+}
+
 // A repeated literal replaced by itself collapses its runs; a literal that overlaps itself takes the
 // machine's way instead. Either way the standard engine's result.
 TEST(ReplaceAllMatches, RunsCollapseAsTheStandardEngineFinds) {
@@ -144,6 +167,61 @@ TEST(ReplaceAllMatches, RunsCollapseAsTheStandardEngineFinds) {
             EXPECT_EQ(outcome == ReplaceOutcome::NoMatch, text.find(run) == std::u16string::npos);
         }
     }
+}
+
+// The searches by scans for shapes of pattern (runs of a literal; a prefix, a middle up to a delimiter
+// and a lazy run up to a closing literal) against the machine alone: the same match from every
+// position, and the same replace-all with replacements shorter and longer than the matches, on
+// texts far longer than the standard engine could take.
+TEST(PatternShortcuts, AgreeWithTheMachine) {
+    const std::u16string patterns[] = {TablePattern, LinkPattern, TagPattern, u" +", u"-+", u"( -)+", u",+",
+        u"<[^>]*>", u"<b[^>]*>.*?</b>", u"<a([^>]|x)*>", u"<ab(c|[^>])+>", u"<(a*)*>", u"x[^y]*y", u"<a(b|)*?>",
+        u"<[^ >]+ [^>]*>(.*?)<", u"<a[^>]+href=[^ >]+>.*?x", u"ab[^b]*b", u"<.*>", u"<[^>]*>.*</b>", u"(ab)+",
+        u"(aba)+", u"<[^>]*>(.*?)</b>x"};
+    constexpr char16_t Alphabet[] = u"<>ab /xyhref=\n\u0416";
+    std::mt19937 random(5);
+    std::vector<std::u16string> texts = {u"", u"<a href=x>y</a>", u"<<a href=x<a href=y>z</a>", u"<table x>a</table>",
+                                         u"<ab<abc>>", u"<a><b>c</b>"};
+    for (int i = 0; i < 300; ++i) {
+        std::u16string text;
+        const size_t size = random() % (i < 250 ? 40 : 3000);
+        for (size_t k = 0; k < size; ++k) text += Alphabet[random() % (std::size(Alphabet) - 1)];
+        texts.push_back(text);
+    }
+    for (const std::u16string& source : patterns) {
+        const auto fast = Pattern::Compile(source);
+        const auto plain = Pattern::Compile(source, Pattern::Searches::MachineOnly);
+        ASSERT_TRUE(fast && plain) << testing::PrintToString(source);
+        PatternMatcher ours(*fast), machine(*plain);
+        for (const std::u16string& text : texts) {
+            for (size_t from = 0; from <= text.size(); from += text.size() > 100 ? 7 : 1) {
+                PatternMatcher::Match a{}, b{};
+                const bool found = machine.Find(text, from, b);
+                ASSERT_EQ(ours.Find(text, from, a), found) << testing::PrintToString(source) << " on "
+                                                           << testing::PrintToString(text) << " from " << from;
+                if (found) {
+                    ASSERT_TRUE(a.start == b.start && a.end == b.end) << testing::PrintToString(source);
+                }
+            }
+            for (const std::u16string_view replacement : {u"", u"#", u" -", u"##########"}) {
+                std::u16string x = text, y = text;
+                ASSERT_EQ(ReplaceAllMatches(x, *fast, replacement), ReplaceAllMatches(y, *plain, replacement));
+                ASSERT_EQ(x, y) << testing::PrintToString(source) << " on " << testing::PrintToString(text);
+            }
+        }
+    }
+}
+
+// The cleaner's rows take the shortcuts, so that the test above speaks for them.
+TEST(PatternShortcuts, CleanerPatternsHaveThem) {
+    for (const std::u16string& source : {TablePattern, LinkPattern, TagPattern}) {
+        const auto pattern = Pattern::Compile(source);
+        ASSERT_TRUE(pattern && pattern->DelimitedShape());
+        EXPECT_EQ(pattern->DelimitedShape()->head == nullptr, source == TagPattern);
+    }
+    for (const std::u16string source : {u" +", u"-+", u"( -)+", u",+"}) EXPECT_TRUE(Pattern::Compile(source)->RunsAreDisjoint());
+    EXPECT_FALSE(Pattern::Compile(u"<.*>")->DelimitedShape());
+    EXPECT_FALSE(Pattern::Compile(u"ab[^b]*b")->DelimitedShape());
 }
 
 class InvalidPatternTest : public testing::TestWithParam<std::u16string> {};

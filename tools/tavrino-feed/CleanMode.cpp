@@ -1,45 +1,135 @@
 #include "tools/tavrino-feed/CleanMode.h"
 
-#include "platform/CodePageConversion.h"
-#include "text/CleanFeedText.h"
+#include "tools/tavrino-feed/RecordCleaner.h"
 #include "tools/tavrino-feed/Utf8Text.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
-#include <windows.h>
+#include <vector>
 
 namespace {
 
-std::string ReadAll(FILE* in) {
-    std::string data;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) data.append(buffer, got);
-    return data;
+constexpr size_t Chunk = size_t(1) << 20;
+// Units of text in a batch: enough that handing batches over costs nothing against cleaning them.
+constexpr size_t BatchUnits = size_t(1) << 18;
+
+// The first NUL byte in [p, end), or end: eight bytes a step (the C run time's memchr takes one).
+const char* FindNul(const char* p, const char* end) {
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    for (uint64_t word; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if ((word - Ones) & ~word & Highs) break;
+    }
+    while (p < end && *p != '\0') ++p;
+    return p;
 }
+
+// Standard output, a chunk at a time.
+class Output {
+public:
+    // The cleaned records as UTF-8, each followed by a NUL but the input's last.
+    void Append(const RecordCleaner::Batch& batch) {
+        for (size_t i = 0; i < batch.count; ++i) {
+            AppendUtf8(bytes_, batch.records[i]);
+            if (!batch.last || i + 1 < batch.count) bytes_ += '\0';
+        }
+        if (bytes_.size() >= Chunk) Flush();
+    }
+    bool Finish() {
+        Flush();
+        return written_ && std::fflush(stdout) == 0;
+    }
+
+private:
+    void Flush() {
+        written_ = written_ && std::fwrite(bytes_.data(), 1, bytes_.size(), stdout) == bytes_.size();
+        bytes_.clear();
+    }
+
+    std::string bytes_;
+    bool written_ = true;
+};
 
 }  // namespace
 
 // Standard input as UTF-8 (a leading byte-order mark is not text), cleaned, to standard output as
-// UTF-8 with nothing added. NUL bytes separate records, each cleaned on its own.
+// UTF-8 with nothing added. NUL bytes separate records, each cleaned on its own. Read, converted
+// and written a chunk at a time, each record once each way, while the records before are cleaned.
 int RunCleanMode() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
-    const std::string input = ReadAll(stdin);
-    size_t start = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    std::string output;
-    for (;;) {
-        const size_t end = input.find('\0', start);
-        // The conversion reads up to the record's terminator: the NUL itself or the string's end.
-        std::u16string text = ConvertCodePageToUtf16(CP_UTF8, input.c_str() + start);
-        CleanFeedText(text);
-        output += ToUtf8(text);
-        if (end == std::string::npos) break;
-        output += '\0';
-        start = end + 1;
+    // Three batches: one filling, one cleaning, one being written. They outlive the cleaner's thread.
+    std::array<RecordCleaner::Batch, 3> batches;
+    RecordCleaner cleaner;
+    Output output;
+    std::vector<RecordCleaner::Batch*> spare = {&batches[0], &batches[1], &batches[2]};
+    RecordCleaner::Batch* filling = nullptr;
+    bool failed = false;
+    auto writeOldest = [&] {
+        RecordCleaner::Batch* done = cleaner.Collect();
+        if (!done) {
+            failed = true;
+            return;
+        }
+        output.Append(*done);
+        done->count = done->units = 0;
+        done->last = false;
+        spare.push_back(done);
+    };
+    auto addRecord = [&](std::string_view bytes) {
+        if (!filling) {
+            if (spare.empty()) writeOldest();
+            if (failed) return;
+            filling = spare.back();
+            spare.pop_back();
+        }
+        if (filling->count == filling->records.size()) filling->records.emplace_back();
+        std::u16string& text = filling->records[filling->count++];
+        text.clear();
+        AppendUtf16(text, bytes);
+        filling->units += text.size();
+    };
+    auto submit = [&] {
+        cleaner.Submit(filling);
+        filling = nullptr;
+    };
+
+    std::vector<char> input(Chunk);
+    size_t filled = 0, start = 0;
+    bool markChecked = false;
+    for (bool end = false; !end && !failed;) {
+        if (filled == input.size()) input.resize(input.size() * 2);  // a record longer than what is held
+        const size_t got = std::fread(input.data() + filled, 1, input.size() - filled, stdin);
+        end = got == 0;
+        filled += got;
+        if (!markChecked && (filled >= 3 || end)) {
+            markChecked = true;
+            if (filled >= 3 && std::memcmp(input.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
+        }
+        if (!markChecked) continue;
+        for (const char* nul; !failed && (nul = FindNul(input.data() + start, input.data() + filled)) != input.data() + filled;) {
+            const size_t stop = static_cast<size_t>(nul - input.data());
+            addRecord({input.data() + start, stop - start});
+            start = stop + 1;
+            if (filling && filling->units >= BatchUnits) submit();
+        }
+        if (end && !failed) {
+            addRecord({input.data() + start, filled - start});
+            if (filling) {
+                filling->last = true;
+                submit();
+            }
+        }
+        // The unfinished record moves to the front for the next read.
+        std::memmove(input.data(), input.data() + start, filled - start);
+        filled -= start;
+        start = 0;
     }
-    const bool written = std::fwrite(output.data(), 1, output.size(), stdout) == output.size();
-    return written && std::fflush(stdout) == 0 ? 0 : 1;
+    while (!failed && spare.size() + (filling ? 1 : 0) < batches.size()) writeOldest();
+    return output.Finish() && !failed ? 0 : 1;
 }

@@ -2,5 +2,14 @@
 #include <string>
 #include <string_view>
 
-// UTF-16 text as UTF-8 bytes, for what the tool writes.
+// UTF-8 and UTF-16 for what the tool reads and writes, in one pass each. ASCII and every well-formed
+// sequence are converted here, so that the result is the system's conversion's in every case: the
+// rest of a text from the first byte that is not well formed goes to the system, and so does a lone
+// surrogate (on its own, which is what the system makes of it within a text).
+
+// UTF-16 text as UTF-8 bytes, appended to `bytes`.
+void AppendUtf8(std::string& bytes, std::u16string_view text);
 std::string ToUtf8(std::u16string_view text);
+// UTF-8 bytes as UTF-16 text, appended to `text`: what MultiByteToWideChar makes of them as a
+// zero-terminated string, less the terminator, invalid parts included.
+void AppendUtf16(std::u16string& text, std::string_view bytes);

@@ -1,0 +1,5 @@
+#include "platform/ProcessorFeatures.h"
+
+#include <windows.h>
+
+bool ProcessorHasSse2() { return IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE; }
