@@ -4,8 +4,10 @@
 #include "tools/tavrino-host/HostWindow.h"
 #include "tools/tavrino-host/PngScreenshot.h"
 #include "tools/tavrino-host/SettingsFile.h"
+#include "tools/tavrino-host/SingleHost.h"
 #include "tools/tavrino-host/StandardError.h"
 #include <ole2.h>
+#include <optional>
 
 namespace {
 
@@ -44,6 +46,20 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         path = SettingsFile::DefaultPath(error);
         if (!error.empty()) StandardError::Line(error);
     }
+    std::optional<SingleHost> single;
+    if (!path.empty()) {
+        single.emplace(path);
+        if (!single->First()) {
+            StandardError::Line(L"a Tavrino host already runs with the settings file " + path +
+                                L"; it is brought to the front instead");
+            if (HWND other = single->Other()) {
+                ShowWindow(other, SW_SHOWNOACTIVATE);
+                SetForegroundWindow(other);
+                FlashWindow(other, TRUE);
+            }
+            return 1;
+        }
+    }
     SettingsFile file(path);
     SettingsFile::ReadResult read;
     if (!path.empty()) read = file.Read();
@@ -62,6 +78,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         StandardError::Line(L"the strip's window could not be made (error " + std::to_wstring(GetLastError()) + L")");
         return 1;
     }
+    if (single) single->Mark(window.Window());
     window.SetPropertyFrame(propertyFrame);
     const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
     HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
