@@ -26,7 +26,9 @@ regsvr32)
     grep -qF "$dll" "$work/query" || fail "InprocServer32 does not name the module: $(cat "$work/query")"
 
     run regsvr32 /s "$standin" || fail "the stand-in did not register"
-    run regsvr32 /s "$dll" || fail "registration with the sidebar host failed"
+    status=0
+    run regsvr32 /s "$dll" || status=$?
+    [ "$status" = 0 ] || fail "registration with the sidebar host failed ($status): $(cat "$work/host.log" 2>&1)"
     grep -qx '9' "$work/host.log" || fail "the sidebar registration was not finished: $(cat "$work/host.log")"
 
     run regsvr32 /s /u "$dll" || fail "unregistration failed"
