@@ -135,7 +135,12 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     };
 
     result = window.Show(placement);
-    if (FAILED(result)) StandardError::Line(L"the gadget could not be activated in place (" + StandardError::Result(result) + L")");
+    if (FAILED(result)) {
+        // An empty strip is no use: closed again at once, its settings kept.
+        StandardError::Line(L"the gadget could not be activated in place (" + StandardError::Result(result) + L")");
+        exitCode = 1;
+        PostMessageW(window.Window(), WM_CLOSE, 0, 0);
+    }
     if (options_.ExitAfterSeconds) window.CloseAfter(*options_.ExitAfterSeconds * 1000);
 
     MSG message;

@@ -100,7 +100,13 @@ STDMETHODIMP HostSite::DeactivateAndUndo() { return E_NOTIMPL; }
 
 // The host decides where the control stands; a control that asks to move is
 // put back where the strip has room for it.
-STDMETHODIMP HostSite::OnPosRectChange(LPCRECT position) { return position ? S_OK : E_POINTER; }
+STDMETHODIMP HostSite::OnPosRectChange(LPCRECT position) {
+    if (position == nullptr) return E_POINTER;
+    return ComBoundary([&] {
+        owner_.PositionRequested();
+        return S_OK;
+    });
+}
 
 STDMETHODIMP HostSite::OnInPlaceActivateEx(BOOL* noRedraw, DWORD) {
     if (noRedraw) *noRedraw = FALSE;

@@ -21,6 +21,8 @@ public:
     virtual void ViewChanged() = 0;
     // The control asks for its property frame.
     virtual void ShowOptions() = 0;
+    // The control asked to stand elsewhere; the host puts it back in its place.
+    virtual void PositionRequested() = 0;
     // The control asks for its settings to be kept now.
     virtual void SaveRequested() = 0;
     // The control that has the keyboard (or none), for its accelerators.

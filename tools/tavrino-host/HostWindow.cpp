@@ -176,6 +176,8 @@ void HostWindow::ShowOptions() {
     if (OnSettingsChanged) OnSettingsChanged();
 }
 
+void HostWindow::PositionRequested() { control_.Move(ControlRect()); }
+
 void HostWindow::SaveRequested() {
     if (OnSettingsChanged) OnSettingsChanged();
 }

@@ -75,6 +75,7 @@ public:
     void ShowAbout(IPicture* picture, std::wstring_view text) override;
     void ViewChanged() override;
     void ShowOptions() override;
+    void PositionRequested() override;
     void SaveRequested() override;
     void ActiveObjectChanged(IOleInPlaceActiveObject* object) override;
 
