@@ -3,7 +3,6 @@
 // peak memory.
 #include "tests/support/LoopbackHttpServer.h"
 #include "feeds/FeedReader.h"
-#include "feeds/FeedWorker.h"
 #include "text/CleanFeedText.h"
 #include <windows.h>
 #include <psapi.h>
@@ -15,6 +14,8 @@ namespace {
 
 constexpr int Feeds = 20;
 constexpr int ItemsPerFeed = 200;
+// The reader's notice after its pass.
+constexpr UINT PassEnded = WM_APP + 1;
 
 double Now() {
     LARGE_INTEGER counter, frequency;
@@ -44,9 +45,9 @@ std::string Feed(int feed) {
 // The real steps, timed.
 class TimedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(FeedWorker& worker, const std::u16string& url) override {
+    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) override {
         const double start = Now();
-        std::optional<FeedBody> body = real->DownloadFeed(worker, url);
+        std::optional<FeedBody> body = real->DownloadFeed(control, url);
         download += Now() - start;
         return body;
     }
@@ -56,12 +57,12 @@ public:
         decode += Now() - start;
         return text;
     }
-    void ExtractItems(FeedWorker& worker, const std::u16string& text, std::vector<FeedMessage>& passList) override {
+    void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                      std::vector<FeedMessage>& passList) override {
         const double start = Now();
-        real->ExtractItems(worker, text, passList);
+        real->ExtractItems(control, document, text, passList);
         extract += Now() - start;
     }
-    void CloseTransfer(void* handle) override { real->CloseTransfer(handle); }
 
     const std::shared_ptr<FeedOperations> real = StandardFeedOperations();
     double download = 0, decode = 0, extract = 0;
@@ -91,11 +92,11 @@ int main() {
         for (int feed = 0; feed < Feeds; ++feed)
             list.append(server.Url(std::string("/").append(std::to_string(feed)).append("?round=").append(std::to_string(round))))
                 .append(u" URL ");
-        FeedReader reader(window, operations);
+        FeedReader reader(window, PassEnded, operations);
         const double start = Now();
         reader.Restart(list);
         MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != WM_TICKER_NEXT) DispatchMessageW(&message);
+        while (GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != PassEnded) DispatchMessageW(&message);
         pass = Now() - start;
         messages = reader.Store().Size();
     }

@@ -4,6 +4,7 @@
 // as a store of plain strings would.
 #include "feeds/MessageStore.h"
 #include "platform/Lock.h"
+#include "platform/UniqueHandle.h"
 #include <windows.h>
 #include <algorithm>
 #include <atomic>
@@ -47,16 +48,16 @@ Percentiles Summarise(std::vector<double>& samples) {
 template <class Next, class Replace>
 Percentiles MeasureWaits(Next next, Replace replace) {
     std::atomic<bool> done{false};
-    std::atomic<long> replacements{0};
+    // The reader starts timing once the writer has replaced the store once.
+    const UniqueHandle writing(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread writer([&] {
-        while (!done) {
-            replace();
-            ++replacements;
-        }
+        replace();
+        SetEvent(writing.Get());
+        while (!done) replace();
     });
     std::vector<double> waits;
     waits.reserve(Samples);
-    while (replacements == 0) Sleep(0);
+    WaitForSingleObject(writing.Get(), INFINITE);
     for (int i = 0; i < Samples; ++i) {
         const double start = Now();
         next();

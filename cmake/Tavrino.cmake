@@ -13,7 +13,7 @@ endfunction()
 # need a real X display (they run under Xvfb in a prefix of their own).
 # One GoogleTest program, one ctest entry; under Wine when cross-building.
 function(tavrino_test name)
-    cmake_parse_arguments(ARG "SERIAL" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
@@ -25,9 +25,6 @@ function(tavrino_test name)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
             "${CMAKE_SOURCE_DIR}/tests/support/wine-run;${TAVRINO_ARCH};${CMAKE_BINARY_DIR};--screen")
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK screen)
-    endif()
-    if(ARG_SERIAL)
-        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
     tavrino_windows_test(${name})
     if(ARG_LOCK)

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-class FeedWorker;
+class TransferControl;
+struct IXMLDOMDocument;
 
 // The three per-URL steps of a pass. The worker reaches them only through
 // this interface, so a test can hand it canned bodies.
@@ -14,12 +15,11 @@ class FeedOperations {
 public:
     virtual ~FeedOperations() = default;
     // The whole body, or nothing when the transfer failed or a stop was requested.
-    virtual std::optional<FeedBody> DownloadFeed(FeedWorker& worker, const std::u16string& url) = 0;
+    virtual std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) = 0;
     virtual std::u16string DecodeFeedText(const FeedBody& body) = 0;
     // Appends the feed's messages to the pass list, in document order.
-    virtual void ExtractItems(FeedWorker& worker, const std::u16string& text, std::vector<FeedMessage>& passList) = 0;
-    // Closes a transfer handle that CurrentTransfer held.
-    virtual void CloseTransfer(void* handle) = 0;
+    virtual void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                              std::vector<FeedMessage>& passList) = 0;
 };
 
 // The real steps: WinINet, the decoder, MSXML and the cleaner.

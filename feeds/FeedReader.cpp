@@ -1,52 +1,81 @@
 #include "feeds/FeedReader.h"
+#include "feeds/FeedDocument.h"
 #include "feeds/FeedWorker.h"
+#include "feeds/ReaderLink.h"
+#include "kit/Module.h"
 #include "settings/FeedList.h"
+#include <new>
 
-namespace {
-// DOMDocument of MSXML 3 and its IXMLDOMDocument interface.
-const CLSID ClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-const IID IidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-}  // namespace
-
-FeedReader::FeedReader(HWND notifyWindow, std::shared_ptr<FeedOperations> operations)
-    : notifyWindow_(notifyWindow), operations_(std::move(operations)) {
-    if (SUCCEEDED(CoCreateInstance(ClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, IidXmlDomDocument,
-                                   xmlDocument_.PutVoid())) &&
-        xmlDocument_) {
-        xmlDocument_->put_validateOnParse(VARIANT_TRUE);
-        xmlDocument_->put_async(VARIANT_FALSE);
-        // A feed must not make the parser fetch files or URLs it names.
-        xmlDocument_->put_resolveExternals(VARIANT_FALSE);
-    }
+FeedReader::FeedReader(HWND notifyWindow, UINT noticeMessage, std::shared_ptr<FeedOperations> operations)
+    : notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), operations_(std::move(operations)) {
+    xmlDocument_ = CreateFeedDocument();
 }
 
 FeedReader::~FeedReader() {
     StopWorker(true);
 }
 
-void FeedReader::StopWorker(bool abortTransfer) {
+void FeedReader::StopWorker(bool abortTransfer) noexcept {
     if (!worker_) return;
     worker_->RequestStop(abortTransfer);
-    // Waits without a limit, except for a worker stuck in a network call that
-    // the platform cannot abort: after a short grace that one is let go.
+    // Waits without a limit, except for a worker stuck in a blocking call
+    // that the platform cannot abort: after a short grace that one is let go.
+    bool letGo = false;
     DWORD waited = 0;
     constexpr DWORD step = 5;
     while (!thread_.WaitFor(step)) {
         waited += step;
         if (waited >= StuckWorkerGraceMilliseconds && worker_->InBlockingCall()) {
             thread_.Detach();
+            letGo = true;
             break;
         }
     }
     thread_.Join();
+    link_->Disconnect();
+    link_.reset();
     worker_.reset();
+    // A worker that was let go may still be inside a parse with the document
+    // object, which is not made for two threads: the next worker gets a new one.
+    if (letGo) xmlDocument_ = CreateFeedDocument();
 }
 
-void FeedReader::Restart(std::u16string_view feedList) {
-    StopWorker(false);
+void FeedReader::StartWorker(std::u16string_view feedList) {
     std::vector<std::u16string> urls = SplitFeedList(feedList);
+    auto link = std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, RefreshPeriod, xmlDocument_);
+    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_);
+    // The thread holds the module while it runs, also after it was let go:
+    // the module says it may be unloaded only once no thread of ours is left.
+    std::function<void()> body = [running = worker]() mutable {
+        struct ModuleHold {
+            ~ModuleHold() { Module::Unlock(); }
+        } hold;
+        running->Run();
+        running.reset();
+    };
+    Module::Lock();
+    bool started = false;
+    try {
+        started = thread_.Start(std::move(body));
+    } catch (...) {
+        Module::Unlock();
+        throw;
+    }
+    if (!started) {
+        Module::Unlock();
+        return;
+    }
+    link_ = std::move(link);
+    worker_ = std::move(worker);
+}
+
+bool FeedReader::Restart(std::u16string_view feedList) noexcept {
+    StopWorker(false);
     store_.Empty([] {});
-    worker_ = std::make_shared<FeedWorker>(*this, std::move(urls), operations_);
-    std::shared_ptr<FeedWorker> worker = worker_;
-    if (!thread_.Start([worker] { worker->Run(); })) worker_.reset();
+    try {
+        StartWorker(feedList);
+    } catch (const std::bad_alloc&) {
+        // Nothing runs and nothing was kept; the next Restart starts afresh.
+    }
+    return worker_ != nullptr;
 }

@@ -12,22 +12,25 @@
 #include <string_view>
 
 class FeedWorker;
-
-// Posted to the notification window after every pass (a fixed number, not registered).
-inline constexpr UINT WM_TICKER_NEXT = 49545;
+class ReaderLink;
 
 // The control's background half: the message store, one worker thread at a
 // time that fetches the feed list in passes, and the XML document object.
+// After every pass the worker posts the notice it was given to the window it
+// was given (wParam 0, lParam 0).
 class FeedReader {
 public:
-    explicit FeedReader(HWND notifyWindow, std::shared_ptr<FeedOperations> operations = StandardFeedOperations());
+    FeedReader(HWND notifyWindow, UINT noticeMessage,
+               std::shared_ptr<FeedOperations> operations = StandardFeedOperations());
     virtual ~FeedReader();
     FeedReader(const FeedReader&) = delete;
     FeedReader& operator=(const FeedReader&) = delete;
 
     // Stops the running worker and waits for it, empties the store, and starts
-    // a new worker on the URLs of the list, which fetches at once.
-    void Restart(std::u16string_view feedList);
+    // a new worker on the URLs of the list, which fetches at once. False when
+    // no worker could be started (out of memory, no thread): the reader then
+    // stays stopped with an empty store, and a later Restart may succeed.
+    bool Restart(std::u16string_view feedList) noexcept;
     FeedMessage NextMessage() { return store_.NextMessage(); }
 
     // Milliseconds between passes; read by the worker each time it begins a wait.
@@ -35,19 +38,21 @@ public:
 
     MessageStore& Store() { return store_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }
-    HWND NotifyWindow() const { return notifyWindow_; }
 
-    // How long a stop waits for a worker stuck in a network call before it
+    // How long a stop waits for a worker stuck in a blocking call before it
     // lets the worker end by itself.
     static constexpr DWORD StuckWorkerGraceMilliseconds = 25;
 
 private:
-    void StopWorker(bool abortTransfer);
+    void StopWorker(bool abortTransfer) noexcept;
+    void StartWorker(std::u16string_view feedList);
 
     MessageStore store_;
     const HWND notifyWindow_;
+    const UINT noticeMessage_;
     const std::shared_ptr<FeedOperations> operations_;
     ComPtr<IXMLDOMDocument> xmlDocument_;
     std::shared_ptr<FeedWorker> worker_;
+    std::shared_ptr<ReaderLink> link_;
     Thread thread_;
 };

@@ -1,32 +1,40 @@
 #include "feeds/FeedWorker.h"
-#include "feeds/FeedReader.h"
-#include "platform/Notice.h"
+#include <windows.h>
+#include <msxml.h>
+#include <cstddef>
 #include <new>
 
-FeedWorker::FeedWorker(FeedReader& reader, std::vector<std::u16string> feedUrlList,
+FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
                        std::shared_ptr<FeedOperations> operations)
-    : reader_(reader), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)) {}
+    : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)) {}
 
-IXMLDOMDocument* FeedWorker::XmlDocument() const { return reader_.XmlDocument(); }
+bool FeedWorker::EnterBlocking() {
+    inBlockingCall_.store(true);
+    if (!stopRequested_.load()) return true;
+    inBlockingCall_.store(false);
+    return false;
+}
 
 void FeedWorker::RequestStop(bool abortTransfer) {
     stopRequested_.store(true);
-    if (abortTransfer) {
-        if (void* transfer = currentTransfer_.Exchange(nullptr)) operations_->CloseTransfer(transfer);
-    }
+    if (abortTransfer) currentTransfer_.Close();
     stopEvent_.Set();
 }
 
-void FeedWorker::FetchPass(std::vector<FeedMessage>& passList) {
+void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList) {
     for (size_t i = 0; !StopRequested() && i < feedUrlList_.size(); ++i) {
+        const size_t before = passList.size();
         try {
             std::optional<FeedBody> body = operations_->DownloadFeed(*this, feedUrlList_[i]);
             if (body && !StopRequested()) {
                 const std::u16string text = operations_->DecodeFeedText(*body);
-                operations_->ExtractItems(*this, text, passList);
+                body.reset();
+                operations_->ExtractItems(*this, document, text, passList);
             }
         } catch (const std::bad_alloc&) {
-            // A feed too large for memory contributes nothing; the pass goes on.
+            // A feed too large for memory contributes nothing, not even the
+            // messages it had added; the pass goes on with the next one.
+            passList.erase(passList.begin() + static_cast<std::ptrdiff_t>(before), passList.end());
         }
     }
 }
@@ -34,14 +42,15 @@ void FeedWorker::FetchPass(std::vector<FeedMessage>& passList) {
 void FeedWorker::Run() {
     while (!StopRequested()) {
         std::vector<FeedMessage> passList;
-        FetchPass(passList);
-        // A pass cut short by a stop stores nothing and posts nothing: its
-        // owner empties the store anyway, or is gone (a worker that was let
-        // go must not touch it).
+        // Held for the whole pass, so that a thread let go inside a parse
+        // keeps the object it parses with alive.
+        const ComPtr<IXMLDOMDocument> document = receiver_->XmlDocument();
+        FetchPass(document.Get(), passList);
+        // A pass cut short by a stop is not reported: its owner empties the
+        // store anyway, or is gone.
         if (StopRequested()) break;
-        reader_.Store().ReplaceMessages(passList);
-        PostNotice(reader_.NotifyWindow(), WM_TICKER_NEXT);
-        const int32_t period = reader_.RefreshPeriod.load();
+        receiver_->PassFinished(std::move(passList));
+        const int32_t period = receiver_->RefreshPeriod();
         // A negative period (never set by the options page) waits for a stop only.
         stopEvent_.Wait(period < 0 ? INFINITE : static_cast<DWORD>(period));
     }

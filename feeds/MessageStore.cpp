@@ -12,15 +12,13 @@ FeedMessage MessageStore::NextMessage() {
     return result;
 }
 
-void MessageStore::ReplaceMessages(const std::vector<FeedMessage>& passList) {
-    // The copy and the release of the old content happen outside the lock, so
-    // the user-interface thread waits only for the swap itself.
-    std::vector<FeedMessage> fresh(passList);
-    {
-        Lock::Guard guard(storeLock_);
-        messages_.swap(fresh);
-        if (cursor_ >= messages_.size()) cursor_ = 0;
-    }
+std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList) {
+    // A caller's copy is made before the lock is taken, and the old content is
+    // released after it, so the user-interface thread waits only for the swap.
+    Lock::Guard guard(storeLock_);
+    messages_.swap(passList);
+    if (cursor_ >= messages_.size()) cursor_ = 0;
+    return passList;
 }
 
 uint32_t MessageStore::Cursor() {

@@ -17,9 +17,10 @@ public:
     // or of the placeholder while the store is empty.
     FeedMessage NextMessage();
 
-    // The store's content becomes a copy of the list; the cursor is kept when
-    // it is still in range, else it starts again at 0.
-    void ReplaceMessages(const std::vector<FeedMessage>& passList);
+    // The store's content becomes the list; the cursor is kept when it is
+    // still in range, else it starts again at 0. Returns the previous content,
+    // so that the caller decides where its release costs time.
+    std::vector<FeedMessage> ReplaceMessages(std::vector<FeedMessage> passList);
 
     // Discards every message (the cursor keeps its value) and runs alsoLocked
     // while the lock is still held, so that the caller can change what the

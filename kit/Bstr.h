@@ -1,41 +1,38 @@
 #pragma once
+#include "platform/OwnedHandle.h"
 #include <windows.h>
 #include <oleauto.h>
 #include <string_view>
-#include <utility>
 
-// Owns one BSTR; frees it exactly once.
-class Bstr {
+// A BSTR is owned like any handle: a null BSTR is no string, and the owner
+// frees a string exactly once.
+struct BstrTraits {
+    using Handle = BSTR;
+    static BSTR Invalid() { return nullptr; }
+    static bool Valid(BSTR text) { return text != nullptr; }
+    static void Close(BSTR text) { SysFreeString(text); }
+};
+
+// Owns one BSTR. A copy of text is made only from a string view; a BSTR that
+// the caller already owns is adopted only through Attach, so that no call
+// takes ownership by accident.
+class Bstr : public OwnedHandle<BstrTraits> {
 public:
     Bstr() = default;
-    explicit Bstr(std::wstring_view text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    Bstr(Bstr&& other) noexcept : text_(other.Detach()) {}
-    Bstr& operator=(Bstr&& other) noexcept {
-        if (this != &other) Reset(other.Detach());
-        return *this;
-    }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr() { Reset(); }
+    // A copy of the text; false when the allocation failed.
+    explicit Bstr(std::wstring_view text)
+        : OwnedHandle(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
 
     static Bstr Attach(BSTR text) {
         Bstr result;
-        result.text_ = text;
+        result.Reset(text);
         return result;
     }
-    BSTR Detach() { return std::exchange(text_, nullptr); }
-    void Reset(BSTR text = nullptr) { SysFreeString(std::exchange(text_, text)); }
+    BSTR Detach() { return Release(); }
 
-    BSTR Get() const { return text_; }
-    // For out parameters: frees what is held, then exposes the slot.
-    BSTR* Put() {
-        Reset();
-        return &text_;
-    }
-    explicit operator bool() const { return text_ != nullptr; }
     // A null BSTR reads as the empty text, as automation treats it.
-    std::wstring_view View() const { return text_ ? std::wstring_view(text_, SysStringLen(text_)) : std::wstring_view(); }
-
-private:
-    BSTR text_ = nullptr;
+    std::wstring_view View() const {
+        const BSTR text = Get();
+        return text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view();
+    }
 };

@@ -1,8 +1,18 @@
 #pragma once
 #include <utility>
 
-// Owns one handle and closes it exactly once; Traits names the handle type,
-// its empty values and how to close it.
+// Owns one handle and closes it exactly once. Traits names the handle type,
+// the value an empty owner holds (Invalid), which values are handles at all
+// (Valid) and how to close one (Close):
+//
+//     struct Traits {
+//         using Handle = ...;
+//         static Handle Invalid();
+//         static bool Valid(Handle handle);
+//         static void Close(Handle handle);
+//     };
+//
+// An owner is true exactly when it holds a valid handle.
 template <class Traits>
 class OwnedHandle {
 public:
@@ -20,18 +30,19 @@ public:
     OwnedHandle& operator=(const OwnedHandle&) = delete;
 
     Handle Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    Handle Release() { return std::exchange(handle_, nullptr); }
+    explicit operator bool() const { return Traits::Valid(handle_); }
+    // Gives the handle up without closing it.
+    Handle Release() { return std::exchange(handle_, Traits::Invalid()); }
     // For out parameters: closes what is held, then exposes the slot.
     Handle* Put() {
         Reset();
         return &handle_;
     }
-    void Reset(Handle handle = nullptr) {
+    void Reset(Handle handle = Traits::Invalid()) {
         Handle old = std::exchange(handle_, handle);
         if (Traits::Valid(old)) Traits::Close(old);
     }
 
 private:
-    Handle handle_ = nullptr;
+    Handle handle_ = Traits::Invalid();
 };

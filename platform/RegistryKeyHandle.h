@@ -4,6 +4,7 @@
 
 struct RegistryKeyTraits {
     using Handle = HKEY;
+    static HKEY Invalid() { return nullptr; }
     static bool Valid(HKEY key) { return key != nullptr; }
     static void Close(HKEY key) { RegCloseKey(key); }
 };

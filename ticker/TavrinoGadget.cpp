@@ -22,7 +22,7 @@ HRESULT TavrinoGadget::Initialize() {
         return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
     }
     tickTimer_.Attach(notifyWindow_.Handle());
-    feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle());
+    feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle(), WM_TICKER_NEXT);
     feedReader_->RefreshPeriod = settings_.RefreshPeriod;
     currentMessage_ = feedReader_->NextMessage();
     TakeNextMessage();
@@ -143,7 +143,9 @@ STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
         std::u16string list = given.empty() ? DefaultFeedUrl() : std::u16string(given);
         settings_.FeedList.swap(list);
         readyForNext_ = true;
-        if (feedReader_) feedReader_->Restart(settings_.FeedList);
+        // A worker that cannot start (no memory, no thread) is reported; the
+        // list stays stored and the next change or load starts it.
+        if (feedReader_ && !feedReader_->Restart(settings_.FeedList)) return E_OUTOFMEMORY;
         return S_OK;
     });
 }

@@ -11,6 +11,7 @@
 #include "platform/TickTimer.h"
 #include "settings/FeedSettings.h"
 #include "ticker/TavrinoTypeLibrary.h"
+#include "ticker/TickerNotices.h"
 #include <ocidl.h>
 #include <atomic>
 #include <list>

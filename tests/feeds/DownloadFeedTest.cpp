@@ -1,12 +1,12 @@
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
 #include "feeds/DownloadFeed.h"
-#include "feeds/FeedReader.h"
-#include "feeds/FeedWorker.h"
-#include "tests/support/ComApartment.h"
+#include "platform/UniqueHandle.h"
 #include "tests/support/DebugCapture.h"
-#include "tests/support/NoticeWindow.h"
+#include "tests/support/TimeBudget.h"
+#include "tests/support/TransferControlStandIn.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -53,15 +53,10 @@ void Deliver(LoopbackHttpServer::Exchange& exchange, const std::string& body, co
     if (delivery.framing == Framing::Chunked) exchange.Send("0\r\n\r\n");
 }
 
-// A worker that is never started: DownloadFeed runs on the test thread.
+// DownloadFeed runs on the test thread, under a stand-in for its worker.
 class DownloadFeedTest : public testing::Test {
 protected:
-    DownloadFeedTest() : reader(window.Handle()), worker(reader, {}, StandardFeedOperations()) {}
-
-    ComApartment apartment;
-    NoticeWindow window;
-    FeedReader reader;
-    FeedWorker worker;
+    TransferControlStandIn control;
     DebugCapture debug;
 };
 
@@ -73,13 +68,13 @@ TEST_P(DeliveryTest, ReturnsTheWholeBodyFollowedByAZeroByteHoweverItArrives) {
     const Delivery delivery = GetParam();
     const std::string body = Pattern(delivery.length);
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) { Deliver(exchange, body, delivery); });
-    const std::optional<FeedBody> result = DownloadFeed(worker, server.Url(std::string("/feed?") + delivery.name));
+    const std::optional<FeedBody> result = DownloadFeed(control, server.Url(std::string("/feed?") + delivery.name));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Length(), body.size());
     EXPECT_EQ(Bytes(*result), body);
     EXPECT_EQ(result->Data()[result->Length()], 0);
     EXPECT_EQ(debug.Lines(), Lines{});
-    EXPECT_EQ(worker.CurrentTransfer().Peek(), nullptr);
+    EXPECT_FALSE(control.CurrentTransfer());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DownloadFeedTest, AnEmptyBodyGivesNothingAndSaysNothing) {
     LoopbackHttpServer server(
         [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "")); });
-    EXPECT_FALSE(DownloadFeed(worker, server.Url("/empty")));
+    EXPECT_FALSE(DownloadFeed(control, server.Url("/empty")));
     EXPECT_EQ(debug.Lines(), Lines{});
     EXPECT_EQ(server.Requests(), Lines{"/empty"});
 }
@@ -106,7 +101,7 @@ TEST_F(DownloadFeedTest, AnErrorPageIsReturnedLikeAnyOtherBody) {
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
         exchange.Send(LoopbackHttpServer::Response(404, page, "Content-Type: text/html\r\n"));
     });
-    const std::optional<FeedBody> result = DownloadFeed(worker, server.Url("/missing"));
+    const std::optional<FeedBody> result = DownloadFeed(control, server.Url("/missing"));
     ASSERT_TRUE(result);
     EXPECT_EQ(Bytes(*result), page);
     EXPECT_EQ(debug.Lines(), Lines{});
@@ -116,7 +111,7 @@ TEST_F(DownloadFeedTest, ABodyWithZeroBytesComesBackWhole) {
     const std::string body("ab\0cd\0", 6);
     LoopbackHttpServer server(
         [&](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, body)); });
-    const std::optional<FeedBody> result = DownloadFeed(worker, server.Url("/zeros"));
+    const std::optional<FeedBody> result = DownloadFeed(control, server.Url("/zeros"));
     ASSERT_TRUE(result);
     EXPECT_EQ(Bytes(*result), body);
     EXPECT_EQ(result->Data()[6], 0);
@@ -129,7 +124,7 @@ TEST_F(DownloadFeedTest, ARedirectIsFollowed) {
         else
             exchange.Send(LoopbackHttpServer::Response(200, "moved here"));
     });
-    const std::optional<FeedBody> result = DownloadFeed(worker, server.Url("/old"));
+    const std::optional<FeedBody> result = DownloadFeed(control, server.Url("/old"));
     ASSERT_TRUE(result);
     EXPECT_EQ(Bytes(*result), "moved here");
     EXPECT_EQ(server.Requests(), (Lines{"/old", "/new?x=1"}));
@@ -138,33 +133,59 @@ TEST_F(DownloadFeedTest, ARedirectIsFollowed) {
 TEST_F(DownloadFeedTest, AnUnreachablePortCannotBeOpened) {
     const unsigned short port = LoopbackHttpServer::UnusedPort();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/feed";
-    EXPECT_FALSE(DownloadFeed(worker, std::u16string(url.begin(), url.end())));
+    EXPECT_FALSE(DownloadFeed(control, std::u16string(url.begin(), url.end())));
     EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
-    EXPECT_EQ(worker.CurrentTransfer().Peek(), nullptr);
+    EXPECT_FALSE(control.CurrentTransfer());
 }
 
 TEST_F(DownloadFeedTest, AClosedTransferFailsTheReadAndIsClosedOnlyOnce) {
-    // The server sends one piece and then waits; the test closes the transfer
-    // as destruction would, and lets the server finish so that the read
-    // returns on platforms where closing alone does not end it.
-    LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
+    // The server sends one piece and waits; once the read of the rest is in
+    // progress the test closes the transfer as destruction would, then lets
+    // the server finish, so that the read returns also where closing alone
+    // does not end it.
+    const UniqueHandle pieceSent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
         exchange.Send(LoopbackHttpServer::Headers(200) + "partial");
-        exchange.Pause(300);
+        SetEvent(pieceSent.Get());
+        WaitForSingleObject(closed.Get(), TimeBudget::Arrival());
         exchange.Send(std::string(4096, 'x'));
     });
     std::thread closer([&] {
-        while (!worker.CurrentTransfer().Peek()) Sleep(1);
-        Sleep(100);
-        worker.RequestStop(true);
+        // The open is the first blocking call; a read of the body comes after it.
+        if (WaitForSingleObject(pieceSent.Get(), TimeBudget::Arrival()) == WAIT_OBJECT_0 &&
+            control.WaitInsideCall(2, TimeBudget::Arrival()))
+            control.RequestStop(true);
+        SetEvent(closed.Get());
     });
-    EXPECT_FALSE(DownloadFeed(worker, server.Url("/closed")));
+    EXPECT_FALSE(DownloadFeed(control, server.Url("/closed")));
     closer.join();
-    EXPECT_EQ(worker.CurrentTransfer().Peek(), nullptr);
+    EXPECT_TRUE(control.StopRequested()) << "the read never began";
+    EXPECT_FALSE(control.CurrentTransfer());
+    EXPECT_NE(control.TransferWatch().Watched(), nullptr);
+    EXPECT_EQ(control.TransferWatch().Closings(), 1);
+    // Where closing ends the read, it fails; where it does not, the read
+    // returns the rest and the stop is seen after it, which says nothing.
     const Lines lines = debug.Lines();
-    EXPECT_LE(lines.size(), 1u);
-    if (!lines.empty()) {
-        EXPECT_EQ(lines[0], "InternetReadFile failed\n");
-    }
+    EXPECT_TRUE(lines.empty() || lines == Lines{"InternetReadFile failed\n"}) << lines.size();
+}
+
+TEST_F(DownloadFeedTest, AFinishedTransferIsClosedOnce) {
+    LoopbackHttpServer server(
+        [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "body")); });
+    ASSERT_TRUE(DownloadFeed(control, server.Url("/done")));
+    EXPECT_FALSE(control.CurrentTransfer());
+    ASSERT_NE(control.TransferWatch().Watched(), nullptr);
+    EXPECT_EQ(control.TransferWatch().Closings(), 1);
+}
+
+TEST_F(DownloadFeedTest, AStopRequestedBeforehandOpensNothing) {
+    LoopbackHttpServer server(
+        [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "body")); });
+    control.RequestStop(false);
+    EXPECT_FALSE(DownloadFeed(control, server.Url("/stopped")));
+    EXPECT_EQ(control.BlockingCalls(), 0);
+    EXPECT_EQ(server.Requests(), Lines{});
 }
 
 TEST_F(DownloadFeedTest, ABodyLongerThanTheBoundIsDroppedLikeAFailedRead) {
@@ -173,7 +194,7 @@ TEST_F(DownloadFeedTest, ABodyLongerThanTheBoundIsDroppedLikeAFailedRead) {
         while (exchange.Send(std::string(65536, 'x'))) {
         }
     });
-    EXPECT_FALSE(DownloadFeed(worker, server.Url("/endless-small"), 100000));
+    EXPECT_FALSE(DownloadFeed(control, server.Url("/endless-small"), 100000));
     EXPECT_EQ(debug.Lines(), Lines{"InternetReadFile failed\n"});
-    EXPECT_EQ(worker.CurrentTransfer().Peek(), nullptr);
+    EXPECT_FALSE(control.CurrentTransfer());
 }

@@ -1,10 +1,8 @@
 #include "feeds/ExtractItems.h"
-#include "feeds/FeedReader.h"
-#include "text/CleanFeedText.h"
+#include "feeds/FeedDocument.h"
 #include "tests/support/ComApartment.h"
-#include "tests/support/NoticeWindow.h"
+#include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
-#include <msxml2.h>
 
 namespace {
 
@@ -32,7 +30,7 @@ class ExtractItemsTest : public testing::Test {
 protected:
     Messages Extract(std::u16string_view text) {
         std::vector<FeedMessage> passList;
-        ExtractItems(reader.XmlDocument(), text, passList);
+        ExtractItems(document.Get(), text, passList);
         Messages result;
         for (const FeedMessage& message : passList)
             result.push_back({std::u16string(message.Link.View()), std::u16string(message.Text.View())});
@@ -40,8 +38,7 @@ protected:
     }
 
     ComApartment apartment;
-    NoticeWindow window;
-    FeedReader reader{window.Handle()};
+    const ComPtr<IXMLDOMDocument> document = CreateFeedDocument();
 };
 
 class ExtractionCases : public ExtractItemsTest, public testing::WithParamInterface<Case> {};
@@ -49,7 +46,7 @@ class ExtractionCases : public ExtractItemsTest, public testing::WithParamInterf
 }  // namespace
 
 TEST_P(ExtractionCases, FindsTheItemsWithADescription) {
-    ASSERT_NE(reader.XmlDocument(), nullptr);
+    ASSERT_TRUE(document);
     EXPECT_EQ(Extract(GetParam().document), GetParam().expected);
 }
 
@@ -113,9 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractItemsTest, ADescriptionThatCleansToNothingIsNotReadable) {
-    std::u16string probe = u"<p></p>";
-    CleanFeedText(probe);
-    if (!probe.empty()) GTEST_SKIP() << "the markup cleaner is not built yet";
     EXPECT_EQ(Extract(InRss(u"<item><link>http://a/</link><description>&lt;img src=\"x.png\"/&gt;</description></item>"
                             u"<item><description><![CDATA[<p> </p>]]></description></item>")),
               (Messages{{u"http://a/", u"Feed not readable"}, {u"", u"Feed not readable"}}));
@@ -133,23 +127,28 @@ TEST_F(ExtractItemsTest, NoDocumentObjectGivesNothing) {
     EXPECT_TRUE(passList.empty());
 }
 
-TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothingAndToLimitDepth) {
+std::u16string Nested(int depth, std::u16string_view inside) {
+    std::u16string text;
+    for (int i = 0; i < depth; ++i) text += u"<g>";
+    text += inside;
+    for (int i = 0; i < depth; ++i) text += u"</g>";
+    return text;
+}
+
+// The parser's depth limit is ours on Windows; Wine's parser refuses the
+// property and keeps a limit of its own (256 levels), which the same
+// documents meet.
+TEST_F(ExtractItemsTest, ADocumentNestedPastTheDepthLimitGivesNothing) {
+    const std::u16string item = u"<item><description>deep</description></item>";
+    EXPECT_EQ(Extract(u"<rss>" + Nested(MaxFeedElementDepth / 2, item) + u"</rss>"), (Messages{{u"", u"deep"}}));
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(Extract(u"<rss>" + Nested(100000, item) + u"</rss>"), Messages{});
+    EXPECT_LT(GetTickCount64() - start, TimeBudget::Scaled(1000));
+}
+
+TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothing) {
     Extract(InRss(u"<item><description>a</description></item>"));
     VARIANT_BOOL resolve = VARIANT_TRUE;
-    reader.XmlDocument()->get_resolveExternals(&resolve);
+    document->get_resolveExternals(&resolve);
     EXPECT_EQ(resolve, VARIANT_FALSE);
-    IXMLDOMDocument2* document2 = nullptr;
-    const IID iid = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-    ASSERT_EQ(reader.XmlDocument()->QueryInterface(iid, reinterpret_cast<void**>(&document2)), S_OK);
-    // Wine's parser does not report the depth limit back; where it does, it is ours.
-    BSTR property = SysAllocString(L"MaxElementDepth");
-    VARIANT value;
-    VariantInit(&value);
-    if (SUCCEEDED(document2->getProperty(property, &value))) {
-        EXPECT_EQ(value.vt, VT_I4);
-        EXPECT_EQ(value.lVal, MaxFeedElementDepth);
-    }
-    VariantClear(&value);
-    SysFreeString(property);
-    document2->Release();
 }

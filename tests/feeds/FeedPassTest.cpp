@@ -1,10 +1,13 @@
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
 #include "feeds/FeedReader.h"
-#include "feeds/FeedWorker.h"
+#include "kit/Module.h"
+#include "platform/UniqueHandle.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/NoticeWindow.h"
+#include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <psapi.h>
 #include <fstream>
@@ -21,26 +24,40 @@ std::string Item(const std::string& link, const std::string& description) {
     return "<item><link>" + link + "</link><description>" + description + "</description></item>";
 }
 
-// The real steps, counted: how many downloads have returned.
+constexpr UINT PassNotice = WM_APP + 7;
+
+// The real steps, counted: how many downloads have returned. A feed whose
+// text contains "exhausted" runs out of memory after the given number of
+// allocations in its extraction.
 class CountedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(FeedWorker& worker, const std::u16string& url) override {
-        std::optional<FeedBody> body = real->DownloadFeed(worker, url);
+    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) override {
+        std::optional<FeedBody> body = real->DownloadFeed(control, url);
         ++downloadsEnded;
         return body;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
-    void ExtractItems(FeedWorker& worker, const std::u16string& text, std::vector<FeedMessage>& passList) override {
-        real->ExtractItems(worker, text, passList);
+    void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                      std::vector<FeedMessage>& passList) override {
+        if (text.find(u"exhausted") == std::u16string::npos) return real->ExtractItems(control, document, text, passList);
+        AllocationFailure exhausted(allocationsBeforeExhaustion);
+        try {
+            real->ExtractItems(control, document, text, passList);
+        } catch (...) {
+            exhaustions += exhausted.Failures() > 0;
+            throw;
+        }
     }
-    void CloseTransfer(void* handle) override { real->CloseTransfer(handle); }
 
     const std::shared_ptr<FeedOperations> real = StandardFeedOperations();
     std::atomic<int> downloadsEnded{0};
+    size_t allocationsBeforeExhaustion = 0;
+    std::atomic<int> exhaustions{0};
 };
 
 // A loopback server answering fixed documents by path; "/silent" accepts and
-// never answers, "/endless" never ends.
+// never answers (and raises "inside the call" once it has the request),
+// "/endless" never ends.
 class FeedPassTest : public testing::Test {
 protected:
     FeedPassTest()
@@ -50,6 +67,7 @@ protected:
     void Answer(LoopbackHttpServer::Exchange& exchange) {
         const std::string path = exchange.Path().substr(0, exchange.Path().find('?'));
         if (path == "/silent") {
+            SetEvent(insideCall.Get());
             while (exchange.Pause(20)) {
             }
         } else if (path == "/endless") {
@@ -72,11 +90,11 @@ protected:
 
     // One pass over the list; the texts of the messages it stored, in order.
     std::vector<std::string> Pass(const std::u16string& list, DWORD* milliseconds = nullptr) {
-        reader = std::make_unique<FeedReader>(window.Handle(), operations);
-        const int before = window.Count(WM_TICKER_NEXT);
+        reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
+        const int before = window.Count(PassNotice);
         const ULONGLONG start = GetTickCount64();
         reader->Restart(list);
-        EXPECT_TRUE(window.PumpUntil([&] { return window.Count(WM_TICKER_NEXT) > before; }, 20000));
+        EXPECT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival()));
         if (milliseconds) *milliseconds = static_cast<DWORD>(GetTickCount64() - start);
         std::vector<std::string> texts;
         for (size_t i = reader->Store().Size(); i > 0; --i) {
@@ -92,6 +110,7 @@ protected:
     NoticeWindow window;
     DebugCapture debug;
     std::shared_ptr<CountedOperations> operations;
+    const UniqueHandle insideCall{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     std::map<std::string, std::string> documents;
     LoopbackHttpServer server;
     std::unique_ptr<FeedReader> reader;
@@ -130,8 +149,8 @@ TEST_F(FeedPassTest, AnExternalDtdOrParameterEntityIsNeverFetched) {
     documents["/dtd"] = Rss(Item("l", "d"), "<!DOCTYPE rss SYSTEM \"" + server.UrlNarrow("/evil.dtd") + "\">");
     documents["/pe"] = Rss(Item("l", "p"), "<!DOCTYPE rss [<!ENTITY % ext SYSTEM \"" +
                                                server.UrlNarrow("/evil-pe.dtd") + "\"> %ext;]>");
+    // The parser would have fetched them while it parsed, before the pass ended.
     Pass(List({"/dtd", "/pe"}));
-    window.PumpFor(100);
     EXPECT_EQ(server.Requests(), (Texts{"/dtd", "/pe"}));
 }
 
@@ -146,7 +165,7 @@ TEST_F(FeedPassTest, ABillionLaughsEndsQuicklyWithNothingFromIt) {
     documents["/good"] = Rss(Item("l", "fine"));
     DWORD elapsed = 0;
     EXPECT_EQ(Pass(List({"/good", "/laughs", "/good"}), &elapsed), (Texts{"fine", "fine"}));
-    EXPECT_LT(elapsed, 1000u);
+    EXPECT_LT(elapsed, TimeBudget::Scaled(1000));
 }
 
 TEST_F(FeedPassTest, AnEndlessBodyIsDroppedWithBoundedMemory) {
@@ -164,23 +183,36 @@ TEST_F(FeedPassTest, AnEndlessBodyIsDroppedWithBoundedMemory) {
     EXPECT_LT(after.PeakPagefileUsage - before.PagefileUsage, size_t(128) << 20);
 }
 
+TEST_F(FeedPassTest, AFeedThatRunsOutOfMemoryInItsExtractionIsDroppedAndThePassGoesOn) {
+    std::string items;
+    for (int i = 0; i < 50; ++i) items += Item("http://b/" + std::to_string(i), "exhausted " + std::to_string(i));
+    documents["/hungry"] = Rss(items);
+    documents["/good"] = Rss(Item("l", "fine"));
+    // Out of memory at several points of the extraction: early, among the items, late.
+    for (size_t allowed : {0u, 1u, 5u, 40u, 200u}) {
+        SCOPED_TRACE(allowed);
+        operations->allocationsBeforeExhaustion = allowed;
+        EXPECT_EQ(Pass(List({"/good?a", "/hungry", "/good?b"})), (Texts{"fine", "fine"}));
+    }
+    EXPECT_EQ(operations->exhaustions, 5);
+}
+
 TEST_F(FeedPassTest, RestartAgainstASilentServerWaitsOnlyTheGrace) {
-    reader = std::make_unique<FeedReader>(window.Handle(), operations);
+    reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
     reader->Restart(List({"/silent?restart"}));
-    ASSERT_TRUE(window.PumpUntil([&] { return server.Requests().size() == 1; }, 5000));
-    window.PumpFor(50);  // the worker is inside the open call now
+    ASSERT_EQ(WaitForSingleObject(insideCall.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0);
     const ULONGLONG start = GetTickCount64();
     reader->Restart(List({"/silent?again"}));
     const DWORD restart = Since(start);
     std::cout << "Restart against a silent server returned after " << restart << " ms\n";
-    EXPECT_LT(restart, 150u);
-    ASSERT_TRUE(window.PumpUntil([&] { return server.Requests().size() == 2; }, 5000));
-    window.PumpFor(50);
+    EXPECT_LT(restart, TimeBudget::PromptStop());
+    ASSERT_EQ(WaitForSingleObject(insideCall.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0);
     const ULONGLONG destroyed = GetTickCount64();
     reader.reset();
     std::cout << "Destruction against a silent server returned after " << Since(destroyed) << " ms\n";
-    EXPECT_LT(Since(destroyed), 150u);
-    EXPECT_EQ(window.Count(WM_TICKER_NEXT), 0);
+    EXPECT_LT(Since(destroyed), TimeBudget::PromptStop());
+    window.PumpPending();
+    EXPECT_EQ(window.Count(PassNotice), 0);
 }
 
 TEST_F(FeedPassTest, DestructionDuringATrickleReturnsPromptlyAndTheWorkerEnds) {
@@ -189,14 +221,16 @@ TEST_F(FeedPassTest, DestructionDuringATrickleReturnsPromptlyAndTheWorkerEnds) {
         while (exchange.Send("x") && exchange.Pause(20)) {
         }
     });
-    reader = std::make_unique<FeedReader>(window.Handle(), operations);
+    reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
     reader->Restart(trickle->Url("/trickle") + u" URL ");
-    ASSERT_TRUE(window.PumpUntil([&] { return trickle->BytesSent() > 200; }, 5000));
+    ASSERT_TRUE(window.PumpUntil([&] { return trickle->BytesSent() > 200; }, TimeBudget::Arrival()));
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Since(start), 100u);
+    EXPECT_LT(Since(start), TimeBudget::PromptStop());
     // Where closing the handle does not end the read, the server's end does.
     trickle.reset();
-    EXPECT_TRUE(window.PumpUntil([&] { return operations->downloadsEnded == 1; }, 5000));
-    EXPECT_EQ(window.Count(WM_TICKER_NEXT), 0);
+    EXPECT_TRUE(window.PumpUntil([&] { return Module::LockCount() == 0; }, TimeBudget::Arrival()));
+    EXPECT_EQ(operations->downloadsEnded, 1);
+    window.PumpPending();
+    EXPECT_EQ(window.Count(PassNotice), 0);
 }

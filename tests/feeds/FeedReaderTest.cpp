@@ -1,8 +1,15 @@
 #include "feeds/FeedReader.h"
 #include "feeds/FeedWorker.h"
+#include "kit/Module.h"
+#include "platform/AutoResetEvent.h"
+#include "platform/Thread.h"
+#include "platform/UniqueHandle.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/ComApartment.h"
+#include "tests/support/InternetClosingWatch.h"
 #include "tests/support/NoticeWindow.h"
 #include "tests/support/ProcessCounts.h"
+#include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <map>
@@ -10,27 +17,52 @@
 
 namespace {
 
-// Canned feeds: a URL names its behaviour. "fail" yields nothing; "stall"
-// blocks in a network call until released (or, with "abortable", until the
-// transfer handle is closed); any other URL yields one message per line of
-// its body, "link|text".
+// The notice the tests give their readers.
+constexpr UINT PassNotice = WM_APP + 7;
+
+// Canned feeds: a URL names its behaviour. "fail" yields nothing, "once"
+// yields a message the first time only; "stall" blocks in a call that only
+// the test ends; "gated" blocks until the test opens the gate; "abortable"
+// blocks until its transfer handle (a real WinINet handle) is closed;
+// "hungry" runs out of memory halfway through its items; any other URL
+// yields one message per line of its body, "link|text". Each blocking call
+// raises "inside the call".
 class CannedFeeds final : public FeedOperations {
 public:
     std::map<std::u16string, std::string> bodies;
 
-    std::optional<FeedBody> DownloadFeed(FeedWorker& worker, const std::u16string& url) override {
+    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) override {
         ++downloads;
         {
             std::lock_guard<std::mutex> guard(mutex_);
             ++downloadsOf[url];
-            downloadTimes.push_back(GetTickCount64());
         }
-        if (url == u"fail" || failAll) return std::nullopt;
-        if (url == u"stall" || url == u"abortable") {
-            if (url == u"abortable") worker.CurrentTransfer().Exchange(releaseStall.Get());
-            stalled = true;
-            worker.Blocking([&] { releaseStall.Wait(INFINITE); });
-            if (void* transfer = worker.CurrentTransfer().Exchange(nullptr)) CloseTransfer(transfer);
+        if (url == u"fail") return std::nullopt;
+        if (url == u"once") return DownloadsOf(url) == 1 ? std::optional<FeedBody>(FeedBody("o|once", 6)) : std::nullopt;
+        if (url == u"gated") {
+            control.Blocking([&] {
+                insideCall.Set();
+                WaitForSingleObject(gate.Get(), TimeBudget::Arrival());
+            });
+            return std::nullopt;
+        }
+        if (url == u"stall") {
+            control.Blocking([&] {
+                insideCall.Set();
+                releaseStall.Wait(INFINITE);
+            });
+            ++stallsEnded;
+            return std::nullopt;
+        }
+        if (url == u"abortable") {
+            HINTERNET transfer = InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+            transferWatch.Attach(transfer);
+            control.CurrentTransfer().Store(InternetHandle(transfer));
+            control.Blocking([&] {
+                insideCall.Set();
+                transferWatch.WaitClosed(TimeBudget::Arrival());
+            });
+            control.CurrentTransfer().Close();
             ++stallsEnded;
             return std::nullopt;
         }
@@ -43,26 +75,19 @@ public:
         return std::u16string(body.Data(), body.Data() + body.Length());
     }
 
-    void ExtractItems(FeedWorker&, const std::u16string& text, std::vector<FeedMessage>& passList) override {
+    void ExtractItems(TransferControl&, IXMLDOMDocument*, const std::u16string& text,
+                      std::vector<FeedMessage>& passList) override {
         size_t start = 0;
-        while (start < text.size()) {
+        for (int line = 0; start < text.size(); ++line) {
             size_t end = text.find(u'\n', start);
             if (end == std::u16string::npos) end = text.size();
-            const std::u16string line = text.substr(start, end - start);
-            const size_t bar = line.find(u'|');
-            passList.push_back({SharedText(line.substr(0, bar)), SharedText(line.substr(bar + 1))});
+            const std::u16string item = text.substr(start, end - start);
+            const size_t bar = item.find(u'|');
+            std::unique_ptr<AllocationFailure> exhausted;
+            if (item.substr(bar + 1) == u"exhausted") exhausted = std::make_unique<AllocationFailure>(0);
+            passList.push_back({SharedText(item.substr(0, bar)), SharedText(item.substr(bar + 1))});
             start = end + 1;
         }
-    }
-
-    void CloseTransfer(void* handle) override {
-        ++closes;
-        SetEvent(static_cast<HANDLE>(handle));
-    }
-
-    std::vector<ULONGLONG> DownloadTimes() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return downloadTimes;
     }
 
     int DownloadsOf(const std::u16string& url) {
@@ -70,15 +95,14 @@ public:
         return downloadsOf[url];
     }
 
-    AutoResetEvent releaseStall;
-    std::atomic<int> downloads{0}, closes{0}, stallsEnded{0};
-    std::atomic<bool> stalled{false};
-    std::atomic<bool> failAll{false};
+    AutoResetEvent releaseStall, insideCall;
+    const UniqueHandle gate{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    InternetClosingWatch transferWatch;
+    std::atomic<int> downloads{0}, stallsEnded{0};
 
 private:
     std::mutex mutex_;
     std::map<std::u16string, int> downloadsOf;
-    std::vector<ULONGLONG> downloadTimes;
 };
 
 class FeedReaderTest : public testing::Test {
@@ -86,17 +110,24 @@ protected:
     FeedReaderTest() : feeds(std::make_shared<CannedFeeds>()) {
         feeds->bodies[u"one"] = "l1|first\nl2|second";
         feeds->bodies[u"three"] = "l3|third";
+        feeds->bodies[u"hungry"] = "h|before\nh|exhausted\nh|after";
     }
 
     std::unique_ptr<FeedReader> MakeReader(int32_t refreshPeriod = 1800000) {
-        auto reader = std::make_unique<FeedReader>(window.Handle(), feeds);
+        auto reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, feeds);
         reader->RefreshPeriod = refreshPeriod;
         return reader;
     }
 
-    int Notices() const { return window.Count(WM_TICKER_NEXT); }
-    bool WaitForNotices(int count, DWORD timeout = 5000) {
-        return window.PumpUntil([&] { return Notices() >= count; }, timeout);
+    int Notices() const { return window.Count(PassNotice); }
+    bool WaitForNotices(int count) {
+        return window.PumpUntil([&] { return Notices() >= count; }, TimeBudget::Arrival());
+    }
+    bool WaitInsideCall() { return feeds->insideCall.Wait(TimeBudget::Arrival()); }
+    // Every worker thread, also one that was let go, holds the module while it
+    // runs: once the unload check says yes, no thread of ours is left.
+    bool WaitForWorkersToEnd() {
+        return window.PumpUntil([] { return Module::LockCount() == 0; }, TimeBudget::Arrival());
     }
     static std::u16string NextText(FeedReader& reader) { return std::u16string(reader.NextMessage().Text.View()); }
 
@@ -105,6 +136,38 @@ protected:
     ComApartment apartment;
     NoticeWindow window;
     std::shared_ptr<CannedFeeds> feeds;
+};
+
+// A worker alone, reporting to a stand-in for its reader: it records the
+// passes and tells when the worker has read the period of a wait.
+class RecordingReceiver final : public PassReceiver {
+public:
+    void PassFinished(std::vector<FeedMessage> passList) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        passes.push_back({GetTickCount64(), passList.size()});
+    }
+    int32_t RefreshPeriod() const override {
+        const int32_t value = period.load();
+        periodRead.Set();
+        return value;
+    }
+    ComPtr<IXMLDOMDocument> XmlDocument() const override { return {}; }
+
+    struct Pass {
+        ULONGLONG time;
+        size_t messages;
+    };
+    std::vector<Pass> Passes() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return passes;
+    }
+
+    std::atomic<int32_t> period{0};
+    mutable AutoResetEvent periodRead;
+
+private:
+    std::mutex mutex_;
+    std::vector<Pass> passes;
 };
 
 }  // namespace
@@ -132,7 +195,7 @@ TEST_F(FeedReaderTest, WorksWithoutAnXmlDocumentWhenComIsNotInitialised) {
 
 TEST_F(FeedReaderTest, DoesNothingBeforeTheFirstRestart) {
     auto reader = MakeReader();
-    window.PumpFor(100);
+    window.PumpFor(TimeBudget::Quiet());
     EXPECT_EQ(feeds->downloads, 0);
     EXPECT_EQ(Notices(), 0);
     EXPECT_EQ(NextText(*reader), u"Connecting...");
@@ -150,18 +213,18 @@ TEST_F(FeedReaderTest, APassStoresTheFeedsInListOrderPassingOverAFailingOne) {
     EXPECT_EQ(NextText(*reader), u"third");
     EXPECT_EQ(NextText(*reader), u"first");
     // One pass only: the next waits half an hour.
-    window.PumpFor(100);
+    window.PumpFor(TimeBudget::Quiet());
     EXPECT_EQ(Notices(), 1);
     EXPECT_EQ(feeds->downloads, 3);
 }
 
 TEST_F(FeedReaderTest, APassWhoseFeedsAllFailEmptiesTheStoreAndStillPosts) {
     auto reader = MakeReader(200);
-    reader->Restart(u"one");
+    reader->Restart(u"once");
     ASSERT_TRUE(WaitForNotices(1));
-    ASSERT_EQ(reader->Store().Size(), 2u);
+    // Taken before the second pass, or (on a crowded machine) after it; the
+    // outcome is the same.
     reader->NextMessage();
-    feeds->failAll = true;
     ASSERT_TRUE(WaitForNotices(2));
     EXPECT_EQ(reader->Store().Size(), 0u);
     EXPECT_EQ(NextText(*reader), u"Connecting...");
@@ -171,23 +234,7 @@ TEST_F(FeedReaderTest, APassWhoseFeedsAllFailEmptiesTheStoreAndStillPosts) {
 TEST_F(FeedReaderTest, RefreshPeriodZeroStartsTheNextPassAtOnce) {
     auto reader = MakeReader(0);
     reader->Restart(u"three");
-    EXPECT_TRUE(WaitForNotices(20, 3000));
-}
-
-TEST_F(FeedReaderTest, ANewRefreshPeriodAppliesFromTheNextWaitOnly) {
-    auto reader = MakeReader(600);
-    reader->Restart(u"three");
-    ASSERT_TRUE(WaitForNotices(1));
-    // The worker posts before it reads the period for its wait; give it time to
-    // be inside that wait, or a busy machine lets the change reach it first.
-    window.PumpFor(200);
-    reader->RefreshPeriod = 0;
-    // Timed by the worker's own downloads, so a slow pump cannot blur it: the
-    // wait in progress kept its 600 ms, the ones after it are gone.
-    ASSERT_TRUE(window.PumpUntil([&] { return feeds->downloads >= 12; }, 5000));
-    const std::vector<ULONGLONG> times = feeds->DownloadTimes();
-    EXPECT_GE(times[1] - times[0], 550u);
-    EXPECT_LT(times[11] - times[2], 2000u);
+    EXPECT_TRUE(WaitForNotices(20));
 }
 
 TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {
@@ -195,12 +242,12 @@ TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {
     reader->Restart(u"one");
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
-    reader->Restart(u"three");
-    EXPECT_LT(Elapsed(start), 1000u);
+    EXPECT_TRUE(reader->Restart(u"gated URL three"));
+    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
     EXPECT_EQ(NextText(*reader), u"Connecting...");
+    SetEvent(feeds->gate.Get());
     ASSERT_TRUE(WaitForNotices(2));
     EXPECT_EQ(NextText(*reader), u"third");
-    window.PumpFor(100);
     EXPECT_EQ(feeds->DownloadsOf(u"one"), 1);  // the old worker ended without another pass
 }
 
@@ -208,12 +255,16 @@ TEST_F(FeedReaderTest, TwoRestartsInARowEachLeaveAnEmptyStore) {
     auto reader = MakeReader();
     reader->Restart(u"one");
     ASSERT_TRUE(WaitForNotices(1));
-    reader->Restart(u"one");
+    ASSERT_EQ(reader->Store().Size(), 2u);
+    // The gate keeps each new worker from storing before the store is looked at.
+    reader->Restart(u"gated URL one");
     EXPECT_EQ(reader->Store().Size(), 0u);
-    reader->Restart(u"three");
+    reader->Restart(u"gated URL three");
     EXPECT_EQ(reader->Store().Size(), 0u);
     EXPECT_EQ(NextText(*reader), u"Connecting...");
-    ASSERT_TRUE(window.PumpUntil([&] { return reader->Store().Size() == 1; }, 5000));
+    SetEvent(feeds->gate.Get());
+    ASSERT_TRUE(WaitForNotices(2));
+    EXPECT_EQ(reader->Store().Size(), 1u);
     EXPECT_EQ(NextText(*reader), u"third");
 }
 
@@ -234,48 +285,89 @@ TEST_F(FeedReaderTest, DestructionDuringAWaitReturnsPromptly) {
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), 500u);
+    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_EQ(Module::LockCount(), 0);  // the worker was joined
 }
 
 TEST_F(FeedReaderTest, DestructionClosesTheTransferInProgressOnce) {
     auto reader = MakeReader();
     reader->Restart(u"abortable");
-    ASSERT_TRUE(window.PumpUntil([&] { return feeds->stalled.load(); }, 5000));
+    ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), 500u);
-    EXPECT_EQ(feeds->closes, 1);
+    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_EQ(feeds->transferWatch.Closings(), 1);
     EXPECT_EQ(feeds->stallsEnded, 1);  // the worker had ended when destruction returned
 }
 
-TEST_F(FeedReaderTest, DestructionDoesNotWaitForATransferThatCannotBeAborted) {
+TEST_F(FeedReaderTest, DestructionDoesNotWaitForACallThatCannotBeAborted) {
     auto reader = MakeReader();
     reader->Restart(u"stall");
-    ASSERT_TRUE(window.PumpUntil([&] { return feeds->stalled.load(); }, 5000));
+    ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), 100u);
+    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
     EXPECT_EQ(feeds->stallsEnded, 0);
+    EXPECT_EQ(Module::LockCount(), 1);  // the worker that was let go
     // The worker ends by itself once the call returns, touching nothing of the reader.
     feeds->releaseStall.Set();
-    EXPECT_TRUE(window.PumpUntil([&] { return feeds->stallsEnded == 1; }, 5000));
-    window.PumpFor(50);
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    EXPECT_EQ(feeds->stallsEnded, 1);
+    window.PumpPending();
     EXPECT_EQ(Notices(), 0);
 }
 
-TEST_F(FeedReaderTest, RestartDoesNotHangOnAStuckTransferAndTheOldWorkerStoresNothing) {
+TEST_F(FeedReaderTest, RestartDoesNotHangOnAStuckCallAndTheOldWorkerStoresNothing) {
     auto reader = MakeReader();
     reader->Restart(u"stall");
-    ASSERT_TRUE(window.PumpUntil([&] { return feeds->stalled.load(); }, 5000));
+    ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader->Restart(u"one");
-    EXPECT_LT(Elapsed(start), 500u);
+    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
     ASSERT_TRUE(WaitForNotices(1));
     feeds->releaseStall.Set();
-    ASSERT_TRUE(window.PumpUntil([&] { return feeds->stallsEnded == 1; }, 5000));
-    window.PumpFor(50);
+    reader.reset();
+    ASSERT_TRUE(WaitForWorkersToEnd());
+    window.PumpPending();
     EXPECT_EQ(Notices(), 1);
-    EXPECT_EQ(reader->Store().Size(), 2u);
+}
+
+TEST_F(FeedReaderTest, APassThatRunsOutOfMemoryDropsThatFeedAndGoesOn) {
+    auto reader = MakeReader();
+    reader->Restart(u"one URL hungry URL three");
+    ASSERT_TRUE(WaitForNotices(1));
+    EXPECT_EQ(reader->Store().Size(), 3u);
+    EXPECT_EQ(NextText(*reader), u"first");
+    EXPECT_EQ(NextText(*reader), u"second");
+    EXPECT_EQ(NextText(*reader), u"third");
+}
+
+TEST_F(FeedReaderTest, ARestartThatRunsOutOfMemoryLeavesAReaderThatRestarts) {
+    auto reader = MakeReader();
+    reader->Restart(u"one");
+    ASSERT_TRUE(WaitForNotices(1));
+    // Every allocation of a Restart in turn fails, until one Restart needs no more.
+    bool started = false;
+    size_t allowed = 0;
+    for (; !started; ++allowed) {
+        SCOPED_TRACE(allowed);
+        ASSERT_LT(allowed, 1000u);
+        const int before = Notices();
+        {
+            AllocationFailure exhausted(allowed);
+            started = reader->Restart(u"one URL three");
+            EXPECT_EQ(exhausted.Failures() == 0, started);
+        }
+        if (!started) {
+            EXPECT_EQ(reader->Store().Size(), 0u);
+            EXPECT_EQ(NextText(*reader), u"Connecting...");
+            ASSERT_TRUE(reader->Restart(u"three"));
+        }
+        ASSERT_TRUE(WaitForNotices(before + 1));
+        EXPECT_EQ(reader->Store().Size(), started ? 3u : 1u);
+    }
+    std::cout << "Restart made " << allowed - 1 << " allocations\n";
+    EXPECT_GT(allowed, 3u);
 }
 
 TEST_F(FeedReaderTest, ThousandsOfRestartsAndDestructionsLeakNoHandleOrThread) {
@@ -286,9 +378,9 @@ TEST_F(FeedReaderTest, ThousandsOfRestartsAndDestructionsLeakNoHandleOrThread) {
             auto reader = MakeReader(cycle % 3 == 0 ? 0 : 1800000);
             reader->Restart(lists[cycle % 4]);
             if (cycle % 2) reader->Restart(lists[(cycle + 1) % 4]);
-            if (cycle % 50 == 0) window.PumpFor(1);
+            if (cycle % 50 == 0) window.PumpPending();
         }
-        window.PumpFor(50);
+        window.PumpPending();
     };
     cycles(20);  // the first XML document loads MSXML, which keeps a few handles of its own
     const DWORD handlesBefore = ProcessHandleCount();
@@ -297,4 +389,43 @@ TEST_F(FeedReaderTest, ThousandsOfRestartsAndDestructionsLeakNoHandleOrThread) {
     cycles(3000);
     EXPECT_EQ(ProcessHandleCount(), handlesBefore);
     EXPECT_EQ(ProcessThreadCount(), threadsBefore);
+    EXPECT_EQ(Module::LockCount(), 0);
+}
+
+TEST(FeedWorker, ANewRefreshPeriodAppliesFromTheNextWaitOnly) {
+    auto feeds = std::make_shared<CannedFeeds>();
+    feeds->bodies[u"three"] = "l3|third";
+    auto receiver = std::make_shared<RecordingReceiver>();
+    receiver->period = 600;
+    auto worker = std::make_shared<FeedWorker>(receiver, std::vector<std::u16string>{u"three"}, feeds);
+    Thread thread;
+    ASSERT_TRUE(thread.Start([worker] { worker->Run(); }));
+    // Inside the first wait, which read 600 ms; the change must not shorten it.
+    ASSERT_TRUE(receiver->periodRead.Wait(TimeBudget::Arrival()));
+    receiver->period = 0;
+    const ULONGLONG changed = GetTickCount64();
+    for (int read = 0; read < 5; ++read) ASSERT_TRUE(receiver->periodRead.Wait(TimeBudget::Arrival()));
+    worker->RequestStop(false);
+    thread.Join();
+    const std::vector<RecordingReceiver::Pass> passes = receiver->Passes();
+    ASSERT_GE(passes.size(), 6u);
+    // The tick count advances in steps of up to 16 ms.
+    EXPECT_GE(passes[1].time - passes[0].time, 600u - 16u);
+    EXPECT_GE(passes[1].time, changed);
+    for (const RecordingReceiver::Pass& pass : passes) EXPECT_EQ(pass.messages, 1u);
+}
+
+TEST(FeedWorker, AStopDuringAPassReportsNothing) {
+    auto feeds = std::make_shared<CannedFeeds>();
+    feeds->bodies[u"one"] = "l1|first";
+    auto receiver = std::make_shared<RecordingReceiver>();
+    auto worker = std::make_shared<FeedWorker>(receiver, std::vector<std::u16string>{u"one", u"stall"}, feeds);
+    Thread thread;
+    ASSERT_TRUE(thread.Start([worker] { worker->Run(); }));
+    ASSERT_TRUE(feeds->insideCall.Wait(TimeBudget::Arrival()));
+    worker->RequestStop(false);
+    feeds->releaseStall.Set();
+    thread.Join();
+    EXPECT_TRUE(receiver->Passes().empty());
+    EXPECT_EQ(feeds->DownloadsOf(u"one"), 1);
 }

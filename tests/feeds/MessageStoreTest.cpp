@@ -1,6 +1,8 @@
 #include "feeds/MessageStore.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <future>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -97,25 +99,30 @@ TEST(MessageStore, EmptyingKeepsTheCursorForTheNextPass) {
 TEST(MessageStore, AReaderNeverSeesAMixtureOfTwoPasses) {
     // Two passes of equal size whose messages name their pass; a reader that
     // saw a half-replaced store would find the cursor rule broken or a text
-    // out of step with its link.
+    // out of step with its link. The writer starts once the reader reads, so
+    // the two overlap however the threads are scheduled.
     MessageStore store;
     const auto a = Messages(u"a", 7);
     const auto b = Messages(u"b", 7);
+    std::promise<void> readerStarted;
     std::atomic<bool> done{false};
     std::thread writer([&] {
+        readerStarted.get_future().wait();
         for (int i = 0; i < 20000; ++i) store.ReplaceMessages(i % 2 ? a : b);
         done = true;
     });
-    int seen = 0;
+    int seen = 0, passMessages = 0;
     while (!done) {
         const FeedMessage m = store.NextMessage();
         const std::u16string text(m.Text.View());
         if (text != u"Connecting...") {
             ASSERT_EQ(std::u16string(m.Link.View()), u"http://x/" + text);
             ASSERT_TRUE((text[0] == u'a' || text[0] == u'b') && text.size() == 2);
+            ++passMessages;
         }
-        ++seen;
+        if (++seen == 1) readerStarted.set_value();
     }
     writer.join();
-    EXPECT_GT(seen, 0);
+    EXPECT_GT(seen, 1);
+    std::cout << seen << " reads, " << passMessages << " of them while a pass was stored\n";
 }

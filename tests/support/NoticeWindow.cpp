@@ -44,3 +44,7 @@ bool NoticeWindow::PumpUntil(const std::function<bool()>& condition, DWORD timeo
 void NoticeWindow::PumpFor(DWORD milliseconds) {
     PumpUntil([] { return false; }, milliseconds);
 }
+
+void NoticeWindow::PumpPending() {
+    PumpUntil([] { return true; }, 0);
+}

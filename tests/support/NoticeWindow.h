@@ -21,6 +21,8 @@ public:
     bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds);
     // Pumps for the given time.
     void PumpFor(DWORD milliseconds);
+    // Handles what is queued now, without waiting for more.
+    void PumpPending();
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

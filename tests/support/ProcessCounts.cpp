@@ -46,7 +46,7 @@ DWORD ProcessHandleCount() {
 
 DWORD ProcessThreadCount() {
     const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (snapshot.Get() == INVALID_HANDLE_VALUE) return 0;
+    if (!snapshot) return 0;
     DWORD count = 0;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof(entry);

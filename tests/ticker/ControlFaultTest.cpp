@@ -6,7 +6,7 @@
 #include "settings/DefaultFeedUrl.h"
 #include "platform/WideText.h"
 #include "ticker/TavrinoGadget.h"
-#include "tests/support/AllocationFault.h"
+#include "tests/support/AllocationFailure.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/HostStream.h"
 #include "tests/support/MessagePump.h"
@@ -50,6 +50,23 @@ private:
     SYSKIND kind_ = SYS_WIN32;
     bool registered_ = false;
 };
+
+// Runs a call with memory running out after k allocations on this thread,
+// for k = 0, 1, ... until the call no longer runs out; check(ranOut) runs
+// after each, once memory is back. Returns how many allocations the call makes.
+template <class Call, class Check>
+size_t EveryAllocation(Call&& call, Check&& check) {
+    for (size_t k = 0;; ++k) {
+        bool ranOut = false;
+        {
+            AllocationFailure exhausted(k);
+            call(exhausted);
+            ranOut = exhausted.Failures() > 0;
+        }
+        check(ranOut);
+        if (!ranOut) return k;
+    }
+}
 
 class ControlFaultTest : public testing::Test {
 protected:
@@ -106,25 +123,27 @@ protected:
 
 TEST_F(ControlFaultTest, APropertyPutThatRunsOutOfMemoryFailsWithErrorInformationAndKeepsTheOldList) {
     Bstr list(L"http://127.0.0.1:9/one URL http://127.0.0.1:9/two URL ");
-    const uint32_t allocations = AllocationFault::EveryAllocation(
-        [&] {
+    HRESULT result = S_OK;
+    const size_t allocations = EveryAllocation(
+        [&](const AllocationFailure&) {
             SetErrorInfo(0, nullptr);
-            const HRESULT result = control->put_FeedURLs(list.Get());
-            if (!AllocationFault::Fired()) {
-                EXPECT_EQ(result, S_OK);
-                return;
-            }
-            // The list is either the old one (nothing changed) or the new one with the worker restarted.
+            result = control->put_FeedURLs(list.Get());
+        },
+        [&](bool ranOut) {
             Bstr read;
             control->get_FeedURLs(read.Put());
             if (result == E_OUTOFMEMORY) {
+                // The old list, or the new one whose worker could not start; a script host hears why.
+                EXPECT_TRUE(ranOut);
+                EXPECT_TRUE(read.View() == std::wstring_view(AsWide(DefaultFeedUrl())) || read.View() == list.View());
                 EXPECT_FALSE(ErrorDescription().empty());
+                EXPECT_NE(ErrorDescription(), L"?");
             } else {
+                // The new list, with a worker started on it.
                 EXPECT_EQ(result, S_OK);
                 EXPECT_EQ(read.View(), list.View());
+                EXPECT_TRUE(WaitForQueuedMessage(gadget->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
             }
-        },
-        [&](bool) {
             ExpectWorking();
             Bstr reset;
             control->put_FeedURLs(reset.Get());
@@ -149,26 +168,27 @@ TEST_F(ControlFaultTest, ALateBoundPutThatFailsRaisesAScriptException) {
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS parameters{&argument, &named, 1, 1};
     int exceptions = 0;
-    AllocationFault::EveryAllocation(
-        [&] {
-            EXCEPINFO exception{};
+    HRESULT result = S_OK;
+    EXCEPINFO exception{};
+    EveryAllocation(
+        [&](const AllocationFailure&) {
             UINT wrong = 0;
-            const HRESULT result =
-                dispatch->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, &exception, &wrong);
+            exception = EXCEPINFO{};
+            result = dispatch->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, &exception, &wrong);
+        },
+        [&](bool) {
+            Bstr description = Bstr::Attach(exception.bstrDescription), source = Bstr::Attach(exception.bstrSource),
+                 help = Bstr::Attach(exception.bstrHelpFile);
             if (result == DISP_E_EXCEPTION) {
                 ++exceptions;
                 EXPECT_EQ(exception.scode, E_OUTOFMEMORY);
-                EXPECT_NE(exception.bstrDescription, nullptr);
-                EXPECT_GT(SysStringLen(exception.bstrDescription), 0u);
-                EXPECT_EQ(Bstr::Attach(exception.bstrSource).View(), L"Tavrino.TavrinoGadget.1");
+                EXPECT_FALSE(description.View().empty());
+                EXPECT_EQ(source.View(), L"Tavrino.TavrinoGadget.1");
             } else if (result != S_OK) {
                 // The dispatch machinery itself ran out before it reached the method.
                 EXPECT_EQ(result, E_OUTOFMEMORY);
             }
-            SysFreeString(exception.bstrDescription);
-            SysFreeString(exception.bstrHelpFile);
-        },
-        [&](bool) {});
+        });
     EXPECT_GT(exceptions, 0);
     ExpectWorking();
 }
@@ -188,8 +208,8 @@ TEST_F(ControlFaultTest, LoadAndInitNewThatRunOutOfMemoryStillSucceedAndStartThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t allocations = AllocationFault::EveryAllocation(
-            [&] {
+        const size_t allocations = EveryAllocation(
+            [&](const AllocationFailure&) {
                 DeliverNotices();
                 EXPECT_EQ(c.call(), S_OK);
             },
@@ -209,11 +229,11 @@ TEST_F(ControlFaultTest, LoadAndInitNewThatRunOutOfMemoryStillSucceedAndStartThe
 TEST_F(ControlFaultTest, SaveThatRunsOutOfMemoryReportsItAndWritesTheWholeStreamNextTime) {
     Bstr list(L"a");
     control->put_FeedURLs(list.Get());
-    AllocationFault::EveryAllocation(
-        [&] {
+    EveryAllocation(
+        [&](const AllocationFailure& exhausted) {
             ComPtr<IStream> stream = StreamOf({});
             const HRESULT result = persist->Save(stream.Get(), FALSE);
-            EXPECT_TRUE(result == S_OK || (AllocationFault::Fired() && result == E_OUTOFMEMORY)) << std::hex << result;
+            EXPECT_TRUE(result == S_OK || (exhausted.Failures() > 0 && result == E_OUTOFMEMORY)) << std::hex << result;
         },
         [&](bool) { EXPECT_EQ(SavedBytes(persist.Get()), Example); });
 }
@@ -221,8 +241,8 @@ TEST_F(ControlFaultTest, SaveThatRunsOutOfMemoryReportsItAndWritesTheWholeStream
 TEST_F(ControlFaultTest, ANoticeWhoseHandlerRunsOutOfMemoryLeavesAWorkingTicker) {
     // WM_TICKER_APPLY restarts the tick timer and the feed worker inside the window procedure.
     persist->InitNew();
-    const uint32_t allocations = AllocationFault::EveryAllocation(
-        [&] {
+    const size_t allocations = EveryAllocation(
+        [&](const AllocationFailure&) {
             PostMessageW(gadget->NotifyWindow(), WM_TICKER_APPLY, 0, 0);
             DeliverNotices();
         },
@@ -233,8 +253,8 @@ TEST_F(ControlFaultTest, ANoticeWhoseHandlerRunsOutOfMemoryLeavesAWorkingTicker)
 TEST_F(ControlFaultTest, ARunOutOfMemoryWhileCreatingFailsCleanly) {
     control.Reset();
     persist.Reset();
-    const uint32_t allocations = AllocationFault::EveryAllocation(
-        [&] {
+    const size_t allocations = EveryAllocation(
+        [&](const AllocationFailure&) {
             ComPtr<ITavrinoGadget> made;
             const HRESULT result = TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid());
             if (result == S_OK) {

@@ -5,6 +5,7 @@
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
+#include "ticker/TickerNotices.h"
 #include "tools/tavrino-feed/Utf8Text.h"
 #include <windows.h>
 #include <fcntl.h>
@@ -56,7 +57,7 @@ bool IsUrl(std::u16string_view source) {
 std::optional<FeedBody> ReadFeedFile(const std::u16string& path) {
     UniqueHandle file(CreateFileW(AsWide(path.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (!file) return std::nullopt;
     FeedBody body;
     unsigned char chunk[65536];
     DWORD count = 0;
@@ -84,20 +85,20 @@ public:
         return list;
     }
 
-    std::optional<FeedBody> DownloadFeed(FeedWorker& worker, const std::u16string& index) override {
+    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& index) override {
         current_ = std::stoul(std::string(index.begin(), index.end()));
         const std::u16string& source = sources_[current_];
-        std::optional<FeedBody> body = IsUrl(source) ? real_->DownloadFeed(worker, source) : ReadFeedFile(source);
+        std::optional<FeedBody> body = IsUrl(source) ? real_->DownloadFeed(control, source) : ReadFeedFile(source);
         if (!body) Report(u"nothing read from ");
         return body;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    void ExtractItems(FeedWorker& worker, const std::u16string& text, std::vector<FeedMessage>& passList) override {
+    void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                      std::vector<FeedMessage>& passList) override {
         const size_t before = passList.size();
-        real_->ExtractItems(worker, text, passList);
+        real_->ExtractItems(control, document, text, passList);
         if (passList.size() == before) Report(u"no messages in ");
     }
-    void CloseTransfer(void* handle) override { real_->CloseTransfer(handle); }
 
 private:
     void Report(std::u16string_view what) const {
@@ -144,7 +145,7 @@ int RunPreviewPass(int argc, wchar_t** argv) {
         });
         if (created) {
             auto operations = std::make_shared<PreviewOperations>(std::move(sources));
-            FeedReader reader(window.Handle(), operations);
+            FeedReader reader(window.Handle(), WM_TICKER_NEXT, operations);
             reader.RefreshPeriod = -1;  // one pass: the wait after it lasts until the reader goes
             reader.Restart(operations->FeedList());
             MSG message;

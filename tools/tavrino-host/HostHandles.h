@@ -6,6 +6,7 @@
 
 struct IconTraits {
     using Handle = HICON;
+    static HICON Invalid() { return nullptr; }
     static bool Valid(HICON icon) { return icon != nullptr; }
     static void Close(HICON icon) { DestroyIcon(icon); }
 };
@@ -14,6 +15,7 @@ using IconHandle = OwnedHandle<IconTraits>;
 template <class Object>
 struct HostGdiTraits {
     using Handle = Object;
+    static Object Invalid() { return nullptr; }
     static bool Valid(Object object) { return object != nullptr; }
     static void Close(Object object) { DeleteObject(object); }
 };
@@ -22,6 +24,7 @@ using HostBrush = OwnedHandle<HostGdiTraits<HBRUSH>>;
 
 struct HostMemoryDcTraits {
     using Handle = HDC;
+    static HDC Invalid() { return nullptr; }
     static bool Valid(HDC dc) { return dc != nullptr; }
     static void Close(HDC dc) { DeleteDC(dc); }
 };
@@ -29,6 +32,7 @@ using HostMemoryDc = OwnedHandle<HostMemoryDcTraits>;
 
 struct PopupMenuTraits {
     using Handle = HMENU;
+    static HMENU Invalid() { return nullptr; }
     static bool Valid(HMENU menu) { return menu != nullptr; }
     static void Close(HMENU menu) { DestroyMenu(menu); }
 };
@@ -36,6 +40,7 @@ using PopupMenu = OwnedHandle<PopupMenuTraits>;
 
 struct LibraryTraits {
     using Handle = HMODULE;
+    static HMODULE Invalid() { return nullptr; }
     static bool Valid(HMODULE module) { return module != nullptr; }
     static void Close(HMODULE module) { FreeLibrary(module); }
 };

@@ -22,9 +22,6 @@ std::wstring SystemMessage(DWORD code) {
     return message + (message.empty() ? L"" : L" ") + L"(error " + std::to_wstring(code) + L")";
 }
 
-// CreateFileW fails with INVALID_HANDLE_VALUE, which the owner does not count as empty.
-bool Opened(const UniqueHandle& file) { return file.Get() != nullptr && file.Get() != INVALID_HANDLE_VALUE; }
-
 std::wstring FolderOf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -61,7 +58,7 @@ SettingsFile::ReadResult SettingsFile::Read() {
     ReadResult read;
     UniqueHandle file(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!Opened(file)) {
+    if (!file) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return read;
         protected_ = true;
@@ -139,7 +136,7 @@ bool SettingsFile::Write(const HostSettings& settings, std::wstring& error) {
     {
         UniqueHandle file(
             CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!Opened(file)) return fail(GetLastError(), L"the new file cannot be made");
+        if (!file) return fail(GetLastError(), L"the new file cannot be made");
         if (!WriteWhole(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
             const DWORD code = GetLastError();
             file.Reset();

@@ -1,0 +1,9 @@
+#pragma once
+#include "kit/ComPtr.h"
+#include <windows.h>
+#include <msxml.h>
+
+// A new MSXML 3 DOMDocument set up for feeds: validating, synchronous, and
+// resolving nothing a feed names. Null when the object cannot be created (no
+// COM on this thread, no MSXML).
+ComPtr<IXMLDOMDocument> CreateFeedDocument();
