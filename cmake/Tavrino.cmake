@@ -50,4 +50,6 @@ function(tavrino_windows_test name)
     endif()
     # The fixture's server already runs the prefix's services.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT TAVRINO_SHARED_SERVER=1)
+    # A suite takes seconds; one that lost its server would otherwise wait for ever.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

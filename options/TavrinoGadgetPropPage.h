@@ -1,10 +1,41 @@
 #pragma once
 #include "kit/Implements.h"
+#include "kit/PropertyPage.h"
+#include "options/OptionsPageValues.h"
+#include "resources/ResourceIds.h"
 #include "resources/TavrinoLib.h"
+#include <commctrl.h>
+#include <optional>
 
-// The options page: creatable and aggregatable; its page protocol comes with its editor.
-class TavrinoGadgetPropPage final : public implements<TavrinoGadgetPropPage, IUnknown> {
+// The options page: edits the feed list, reload period, speed and wait
+// between messages of the tickers it is given, through ITavrinoGadget. It
+// reads the first object and writes every object. Creatable and aggregatable.
+class TavrinoGadgetPropPage final : public implements<TavrinoGadgetPropPage, property_page<TavrinoGadgetPropPage>> {
 public:
+    static constexpr PropertyPageResources Resources{IDD_OPTIONS, IDS_SETTINGS_TITLE, ICC_BAR_CLASSES};
+
     TavrinoGadgetPropPage() = default;
     ~TavrinoGadgetPropPage() = default;
+
+    bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+    HRESULT ApplyToObjects();
+    void OnDeactivating();
+
+private:
+    void Initialise();
+    void Add();
+    void Remove();
+    // One of the page's three messages, then the focus to the control it is about.
+    void Tell(const wchar_t* text, int focus) const;
+    OptionsPageValues ShownValues() const;
+
+    // Set by every Add or Remove that changed the list, never cleared.
+    bool listChanged_ = false;
+    int32_t refreshMinutes_ = 0;
+    int32_t delaySeconds_ = 0;
+    int32_t speed_ = 0;
+    // Where the slider stood when the page last looked, to tell a move from a mere click.
+    int32_t sliderPosition_ = 0;
+    // What the window showed when it went, for an Apply after Deactivate.
+    std::optional<OptionsPageValues> leftValues_;
 };

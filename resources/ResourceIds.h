@@ -5,4 +5,14 @@
 #define IDR_TAVRINOGADGETPROPPAGE 108
 #define IDB_TOOLBOX 102
 #define IDS_PAUSE 102
+
+// The options page: its dialog template, title and controls.
+#define IDD_OPTIONS 104
 #define IDS_SETTINGS_TITLE 105
+#define IDC_RELOAD_MINUTES 201
+#define IDC_ADD 204
+#define IDC_SPEED 205
+#define IDC_REMOVE 206
+#define IDC_WAIT_SECONDS 207
+#define IDC_FEED_URL 208
+#define IDC_FEED_LIST 209

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// What the options page makes of the text typed into its URL box before it
+// adds it to the feed list: the text trimmed of white space, and whether it
+// may go in. Pure, so the rules run natively too.
+enum class FeedUrlVerdict {
+    Empty,     // nothing but white space
+    Invalid,   // shorter than 3 code units, or no "." anywhere
+    Accepted,  // added as it stands, with no further check of its form
+};
+
+struct FeedUrlCheck {
+    FeedUrlVerdict Verdict;
+    std::u16string Url;
+
+    static FeedUrlCheck Of(std::u16string_view typed);
+};

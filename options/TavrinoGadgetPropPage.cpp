@@ -1,0 +1,188 @@
+#include "options/TavrinoGadgetPropPage.h"
+#include "kit/Bstr.h"
+#include "options/FeedUrlCheck.h"
+#include "platform/WideText.h"
+#include "settings/FeedList.h"
+
+namespace {
+
+constexpr wchar_t Caption[] = L"Tavrino";
+
+// The object's ITavrinoGadget; none for a missing object, one that does not
+// offer the interface, or one that claims to and gives nothing.
+ComPtr<ITavrinoGadget> GadgetOf(const ComPtr<IUnknown>& object) {
+    ComPtr<ITavrinoGadget> gadget;
+    if (!object || FAILED(object.As(__uuidof(ITavrinoGadget), gadget))) return {};
+    return gadget;
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
+}
+
+}  // namespace
+
+bool TavrinoGadgetPropPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+    switch (message) {
+    case WM_INITDIALOG:
+        Initialise();
+        // The dialog manager does not give the first control the focus.
+        result = FALSE;
+        return true;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        if ((id == IDC_RELOAD_MINUTES || id == IDC_WAIT_SECONDS) && code == EN_CHANGE) {
+            Page().Edited();
+        } else if (id == IDC_ADD && code == BN_CLICKED) {
+            Add();
+        } else if (id == IDC_REMOVE && code == BN_CLICKED) {
+            Remove();
+        } else if (!(id == IDC_RELOAD_MINUTES && code == EN_KILLFOCUS) && !(id == IDC_FEED_LIST && code == LBN_SELCHANGE)) {
+            return false;
+        }
+        result = TRUE;
+        return true;
+    }
+    case WM_HSCROLL: {
+        const HWND slider = GetDlgItem(Page().Window(), IDC_SPEED);
+        if (slider == nullptr || reinterpret_cast<HWND>(lParam) != slider) return false;
+        const auto position = static_cast<int32_t>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+        if (position != sliderPosition_) {
+            sliderPosition_ = position;
+            Page().Edited();
+        }
+        result = TRUE;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TavrinoGadgetPropPage::Initialise() {
+    const HWND window = Page().Window();
+    if (Page().Objects().empty()) return;
+    const ComPtr<ITavrinoGadget> gadget = GadgetOf(Page().Objects().front());
+    if (!gadget) return;
+    Bstr list;
+    gadget->get_FeedURLs(list.Put());
+    for (const std::u16string& url : SplitFeedList(AsUtf16(list.View())))
+        SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+    list.Reset();
+    refreshMinutes_ = delaySeconds_ = speed_ = 0;
+    gadget->get_FeedRefreshRate(&refreshMinutes_);
+    gadget->get_DelayBetweenFeeds(&delaySeconds_);
+    gadget->get_SpeechSpeed(&speed_);
+    // Signed, so that a negative value reads back as itself on Apply.
+    SetDlgItemInt(window, IDC_RELOAD_MINUTES, static_cast<UINT>(refreshMinutes_), TRUE);
+    SetDlgItemInt(window, IDC_WAIT_SECONDS, static_cast<UINT>(delaySeconds_), TRUE);
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETTICFREQ, 2, 0);
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMIN, TRUE, -10);
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMAX, TRUE, 10);
+    // Wine's slider moves its thumb for a new range only with a new position:
+    // from the other end first, unseen, the thumb lands where the speed is.
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, FALSE, speed_ >= 10 ? -10 : 10);
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, TRUE, speed_);
+    sliderPosition_ = static_cast<int32_t>(SendDlgItemMessageW(window, IDC_SPEED, TBM_GETPOS, 0, 0));
+    // Filling the boxes raised their change notices; the user has edited nothing yet.
+    Page().Filled();
+}
+
+void TavrinoGadgetPropPage::Add() {
+    const HWND window = Page().Window();
+    const std::wstring typed = WindowText(GetDlgItem(window, IDC_FEED_URL));
+    const FeedUrlCheck check = FeedUrlCheck::Of(AsUtf16(typed));
+    switch (check.Verdict) {
+    case FeedUrlVerdict::Empty:
+        Tell(L"Please enter RSS feed URL to add", IDC_FEED_URL);
+        return;
+    case FeedUrlVerdict::Invalid:
+        Tell(L"Please enter valid RSS feed URL to add", IDC_FEED_URL);
+        return;
+    case FeedUrlVerdict::Accepted:
+        break;
+    }
+    SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(check.Url.c_str())));
+    SetDlgItemTextW(window, IDC_FEED_URL, L"");
+    Page().Edited();
+    listChanged_ = true;
+}
+
+void TavrinoGadgetPropPage::Remove() {
+    const HWND list = GetDlgItem(Page().Window(), IDC_FEED_LIST);
+    LRESULT current = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    // A list with several selections answers with its caret item, selected
+    // or not; only a selected one is the user's choice.
+    if (current != LB_ERR && SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(current), 0) <= 0) current = LB_ERR;
+    if (current == LB_ERR) {
+        Tell(L"Please select RSS feed URL to remove", IDC_FEED_LIST);
+        return;
+    }
+    SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(current), 0);
+    Page().Edited();
+    listChanged_ = true;
+}
+
+void TavrinoGadgetPropPage::Tell(const wchar_t* text, int focus) const {
+    MessageBoxW(Page().Window(), text, Caption, MB_OK);
+    SetFocus(GetDlgItem(Page().Window(), focus));
+}
+
+OptionsPageValues TavrinoGadgetPropPage::ShownValues() const {
+    const HWND window = Page().Window();
+    OptionsPageValues values;
+    const HWND list = GetDlgItem(window, IDC_FEED_LIST);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0) continue;
+        std::wstring item(static_cast<size_t>(length) + 1, L'\0');
+        const LRESULT copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+        if (copied <= 0) continue;
+        item.resize(static_cast<size_t>(copied));
+        values.Feeds.emplace_back(AsUtf16(item));
+    }
+    // Signed; 0 for an empty box, one that holds no number, or one out of range.
+    values.RefreshMinutes = static_cast<int32_t>(GetDlgItemInt(window, IDC_RELOAD_MINUTES, nullptr, TRUE));
+    values.DelaySeconds = static_cast<int32_t>(GetDlgItemInt(window, IDC_WAIT_SECONDS, nullptr, TRUE));
+    values.Speed = static_cast<int32_t>(SendDlgItemMessageW(window, IDC_SPEED, TBM_GETPOS, 0, 0));
+    return values;
+}
+
+void TavrinoGadgetPropPage::OnDeactivating() {
+    leftValues_.reset();
+    Guarded(
+        [&] {
+            leftValues_ = ShownValues();
+            return 0;
+        },
+        [](HRESULT) { return 0; });
+}
+
+HRESULT TavrinoGadgetPropPage::ApplyToObjects() {
+    // The values are read, and the feed list made, before any object is
+    // written: running out of memory on the way changes nothing anywhere.
+    std::optional<OptionsPageValues> shown = Page().Window() ? ShownValues() : leftValues_;
+    // A page that was never shown has no values of its own to write.
+    if (!shown) return E_UNEXPECTED;
+    Bstr list;
+    if (listChanged_) {
+        list = Bstr(AsWide(JoinFeedList(shown->Feeds)));
+        if (!list) return E_OUTOFMEMORY;
+    }
+    const std::vector<ComPtr<IUnknown>> objects = Page().Objects();
+    for (const ComPtr<IUnknown>& object : objects) {
+        const ComPtr<ITavrinoGadget> gadget = GadgetOf(object);
+        if (!gadget) continue;
+        if (listChanged_) gadget->put_FeedURLs(list.Get());
+        gadget->put_FeedRefreshRate(shown->RefreshMinutes);
+        gadget->put_DelayBetweenFeeds(shown->DelaySeconds);
+        gadget->put_SpeechSpeed(shown->Speed);
+    }
+    // Dirty after every Apply, as the frame is told.
+    Page().Applied();
+    return S_OK;
+}
