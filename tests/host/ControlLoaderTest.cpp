@@ -1,5 +1,6 @@
 #include "resources/TavrinoLib.h"
 #include "tests/support/ComApartment.h"
+#include <ocidl.h>
 #include "tools/tavrino-host/ControlLoader.h"
 #include <gtest/gtest.h>
 
@@ -20,6 +21,11 @@ TEST(ControlLoader, MakesTheGadgetFromTheDllBesideTheProgram) {
     CLSID id{};
     persist->GetClassID(&id);
     EXPECT_TRUE(IsEqualCLSID(id, __uuidof(TavrinoGadget)));
+    // The frame makes the page by its class, as COM knows it in this process now.
+    ComPtr<IPropertyPage> page;
+    EXPECT_EQ(CoCreateInstance(__uuidof(TavrinoGadgetPropPage), nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               page.PutVoid()),
+              S_OK);
 }
 
 TEST(ControlLoader, AMissingDllIsNamedInTheMessage) {

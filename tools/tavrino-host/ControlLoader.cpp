@@ -3,6 +3,7 @@
 #include "tools/tavrino-host/StandardError.h"
 
 ControlLoader::~ControlLoader() {
+    if (pageRegistration_) CoRevokeClassObject(pageRegistration_);
     // Only once nothing of the DLL is in use: the class object and every
     // object it made are gone by now.
     if (library_) {
@@ -49,6 +50,10 @@ HRESULT ControlLoader::CreateFrom(const std::wstring& path, ComPtr<IUnknown>& co
         error = path + L" did not make the gadget (" + StandardError::Result(result) + L")";
         return result;
     }
+    ComPtr<IClassFactory> pageFactory;
+    if (SUCCEEDED(getClassObject(__uuidof(TavrinoGadgetPropPage), IID_IClassFactory, pageFactory.PutVoid())))
+        CoRegisterClassObject(__uuidof(TavrinoGadgetPropPage), pageFactory.Get(), CLSCTX_INPROC_SERVER,
+                              REGCLS_MULTIPLEUSE, &pageRegistration_);
     library_ = std::move(library);
     source_ = path;
     return S_OK;

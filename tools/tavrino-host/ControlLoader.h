@@ -5,8 +5,10 @@
 
 // Makes the gadget: through COM when its class is registered, otherwise from
 // Tavrino.dll in the program's own folder through the DLL's class object, so
-// that the host also runs where nothing was installed. A DLL it loads stays
-// loaded for the loader's life, which must outlast the control.
+// that the host also runs where nothing was installed. Then the DLL's options
+// page is made available to COM for this process too, for the property frame
+// that makes it by its class. A DLL it loads stays loaded for the loader's
+// life, which must outlast the control and the page.
 class ControlLoader {
 public:
     ControlLoader() = default;
@@ -27,4 +29,5 @@ public:
 private:
     LibraryHandle library_;
     std::wstring source_;
+    DWORD pageRegistration_ = 0;
 };

@@ -1,14 +1,14 @@
 #pragma once
 #include "kit/ComPtr.h"
+#include "kit/PropertyFrame.h"
 #include <ocidl.h>
 #include <olectl.h>
 #include <shobjidl.h>
 #include <string>
 #include <vector>
 
-// The parameters of OleCreatePropertyFrame: the frame that shows the pages.
-using PropertyFrameFunction = HRESULT(STDAPICALLTYPE*)(HWND, UINT, UINT, LPCOLESTR, ULONG, LPUNKNOWN*, ULONG,
-                                                        LPCLSID, LCID, DWORD, LPVOID);
+// The frame that shows the pages (ours, with the parameters of OleCreatePropertyFrame).
+using PropertyFrameFunction = decltype(&ShowPropertyFrame);
 
 // The host's side of the OLE control protocol, for the one control it holds:
 // siting, persistence, in-place activation, the shared context menu, the

@@ -1,7 +1,7 @@
+#include "kit/PropertyFrame.h"
 #include "tools/tavrino-host/HostApplication.h"
 #include "platform/WideText.h"
 #include <windows.h>
-#include <olectl.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -18,5 +18,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::vector<std::u16string> arguments;
     for (int i = 1; words && i < count; ++i) arguments.emplace_back(AsUtf16(std::wstring_view(words[i])));
     LocalFree(words);
-    return RunHost(arguments, OleCreatePropertyFrame);
+    return RunHost(arguments, ShowPropertyFrame);
 }
