@@ -1,5 +1,6 @@
 #include "kit/Bstr.h"
 #include "tests/host/HostTestSupport.h"
+#include "tests/options/DialogWatcher.h"
 #include "tests/support/ComApartment.h"
 #include "tools/tavrino-host/AboutBox.h"
 #include "tools/tavrino-host/HostResources.h"
@@ -125,7 +126,10 @@ TEST_F(HostSiteTest, TheAboutRequestShowsThePictureAndTheLines) {
     std::wstring shown;
     bool hasPicture = false;
     HWND owner = nullptr;
-    DialogWatch watch(AboutBox::Caption, [&](HWND box) {
+    bool seen = false;
+    DialogWatcher watch([&](HWND box) {
+        if (DialogWatcher::Text(box) != AboutBox::Caption) return;
+        seen = true;
         wchar_t text[512] = {};
         GetDlgItemTextW(box, IDC_ABOUT_TEXT, text, 512);
         shown = text;
@@ -135,7 +139,7 @@ TEST_F(HostSiteTest, TheAboutRequestShowsThePictureAndTheLines) {
     });
     static const wchar_t about[] = L"Tavrino 1.0 Gadget\nSecond line\nThis gadget downloads RSS feeds.";
     EXPECT_EQ(services->ShowAboutBox(picture.Get(), about), S_OK);
-    EXPECT_TRUE(watch.Seen());
+    EXPECT_TRUE(seen);
     EXPECT_EQ(shown, L"Tavrino 1.0 Gadget\r\nSecond line\r\nThis gadget downloads RSS feeds.");
     EXPECT_TRUE(hasPicture);
     EXPECT_EQ(owner, window.Window());

@@ -52,31 +52,3 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-namespace {
-DialogWatch* activeWatch = nullptr;
-}
-
-DialogWatch::DialogWatch(std::wstring caption, std::function<void(HWND)> action)
-    : caption_(std::move(caption)), action_(std::move(action)) {
-    activeWatch = this;
-    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
-}
-
-DialogWatch::~DialogWatch() {
-    if (hook_) UnhookWindowsHookEx(hook_);
-    activeWatch = nullptr;
-}
-
-LRESULT CALLBACK DialogWatch::Hook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && activeWatch && !activeWatch->seen_) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        wchar_t text[256] = {};
-        GetWindowTextW(window, text, 256);
-        if (activeWatch->caption_ == text) {
-            activeWatch->seen_ = true;
-            activeWatch->action_(window);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
