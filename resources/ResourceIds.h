@@ -16,3 +16,7 @@
 #define IDC_WAIT_SECONDS 207
 #define IDC_FEED_URL 208
 #define IDC_FEED_LIST 209
+
+// The ticker's bitmaps: the gadget's picture for the host, the strip's background.
+#define IDB_GADGET 206
+#define IDB_STRIP 208

@@ -1,3 +1,4 @@
+#include "kit/ControlWindow.h"
 #include "kit/ErrorBoundary.h"
 #include "kit/MessageWindow.h"
 #include "kit/Module.h"
@@ -16,6 +17,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         TavrinoTypeLibrary().ReleaseAll();
         MessageWindow::UnregisterWindowClass();
+        ControlWindow::UnregisterWindowClass();
     }
     return TRUE;
 }

@@ -1,20 +1,46 @@
 #include "ticker/TavrinoGadget.h"
 #include "kit/Bstr.h"
 #include "kit/ErrorBoundary.h"
+#include "kit/Module.h"
+#include "platform/GdiObjectHandle.h"
 #include "platform/Notice.h"
 #include "platform/WideText.h"
+#include "resources/AboutText.h"
+#include "resources/ResourceIds.h"
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
 #include "ticker/ComByteStream.h"
+#include "ticker/WebLink.h"
+#include <olectl.h>
+#include <shellapi.h>
 #include <algorithm>
+#include <string>
 
 namespace {
 const ErrorSource GadgetErrors{__uuidof(ITavrinoGadget), L"Tavrino.TavrinoGadget.1"};
+
+// The gadget's picture for the host, made from bitmap 206; the picture owns the bitmap.
+HRESULT MakeGadgetPicture(ComPtr<IPicture>& picture) {
+    BitmapHandle bitmap(LoadBitmapW(Module::Instance(), MAKEINTRESOURCEW(IDB_GADGET)));
+    if (!bitmap) return E_FAIL;
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof(description);
+    description.picType = PICTYPE_BITMAP;
+    description.bmp.hbitmap = bitmap.Get();
+    description.bmp.hpal = nullptr;
+    if (FAILED(OleCreatePictureIndirect(&description, IID_IPicture, TRUE, picture.PutVoid()))) return E_FAIL;
+    bitmap.Release();
+    return S_OK;
+}
+
 }  // namespace
 
-TavrinoGadget::TavrinoGadget() = default;
+TavrinoGadget::TavrinoGadget() : control_(__uuidof(TavrinoGadget), *this) {}
 
 HRESULT TavrinoGadget::Initialize() {
+    canvas_.Create(Module::Instance());
+    // A shared system cursor: never destroyed.
+    handCursor_ = LoadCursorW(nullptr, IDC_HAND);
     // Without its notification window the control could never tick nor take
     // a message: such a control is not made at all.
     if (!notifyWindow_.Create([this](UINT message, WPARAM, LPARAM, LRESULT& result) { return HandleNotice(message, result); })) {
@@ -24,7 +50,7 @@ HRESULT TavrinoGadget::Initialize() {
     tickTimer_.Attach(notifyWindow_.Handle());
     feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle(), WM_TICKER_NEXT);
     feedReader_->RefreshPeriod = settings_.RefreshPeriod;
-    currentMessage_ = feedReader_->NextMessage();
+    ticker_.SetMessage(feedReader_->NextMessage());
     TakeNextMessage();
     return S_OK;
 }
@@ -32,6 +58,7 @@ HRESULT TavrinoGadget::Initialize() {
 void TavrinoGadget::FinalRelease() {
     feedReader_.reset();
     notifyWindow_.Destroy();
+    control_.Shutdown();
 }
 
 TavrinoGadget::~TavrinoGadget() {
@@ -75,19 +102,12 @@ void TavrinoGadget::ApplySettings() {
 }
 
 void TavrinoGadget::TakeNextMessage() {
-    if (!feedReader_ || !readyForNext_) return;
-    readyForNext_ = false;
-    waitingBetweenMessages_ = false;
-    scrollOffset_ = 0;
-    currentMessage_ = feedReader_->NextMessage();
-    if (currentMessage_.Text == std::u16string_view(PlaceholderText) ||
-        currentMessage_.Text == std::u16string_view(NoSubscriptionsText))
-        readyForNext_ = true;
+    if (!feedReader_ || !ticker_.AcceptsNextMessage()) return;
+    ticker_.ShowMessage(feedReader_->NextMessage());
 }
 
 void TavrinoGadget::StartWaitBetweenMessages() {
-    waitingBetweenMessages_ = true;
-    readyForNext_ = true;
+    ticker_.BeginWait();
     waitThreads_.remove_if([](Thread& thread) { return thread.WaitFor(0); });
     // The destructor ends and joins every wait thread, so the event outlives them.
     AutoResetEvent* wake = &wakeEvent_;
@@ -112,8 +132,7 @@ void TavrinoGadget::StartWaitBetweenMessages() {
 }
 
 void TavrinoGadget::Tick() {
-    if (paused_ || waitingBetweenMessages_) return;
-    // The repaint request belongs to the view, which joins with in-place activation.
+    if (ticker_.TickRepaints()) control_.RequestRepaint();
 }
 
 void TavrinoGadget::SettingsTakeEffect() {
@@ -142,7 +161,7 @@ STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
         // Made in full before anything changes, so that running out of memory leaves the old list.
         std::u16string list = given.empty() ? DefaultFeedUrl() : std::u16string(given);
         settings_.FeedList.swap(list);
-        readyForNext_ = true;
+        ticker_.FeedListChanged();
         // A worker that cannot start (no memory, no thread) is reported; the
         // list stays stored and the next change or load starts it.
         if (feedReader_ && !feedReader_->Restart(settings_.FeedList)) return E_OUTOFMEMORY;
@@ -260,4 +279,116 @@ STDMETHODIMP TavrinoGadget::GetPages(CAUUID* pages) {
     pages->pElems[0] = __uuidof(TavrinoGadgetPropPage);
     pages->cElems = 1;
     return S_OK;
+}
+
+// Drawing ---------------------------------------------------------------------
+
+HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
+    return Guarded(
+        [&] {
+            const RECT strip = TickerCanvas::StripRect(bounds);
+            // A copy: the frame step may start the wait, which empties what is drawn.
+            const SharedText text = ticker_.DrawnText();
+            canvas_.DrawTickerFrame(dc, canvas_.TickerFont(), strip, text, ticker_, [this] { StartWaitBetweenMessages(); });
+            return S_OK;
+        },
+        [](HRESULT) { return S_OK; });
+}
+
+// Pointer ---------------------------------------------------------------------
+
+bool TavrinoGadget::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        OpenCurrentLink();
+        result = 0;
+        return true;
+    case WM_LBUTTONUP:
+        result = 0;
+        return true;
+    case WM_SETCURSOR:
+        if (!ShowLinkCursor()) return false;
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TavrinoGadget::OpenCurrentLink() {
+    const SharedText link = ticker_.CurrentMessage().Link;
+    if (!ticker_.OpensLink()) return;
+    const std::u16string address = LinkForShell(link.View());
+    ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(address.c_str()), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool TavrinoGadget::ShowLinkCursor() {
+    if (!ticker_.LinkUsable()) return false;
+    SetCursor(handCursor_);
+    return true;
+}
+
+// IContextMenu ----------------------------------------------------------------
+
+STDMETHODIMP TavrinoGadget::QueryContextMenu(HMENU menu, UINT, UINT firstCommand, UINT, UINT) {
+    return ComBoundary([&] {
+        // The string table's text is not terminated: it is copied with its length.
+        const wchar_t* resource = nullptr;
+        const int length = LoadStringW(Module::Instance(), IDS_PAUSE, reinterpret_cast<wchar_t*>(&resource), 0);
+        const std::wstring text = length > 0 && resource != nullptr ? std::wstring(resource, length) : std::wstring();
+        AppendMenuW(menu, MF_STRING, firstCommand, text.c_str());
+        if (ticker_.Paused()) CheckMenuItem(menu, firstCommand, MF_BYCOMMAND | MF_CHECKED);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP TavrinoGadget::InvokeCommand(CMINVOKECOMMANDINFO* command) {
+    if (command == nullptr) return E_INVALIDARG;
+    // A verb is a command offset when it is no pointer to a text; "Pause" is offset 0.
+    if (reinterpret_cast<UINT_PTR>(command->lpVerb) == 0) ticker_.TogglePause();
+    return S_OK;
+}
+
+STDMETHODIMP TavrinoGadget::GetCommandString(UINT_PTR, UINT, UINT*, CHAR*, UINT) {
+    return E_NOTIMPL;
+}
+
+// The sidebar host ------------------------------------------------------------
+
+HRESULT TavrinoGadget::OnSetClientSite() {
+    IOleClientSite* site = control_.ClientSite();
+    ComPtr<IHostPluginSettings> host;
+    if (site == nullptr || FAILED(site->QueryInterface(__uuidof(IHostPluginSettings), host.PutVoid()))) return S_OK;
+    const Bstr title(L"Tavrino");
+    if (!title) return E_OUTOFMEMORY;
+    host->SetTitle(title.Get());
+    host->SetSmallestSize(80, 16);
+    host->SetLargestSize(5000, 16);
+    ComPtr<IPicture> picture;
+    if (FAILED(MakeGadgetPicture(picture))) return E_FAIL;
+    host->SetPicture(picture.Get());
+    return S_OK;
+}
+
+STDMETHODIMP TavrinoGadget::OnCommand(LONG code) {
+    if (code != AboutCommand) return S_OK;
+    return ComBoundary([&] {
+        ComPtr<IPicture> picture;
+        if (FAILED(MakeGadgetPicture(picture))) return E_FAIL;
+        IOleClientSite* site = control_.ClientSite();
+        ComPtr<IHostUiServices> services;
+        // Without the host's services there is no about box to show.
+        if (site == nullptr || FAILED(site->QueryInterface(__uuidof(IHostUiServices), services.PutVoid())))
+            return E_NOINTERFACE;
+        services->ShowAboutBox(picture.Get(), AboutText);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP TavrinoGadget::OnHostNotice(LONG) {
+    return S_OK;
+}
+
+STDMETHODIMP TavrinoGadget::OnHostQuery(LONG) {
+    return E_NOTIMPL;
 }

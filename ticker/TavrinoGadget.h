@@ -1,18 +1,31 @@
 #pragma once
 #include "feeds/FeedReader.h"
 #include "kit/ComPtr.h"
+#include "kit/ControlHooks.h"
+#include "kit/ControlState.h"
+#include "kit/DataObject.h"
 #include "kit/Dual.h"
 #include "kit/Implements.h"
+#include "kit/InPlaceActiveObject.h"
+#include "kit/InPlaceObject.h"
 #include "kit/MessageWindow.h"
+#include "kit/OleControl.h"
+#include "kit/OleObject.h"
 #include "kit/ProvidesClassInfo.h"
+#include "kit/QuickActivate.h"
 #include "kit/SupportsErrorInfo.h"
+#include "kit/ViewObject.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/Thread.h"
 #include "platform/TickTimer.h"
 #include "settings/FeedSettings.h"
+#include "ticker/SidebarHostInterfaces.h"
 #include "ticker/TavrinoTypeLibrary.h"
+#include "ticker/TickerCanvas.h"
 #include "ticker/TickerNotices.h"
+#include "ticker/TickerState.h"
 #include <ocidl.h>
+#include <shobjidl.h>
 #include <atomic>
 #include <list>
 #include <memory>
@@ -20,24 +33,34 @@
 // Posted to the notification window after InitNew and Load (WM_APP + 1).
 inline constexpr UINT WM_TICKER_APPLY = 32769;
 
-// The second text that, like "Connecting...", only holds the place of a message.
-inline constexpr char16_t NoSubscriptionsText[] = u"No feed subscriptions. Please add feeds, using <Options>.";
-
-// The ticker control: its settings, persistence and timing. It shows one
-// message at a time, takes the next from the feed reader's store when told
-// to, and talks to its background threads only through posted notices.
+// The ticker control: its settings and persistence, its timing, the strip it
+// paints, the pointer and the "Pause" menu, and what it tells the sidebar
+// host. It shows one message at a time, takes the next from the feed
+// reader's store when told to, and talks to its background threads only
+// through posted notices. The ActiveX control behaviour comes from the
+// kit's pieces, which share the control state.
 class TavrinoGadget final
     : public implements<TavrinoGadget, dual<ITavrinoGadget, TavrinoTypeLibrary>, via<IDispatch, ITavrinoGadget>,
                         IObjectWithSite, IPersistStreamInit, ISpecifyPropertyPages, via<IPersist, IPersistStreamInit>,
-                        supports_error_info<ITavrinoGadget>, via<IProvideClassInfo, IProvideClassInfo2>,
-                        provides_class_info<TavrinoGadget, TavrinoTypeLibrary>> {
+                        IPluginCommandSink, view_object<TavrinoGadget>, via<IViewObject2, view_object<TavrinoGadget>>,
+                        via<IViewObject, view_object<TavrinoGadget>>, in_place_object<TavrinoGadget>,
+                        via<IOleInPlaceObject, in_place_object<TavrinoGadget>>,
+                        via<IOleWindow, in_place_object<TavrinoGadget>>, in_place_active_object<TavrinoGadget>,
+                        ole_control<TavrinoGadget>, ole_object<TavrinoGadget>, supports_error_info<ITavrinoGadget>,
+                        quick_activate<TavrinoGadget>, data_object<TavrinoGadget>,
+                        via<IProvideClassInfo, IProvideClassInfo2>, provides_class_info<TavrinoGadget, TavrinoTypeLibrary>,
+                        IContextMenu>,
+      private ControlHooks {
 public:
     TavrinoGadget();
     ~TavrinoGadget();
     // Makes the notification window and the feed reader; a control without them is not made.
     HRESULT Initialize();
-    // Stops the feed worker and destroys the notification window while the object is whole.
+    // Stops the feed worker and destroys the windows while the object is whole.
     void FinalRelease();
+
+    // The state the kit's pieces share.
+    ControlState& State() { return control_; }
 
     // ITavrinoGadget
     STDMETHODIMP get_FeedURLs(BSTR* value) override;
@@ -64,23 +87,43 @@ public:
     // ISpecifyPropertyPages
     STDMETHODIMP GetPages(CAUUID* pages) override;
 
+    // IPluginCommandSink
+    STDMETHODIMP OnCommand(LONG code) override;
+    STDMETHODIMP OnHostNotice(LONG value) override;
+    STDMETHODIMP OnHostQuery(LONG value) override;
+
+    // IContextMenu
+    STDMETHODIMP QueryContextMenu(HMENU menu, UINT index, UINT firstCommand, UINT lastCommand, UINT flags) override;
+    STDMETHODIMP InvokeCommand(CMINVOKECOMMANDINFO* command) override;
+    STDMETHODIMP GetCommandString(UINT_PTR command, UINT type, UINT* reserved, CHAR* name, UINT size) override;
+
+    // The control's hooks into the kit: drawing, its window's messages, the client site.
+    HRESULT OnDraw(HDC dc, const RECT& bounds) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    HRESULT OnSetClientSite() override;
+    IUnknown* ControlUnknown() override { return ControllingUnknown(); }
+
     // Handler of WM_TICKER_APPLY: the tick timer from the speed, then the worker on the feed list.
     void ApplySettings();
     // Handler of WM_TICKER_NEXT: the next message, when the control is ready for one.
     void TakeNextMessage();
     // The text has left the strip: wait for the delay, then ask for the next message.
     void StartWaitBetweenMessages();
-    // Handler of the tick timer.
+    // Handler of the tick timer: a repaint through the channel of the activation state.
     void Tick();
+    // A press of the left button: the current message's web link goes to the browser.
+    void OpenCurrentLink();
+    // WM_SETCURSOR: the hand over a message with a link; false leaves the arrow.
+    bool ShowLinkCursor();
 
     // The tick period for a speed: 50 - 4 x speed ms, kept within what a window timer takes.
     static UINT TickPeriod(int32_t speed);
 
-    const FeedMessage& CurrentMessage() const { return currentMessage_; }
-    bool ReadyForNext() const { return readyForNext_; }
-    bool WaitingBetweenMessages() const { return waitingBetweenMessages_; }
-    bool Paused() const { return paused_; }
-    int32_t ScrollOffset() const { return scrollOffset_; }
+    const FeedMessage& CurrentMessage() const { return ticker_.CurrentMessage(); }
+    bool ReadyForNext() const { return ticker_.ReadyForNext(); }
+    bool WaitingBetweenMessages() const { return ticker_.WaitingBetweenMessages(); }
+    bool Paused() const { return ticker_.Paused(); }
+    int32_t ScrollOffset() const { return ticker_.ScrollOffset(); }
     const FeedSettings& Settings() const { return settings_; }
     HWND NotifyWindow() const { return notifyWindow_.Handle(); }
     FeedReader* Reader() const { return feedReader_.get(); }
@@ -89,11 +132,10 @@ private:
     bool HandleNotice(UINT message, LRESULT& result);
     void SettingsTakeEffect();
 
-    FeedMessage currentMessage_;
-    int32_t scrollOffset_ = 0;
-    bool readyForNext_ = true;
-    bool waitingBetweenMessages_ = false;
-    bool paused_ = false;
+    ControlState control_;
+    TickerState ticker_;
+    TickerCanvas canvas_;
+    HCURSOR handCursor_ = nullptr;
     std::atomic<bool> closing_{false};
     bool dirty_ = false;
     FeedSettings settings_;

@@ -3,7 +3,8 @@
 #include "platform/WindowHandle.h"
 #include "tests/options/DialogWatcher.h"
 #include "tests/options/FailingAllocations.h"
-#include "tests/options/GdiOwners.h"
+#include "platform/DeviceContextHandle.h"
+#include "platform/GdiObjectHandle.h"
 #include "tests/options/PageStandIns.h"
 #include "tests/support/ComApartment.h"
 #include <gtest/gtest.h>
@@ -294,7 +295,7 @@ TEST_F(OptionsPage, KeepsAListChangeThroughDeactivateAndActivate) {
 
 
 int ScreenDpi() {
-    MemoryDc dc(CreateCompatibleDC(nullptr));
+    MemoryDcHandle dc(CreateCompatibleDC(nullptr));
     return GetDeviceCaps(dc.Get(), LOGPIXELSY);
 }
 
@@ -394,8 +395,8 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
 // The size of 229 x 193 dialog units in a font, measured as dialog base
 // units are: the average width of the 52 letters, and the font's height.
 SIZE TemplateSizeIn(const wchar_t* face, int points) {
-    MemoryDc dc(CreateCompatibleDC(nullptr));
-    FontOwner font(CreateFontW(-MulDiv(points, GetDeviceCaps(dc.Get(), LOGPIXELSY), 72), 0, 0, 0,
+    MemoryDcHandle dc(CreateCompatibleDC(nullptr));
+    FontHandle font(CreateFontW(-MulDiv(points, GetDeviceCaps(dc.Get(), LOGPIXELSY), 72), 0, 0, 0,
                                              FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face));
     const HGDIOBJ old = SelectObject(dc.Get(), font.Get());
     TEXTMETRICW metrics{};

@@ -8,7 +8,8 @@
 #include "kit/PropertyFrame.h"
 #include "platform/WideText.h"
 #include "tests/options/FrameDriver.h"
-#include "tests/options/GdiOwners.h"
+#include "platform/DeviceContextHandle.h"
+#include "platform/GdiObjectHandle.h"
 #include "tests/options/RecordingPage.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/TimeBudget.h"
@@ -299,8 +300,8 @@ struct Capture {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), capture.width, -capture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
-        MemoryDc memory(CreateCompatibleDC(nullptr));
-        BitmapOwner bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        MemoryDcHandle memory(CreateCompatibleDC(nullptr));
+        BitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         const HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
         const HDC source = GetWindowDC(window);
         BitBlt(memory.Get(), 0, 0, capture.width, capture.height, source, 0, 0, SRCCOPY);

@@ -20,7 +20,7 @@ wine_prefix_environment() {
 }
 
 # What a ready prefix holds; a prefix made by an older recipe is made again.
-WINE_PREFIX_RECIPE=2
+WINE_PREFIX_RECIPE=3
 
 # wine_prefix_ready: makes the prefix unless it is ready, under a lock, so
 # that the suites ctest starts together make it once.
@@ -37,6 +37,11 @@ wine_prefix_ready() {
         local display=${DISPLAY:-}
         unset DISPLAY
         quiet "$WINE_LOADER" wineboot -i || true
+        # Debian's Wine does not look in the folder where fonts-wine puts
+        # Wine's own fonts (Tahoma, MS Sans Serif, ...), so "Tahoma" would
+        # fall back to an antialiased DejaVu Sans; the prefix gets copies.
+        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+        cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
         if [ -z "$WINE_SCREEN" ]; then
             quiet "$WINE_LOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
         else

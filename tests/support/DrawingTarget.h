@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/DeviceContextHandle.h"
+#include "platform/GdiObjectHandle.h"
+#include "tests/support/PixelCapture.h"
+#include <windows.h>
+
+// A memory device context holding a 32-bit DIB section, to draw into and
+// read back exactly; filled with one colour to begin with.
+class DrawingTarget {
+public:
+    static constexpr uint32_t Untouched = 0xFF00FF;
+
+    DrawingTarget(int width, int height, uint32_t fill = Untouched);
+    ~DrawingTarget();
+    DrawingTarget(const DrawingTarget&) = delete;
+    DrawingTarget& operator=(const DrawingTarget&) = delete;
+
+    HDC Dc() const { return dc_.Get(); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    PixelCapture Capture() const;
+
+private:
+    int width_, height_;
+    MemoryDcHandle dc_;
+    BitmapHandle bitmap_;
+    HGDIOBJ original_ = nullptr;
+    uint32_t* bits_ = nullptr;
+};
+
+// The width of a text as the ticker measures it: Tahoma, 11 pixels high,
+// normal weight. Fonts differ between machines, so tests measure.
+int TickerTextWidth(const std::wstring& text);

@@ -1,0 +1,187 @@
+// The control in a container we did not write: Wine's ATL host window
+// (AtlAxWin from atl.dll), created with the control's programmatic
+// identifier in a real top-level window on the test display.
+//
+// The calls that container makes, as measured: QueryInterface for
+// IOleObject and IPersistStreamInit; InitNew (before SetClientSite, although
+// the control's status flags ask for the site first); SetClientSite;
+// SetHostNames; SetExtent with its window's size in pixels (as if they were
+// 0.01 mm); DoVerb(OLEIVERB_INPLACEACTIVATE). Its site offers windowless
+// activation and accepts OnInPlaceActivateEx(ACTIVATE_WINDOWLESS), but
+// answers InvalidateRect with E_NOTIMPL, so the control activates again with
+// a window of its own. Then SetExtent and SetObjectRects on each resize;
+// Close(OLECLOSE_NOSAVE) and SetClientSite(NULL) when its window goes. It
+// never asks for IQuickActivate, IOleControl, IViewObject or IDataObject.
+#include "kit/Bstr.h"
+#include "kit/ComPtr.h"
+#include "resources/TavrinoLib.h"
+#include "tests/support/DrawingTarget.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PixelCapture.h"
+#include "tests/support/ServerModule.h"
+#include "tests/support/TimeBudget.h"
+#include <gtest/gtest.h>
+#include <ocidl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using AxWinInit = BOOL(WINAPI*)();
+using AxGetControl = HRESULT(WINAPI*)(HWND, IUnknown**);
+
+// Tavrino.dll registered in this prefix for the test's life (the sidebar part fails: no sidebar here).
+class RegisteredServer {
+public:
+    RegisteredServer() { server_.Register(); }
+    ~RegisteredServer() { server_.Unregister(); }
+    bool Loaded() const { return server_.Loaded(); }
+
+private:
+    ServerModule server_{L"Tavrino.dll"};
+};
+
+const std::string StoryText = "Tavrino scrolls the news of any feed across a strip sixteen pixels high";
+
+std::string Feed(const std::string& link) {
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title><item><link>" + link +
+           "</link><description>" + StoryText + "</description></item></channel></rss>";
+}
+
+// Where the text lies in a strip, and whether every pixel has its row's
+// colour, the text colour or, where the display smooths the font, a mix of
+// the two.
+struct StripReading {
+    bool rowsExact = true;
+    int textPixels = 0;         // exactly the text colour
+    int first = -1, last = -1;  // columns of the leftmost and rightmost text or mixed pixel
+};
+
+StripReading Read(const PixelCapture& strip) {
+    StripReading reading;
+    for (int y = 0; y < 16 && y < strip.Height(); ++y) {
+        for (int x = 0; x < strip.Width(); ++x) {
+            const uint32_t pixel = strip.At(x, y);
+            if (pixel == StripRowColours[y]) continue;
+            if (pixel == TextPixel) {
+                ++reading.textPixels;
+            } else if (!IsMixOf(pixel, StripRowColours[y], TextPixel)) {
+                reading.rowsExact = false;
+                continue;
+            }
+            if (reading.first < 0 || x < reading.first) reading.first = x;
+            reading.last = std::max(reading.last, x);
+        }
+    }
+    return reading;
+}
+
+TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
+    ASSERT_EQ(OleInitialize(nullptr), S_OK);
+    {
+        RegisteredServer server;
+        ASSERT_TRUE(server.Loaded());
+        LoopbackHttpServer feeds([](LoopbackHttpServer::Exchange& exchange) {
+            exchange.Send(LoopbackHttpServer::Response(200, Feed("http://127.0.0.1/story")));
+        });
+        HMODULE atl = LoadLibraryW(L"atl.dll");
+        ASSERT_NE(atl, nullptr);
+        auto init = reinterpret_cast<AxWinInit>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
+        auto getControl = reinterpret_cast<AxGetControl>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
+        ASSERT_TRUE(init != nullptr && getControl != nullptr && init());
+
+        constexpr int Width = 600;
+        WNDCLASSW frameClass{};
+        frameClass.lpfnWndProc = DefWindowProcW;
+        frameClass.hInstance = GetModuleHandleW(nullptr);
+        frameClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        frameClass.lpszClassName = L"AtlHostTestFrame";
+        RegisterClassW(&frameClass);
+        HWND frame = CreateWindowExW(0, L"AtlHostTestFrame", L"Tavrino", WS_POPUP | WS_VISIBLE, 0, 0, Width, 16, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(frame, nullptr);
+        HWND host = CreateWindowExW(0, L"AtlAxWin", L"Tavrino.TavrinoGadget", WS_CHILD | WS_VISIBLE, 0, 0, Width, 16, frame,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(host, nullptr);
+        ComPtr<IUnknown> control;
+        // The host window is made even when the control fails; the control itself tells.
+        ASSERT_EQ(getControl(host, control.Put()), S_OK);
+        ComPtr<ITavrinoGadget> gadget;
+        ASSERT_EQ(control.As(__uuidof(ITavrinoGadget), gadget), S_OK);
+
+        // What the container's calls left behind: the settings initialised
+        // (InitNew), a client site, its size as the extent, and activation
+        // in place with a window of the control's own.
+        ComPtr<IPersistStreamInit> persist;
+        ASSERT_EQ(control.As(IID_IPersistStreamInit, persist), S_OK);
+        EXPECT_EQ(persist->IsDirty(), S_OK);
+        ComPtr<IOleObject> object;
+        ASSERT_EQ(control.As(IID_IOleObject, object), S_OK);
+        ComPtr<IOleClientSite> site;
+        EXPECT_EQ(object->GetClientSite(site.Put()), S_OK);
+        EXPECT_TRUE(site);
+        SIZEL extent{};
+        EXPECT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+        EXPECT_EQ(extent.cy, 16);
+        ComPtr<IOleInPlaceObject> inPlace;
+        ASSERT_EQ(control.As(IID_IOleInPlaceObject, inPlace), S_OK);
+        HWND own = nullptr;
+        EXPECT_EQ(inPlace->GetWindow(&own), S_OK);
+        wchar_t className[64] = L"";
+        GetClassNameW(own, className, 64);
+        EXPECT_STREQ(className, L"TavrinoControlWindow");
+        EXPECT_EQ(GetParent(own), host);
+
+        // The fastest speed, and a feed whose message replaces the placeholder.
+        gadget->put_SpeechSpeed(10);
+        const std::u16string url = feeds.Url("/feed");
+        const Bstr list(std::wstring(url.begin(), url.end()) + L" URL ");
+        gadget->put_FeedURLs(list.Get());
+
+        // Frames go by until the whole message has entered the strip.
+        const int textWidth = TickerTextWidth(std::wstring(StoryText.begin(), StoryText.end()));
+        ASSERT_GT(textWidth, 200);
+        PixelCapture strip;
+        StripReading reading;
+        PumpMessagesUntil(
+            [&] {
+                strip = PixelCapture::OfWindow(frame);
+                reading = Read(strip);
+                return reading.first >= 0 && reading.first < Width - textWidth - 20 &&
+                       reading.last - reading.first > textWidth / 2;
+            },
+            TimeBudget::Arrival());
+        ASSERT_EQ(strip.Width(), Width);
+        EXPECT_TRUE(reading.rowsExact);
+        ASSERT_GE(reading.first, 0);
+        EXPECT_GT(reading.textPixels, 0);
+        // The text pixels lie within one text's width.
+        EXPECT_LT(reading.last - reading.first, textWidth);
+        if (const char* path = std::getenv("TAVRINO_SCREENSHOT")) strip.SaveBmp(std::wstring(path, path + strlen(path)));
+
+        // It moves on: later frames have the text further left.
+        const int before = reading.first;
+        EXPECT_TRUE(PumpMessagesUntil(
+            [&] {
+                reading = Read(PixelCapture::OfWindow(frame));
+                return reading.first < before - 3;
+            },
+            TimeBudget::Arrival()));
+        EXPECT_TRUE(reading.rowsExact);
+
+        gadget.Reset();
+        object.Reset();
+        inPlace.Reset();
+        persist.Reset();
+        site.Reset();
+        control.Reset();
+        DestroyWindow(frame);
+        PumpMessagesUntil([] { return true; }, 0);
+        EXPECT_FALSE(IsWindow(own));
+    }
+    OleUninitialize();
+}
+
+}  // namespace

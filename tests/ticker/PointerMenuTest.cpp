@@ -1,0 +1,220 @@
+// The pointer and the menu: a press of the left button hands the current
+// message's web link to the user's browser through the real shell (Wine's
+// browser setting names a recorder, so the test sees exactly which
+// addresses arrived), the cursor over the strip, and the "Pause" item.
+#include "platform/MenuHandle.h"
+#include "platform/RegistryKeyHandle.h"
+#include "tests/support/TestContainer.h"
+#include "tests/support/TimeBudget.h"
+#include "tests/ticker/GadgetFixture.h"
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Wine's shell hands web links to the browser its registry names; for the
+// test's life that is the recorder, which writes each address to its log.
+class RecordingBrowser {
+public:
+    RecordingBrowser() {
+        DeleteFileA(LogPath().c_str());
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        key_.Put(), nullptr);
+        wchar_t old[1024];
+        DWORD size = sizeof(old), type = 0;
+        hadValue_ = RegQueryValueExW(key_.Get(), L"Browsers", nullptr, &type, reinterpret_cast<BYTE*>(old), &size) ==
+                    ERROR_SUCCESS;
+        if (hadValue_) old_.assign(old, size / sizeof(wchar_t));
+        const std::string recorder = TAVRINO_BROWSER_RECORDER;
+        const std::wstring value(recorder.begin(), recorder.end());
+        RegSetValueExW(key_.Get(), L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    ~RecordingBrowser() {
+        if (hadValue_)
+            RegSetValueExW(key_.Get(), L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.data()),
+                           static_cast<DWORD>(old_.size() * sizeof(wchar_t)));
+        else
+            RegDeleteValueW(key_.Get(), L"Browsers");
+        DeleteFileA(LogPath().c_str());
+    }
+
+    // The addresses that arrived, in any order.
+    Lines Arrived() const {
+        Lines lines;
+        std::ifstream log(LogPath());
+        for (std::string line; std::getline(log, line);) lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+private:
+    static std::string LogPath() { return std::string("Z:") + TAVRINO_BROWSER_LOG; }
+    RegistryKeyHandle key_;
+    bool hadValue_ = false;
+    std::wstring old_;
+};
+
+class Pointer : public GadgetFixture {
+protected:
+    void Press() {
+        bool handled = false;
+        EXPECT_EQ(container.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 8), &handled), 0);
+        EXPECT_TRUE(handled);
+        container.Send(WM_LBUTTONUP, 0, MAKELPARAM(40, 8));
+    }
+    // Waits until an address arrives that is sure to come, then until nothing more comes.
+    Lines ArrivedAfterSentinel() {
+        Show(u"http://sentinel.example/", u"last");
+        Press();
+        container.PumpUntil(
+            [&] {
+                const Lines lines = browser.Arrived();
+                return std::find(lines.begin(), lines.end(), "http://sentinel.example/") != lines.end();
+            },
+            TimeBudget::Arrival());
+        container.PumpUntil([] { return false; }, TimeBudget::Quiet());
+        Lines lines = browser.Arrived();
+        lines.erase(std::remove(lines.begin(), lines.end(), "http://sentinel.example/"), lines.end());
+        return lines;
+    }
+
+    RecordingBrowser browser;
+    TestContainer container{TestContainer::Mode::Windowed};
+};
+
+struct LinkCase {
+    const char16_t* link;
+    const char16_t* text;
+    bool waiting;
+    const char* arrives;  // null: nothing reaches the browser
+};
+
+TEST_F(Pointer, OnlyWebLinksReachTheBrowserExactlyAsGiven) {
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    const LinkCase cases[] = {
+        {u"http://example.com/news/1", u"plain", false, "http://example.com/news/1"},
+        {u"HTTPS://EXAMPLE.COM/NEWS", u"capitals", false, "https://example.com/NEWS"},
+        {u"https://example.com/search?q=ticker&lang=en", u"query", false, "https://example.com/search?q=ticker&lang=en"},
+        {u"http://example.com/x\" --new-window \"y", u"quotes", false, "http://example.com/x%22%20--new-window%20%22y"},
+        {u"ftp://example.com/file", u"ftp", false, nullptr},
+        {u"file:///C:/windows/win.ini", u"file", false, nullptr},
+        {u"javascript:alert(1)", u"script", false, nullptr},
+        {u"mailto:someone@example.com", u"mail", false, nullptr},
+        {u"C:\\windows\\notepad.exe", u"path", false, nullptr},
+        {u"\\\\server\\share\\run.exe", u"share", false, nullptr},
+        {u"notepad.exe", u"program", false, nullptr},
+        {u"httpd.exe", u"almost", false, nullptr},
+        {u"", u"no link", false, nullptr},
+        {u"", PlaceholderText, false, nullptr},
+        {u"http://example.com/waiting", u"waiting", true, nullptr},
+    };
+    Lines expected;
+    for (const LinkCase& c : cases) {
+        Show(c.link, c.text);
+        if (c.waiting) control->StartWaitBetweenMessages();
+        Press();
+        if (c.arrives != nullptr) expected.push_back(c.arrives);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ArrivedAfterSentinel(), expected);
+}
+
+TEST_F(Pointer, ADoubleClickOpensOnceAndAPausedMessageStillOpens) {
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    Show(u"http://example.com/double", u"double");
+    Press();
+    container.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 8));
+    container.Send(WM_LBUTTONUP, 0, MAKELPARAM(40, 8));
+    auto menu = As<IContextMenu>(IID_IContextMenu);
+    CMINVOKECOMMANDINFO pause{sizeof(CMINVOKECOMMANDINFO)};
+    ASSERT_EQ(menu->InvokeCommand(&pause), S_OK);
+    Show(u"http://example.com/paused", u"paused");
+    Press();
+    EXPECT_EQ(ArrivedAfterSentinel(), (Lines{"http://example.com/double", "http://example.com/paused"}));
+}
+
+struct CursorCase {
+    const char* name;
+    const char16_t* link;
+    bool waiting;
+    bool hand;
+};
+
+class Cursor : public GadgetFixture,
+               public testing::WithParamInterface<std::tuple<TestContainer::Mode, CursorCase>> {};
+
+// The hand over a message with a link (whatever its scheme), the class's arrow otherwise.
+TEST_P(Cursor, IsTheHandOnlyOverAMessageWithALink) {
+    const auto& [mode, c] = GetParam();
+    TestContainer container(mode);
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    Show(c.link, u"text");
+    if (c.waiting) control->StartWaitBetweenMessages();
+    SetCursor(nullptr);
+    bool handled = false;
+    const LRESULT result = container.Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(container.ControlWindow()),
+                                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), &handled);
+    if (mode == TestContainer::Mode::Windowless) EXPECT_EQ(handled, c.hand);
+    if (c.hand) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    } else if (mode == TestContainer::Mode::Windowed) {
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, Cursor,
+    testing::Combine(testing::Values(TestContainer::Mode::Windowed, TestContainer::Mode::Windowless),
+                     testing::Values(CursorCase{"web_link", u"http://example.com/", false, true},
+                                     CursorCase{"file_link", u"file:///etc/passwd", false, true},
+                                     CursorCase{"no_link", u"", false, false},
+                                     CursorCase{"waiting", u"http://example.com/", true, false})),
+    [](const testing::TestParamInfo<std::tuple<TestContainer::Mode, CursorCase>>& info) {
+        return std::string(std::get<0>(info.param) == TestContainer::Mode::Windowed ? "windowed_" : "windowless_") +
+               std::get<1>(info.param).name;
+    });
+
+std::wstring MenuText(HMENU menu, UINT command) {
+    wchar_t text[64] = L"";
+    GetMenuStringW(menu, command, text, 64, MF_BYCOMMAND);
+    return text;
+}
+
+TEST_F(GadgetFixture, TheMenuHoldsPauseWhichToggles) {
+    auto menu = As<IContextMenu>(IID_IContextMenu);
+    const MenuHandle popup(CreatePopupMenu());
+    AppendMenuW(popup.Get(), MF_STRING, 7, L"Host's own");
+    EXPECT_EQ(menu->QueryContextMenu(popup.Get(), 0, 100, 200, CMF_NORMAL), S_OK);
+    ASSERT_EQ(GetMenuItemCount(popup.Get()), 2);
+    EXPECT_EQ(GetMenuItemID(popup.Get(), 1), 100u);  // at the end, at the first identifier
+    EXPECT_EQ(MenuText(popup.Get(), 100), L"Pause");
+    EXPECT_EQ(GetMenuState(popup.Get(), 100, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    CMINVOKECOMMANDINFO command{sizeof(CMINVOKECOMMANDINFO)};
+    ASSERT_EQ(menu->InvokeCommand(&command), S_OK);
+    EXPECT_TRUE(control->Paused());
+    const MenuHandle paused(CreatePopupMenu());
+    EXPECT_EQ(menu->QueryContextMenu(paused.Get(), 0, 40, 40, CMF_NORMAL), S_OK);
+    EXPECT_NE(GetMenuState(paused.Get(), 40, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    // A textual verb or another offset changes nothing.
+    for (LPCSTR verb : {LPCSTR("Pause"), LPCSTR("open"), LPCSTR(MAKEINTRESOURCEA(1)), LPCSTR(MAKEINTRESOURCEA(100))}) {
+        command.lpVerb = verb;
+        EXPECT_EQ(menu->InvokeCommand(&command), S_OK);
+        EXPECT_TRUE(control->Paused());
+    }
+    command.lpVerb = MAKEINTRESOURCEA(0);
+    ASSERT_EQ(menu->InvokeCommand(&command), S_OK);
+    EXPECT_FALSE(control->Paused());
+    EXPECT_EQ(menu->InvokeCommand(nullptr), E_INVALIDARG);
+    char name[32];
+    EXPECT_EQ(menu->GetCommandString(0, GCS_VERBA, nullptr, name, 32), E_NOTIMPL);
+}
+
+}  // namespace

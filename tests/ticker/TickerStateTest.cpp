@@ -1,0 +1,170 @@
+// The ticker's rules apart from windows and timers: the frame step, the wait,
+// the pause, which notices replace the message, and which links may open.
+#include "ticker/TickerState.h"
+#include "ticker/WebLink.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+FeedMessage Message(const char16_t* link, const char16_t* text) {
+    return {SharedText(link), SharedText(text)};
+}
+
+// Frames of a strip W wide with a text T wide, from the message's start:
+// the left edge of the text in each frame, and the frame in which the wait starts.
+struct FrameRun {
+    std::vector<int64_t> lefts;
+    int waitFrame = -1;
+};
+
+FrameRun Frames(TickerState& state, int64_t width, int64_t textWidth, int frames) {
+    FrameRun run;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (state.TextHasLeft(width, state.WaitingBetweenMessages() ? 0 : textWidth)) {
+            if (run.waitFrame < 0) run.waitFrame = frame;
+            state.BeginWait();
+        }
+        run.lefts.push_back(state.TextLeft(width));
+        state.FrameDrawn();
+    }
+    return run;
+}
+
+TEST(TickerState, StartsReadyWithNothingShown) {
+    const TickerState state;
+    EXPECT_TRUE(state.ReadyForNext());
+    EXPECT_FALSE(state.WaitingBetweenMessages());
+    EXPECT_FALSE(state.Paused());
+    EXPECT_EQ(state.ScrollOffset(), 0);
+    EXPECT_TRUE(state.TickRepaints());
+    EXPECT_FALSE(state.LinkUsable());
+}
+
+// A text enters at the right edge, is last visible at offset W + T - 1, is
+// wholly gone at W + T, and the wait starts in the frame after (W + T + 1).
+TEST(TickerState, TextCrossesTheStripThenTheWaitStarts) {
+    struct Case {
+        int64_t width, text;
+    };
+    for (const Case c : {Case{80, 70}, Case{80, 300}, Case{1000, 70}, Case{5000, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.text));
+        TickerState state;
+        state.ShowMessage(Message(u"", u"x"));
+        const FrameRun run = Frames(state, c.width, c.text, static_cast<int>(c.width + c.text + 3));
+        EXPECT_EQ(run.lefts[0], c.width);          // offset 0: just beyond the right edge
+        EXPECT_EQ(run.lefts[1], c.width - 1);      // the first column shows
+        const int64_t lastVisible = c.width + c.text - 1;
+        EXPECT_EQ(run.lefts[lastVisible], -c.text + 1);
+        EXPECT_EQ(run.waitFrame, c.width + c.text + 1);
+        EXPECT_EQ(run.lefts[run.waitFrame], c.width);  // the offset is 0 again
+        EXPECT_TRUE(state.WaitingBetweenMessages());
+        EXPECT_TRUE(state.ReadyForNext());
+        EXPECT_FALSE(state.TickRepaints());
+        EXPECT_TRUE(state.DrawnText().Empty());
+    }
+}
+
+TEST(TickerState, PausedFramesStandStill) {
+    TickerState state;
+    state.ShowMessage(Message(u"http://a", u"text"));
+    Frames(state, 80, 20, 5);
+    state.TogglePause();
+    EXPECT_FALSE(state.TickRepaints());
+    const FrameRun still = Frames(state, 80, 20, 3);
+    EXPECT_EQ(still.lefts, (std::vector<int64_t>{75, 75, 75}));
+    // A paused message can still be clicked.
+    EXPECT_TRUE(state.OpensLink());
+    state.TogglePause();
+    EXPECT_EQ(Frames(state, 80, 20, 2).lefts, (std::vector<int64_t>{75, 74}));
+}
+
+TEST(TickerState, PlaceholdersLeaveTheTickerReady) {
+    struct Case {
+        const char16_t* text;
+        bool ready;
+    };
+    for (const Case c : {Case{PlaceholderText, true}, Case{NoSubscriptionsText, true}, Case{u"Connecting..", false},
+                         Case{u"connecting...", false}, Case{u"news", false}}) {
+        TickerState state;
+        state.BeginWait();
+        state.ShowMessage(Message(u"", c.text));
+        EXPECT_EQ(state.ReadyForNext(), c.ready);
+        EXPECT_FALSE(state.WaitingBetweenMessages());
+        EXPECT_EQ(state.ScrollOffset(), 0);
+    }
+    TickerState scrolling;
+    scrolling.ShowMessage(Message(u"", u"news"));
+    EXPECT_FALSE(scrolling.AcceptsNextMessage());
+    scrolling.FeedListChanged();
+    EXPECT_TRUE(scrolling.AcceptsNextMessage());
+}
+
+TEST(TickerState, TheOffsetStopsAtItsLargestValue) {
+    TickerState state;
+    state.ShowMessage(Message(u"", u"x"));
+    // A strip as wide as a 32-bit range allows: the text never leaves it within range.
+    for (int i = 0; i < 3; ++i) state.FrameDrawn();
+    EXPECT_FALSE(state.TextHasLeft(int64_t(UINT32_MAX), 100));
+    EXPECT_EQ(state.ScrollOffset(), 3);
+}
+
+TEST(WebLink, OnlyHttpAndHttpsSchemesOpen) {
+    struct Case {
+        const char16_t* link;
+        bool opens;
+    };
+    const Case cases[] = {
+        {u"http://example.com/a", true},
+        {u"HTTPS://EXAMPLE.COM/", true},
+        {u"https://example.com/?q=1&r=2", true},
+        {u"HtTp:relative", true},
+        {u"ftp://example.com/", false},
+        {u"file:///C:/Windows/notepad.exe", false},
+        {u"javascript:alert(1)", false},
+        {u"mailto:someone@example.com", false},
+        {u"C:\\Windows\\notepad.exe", false},
+        {u"\\\\server\\share\\run.exe", false},
+        {u"httpd.exe", false},
+        {u"http.bat", false},
+        {u"https-x:y", false},
+        {u" http://example.com/", false},
+        {u"notepad", false},
+        {u"", false},
+    };
+    for (const Case& c : cases) {
+        const std::u16string_view link(c.link);
+        EXPECT_EQ(IsWebLink(link), c.opens) << std::string(link.begin(), link.end());
+    }
+}
+
+// What the shell gets cannot end or split the browser's quoted argument.
+TEST(WebLink, TheShellGetsNoQuoteOrSpace) {
+    struct Case {
+        const char16_t* link;
+        const char16_t* shell;
+    };
+    const Case cases[] = {
+        {u"http://example.com/a?b=1&c=%41", u"http://example.com/a?b=1&c=%41"},
+        {u"http://x\" --flag \"y", u"http://x%22%20--flag%20%22y"},
+        {u"https://a b/\tc\r\n", u"https://a%20b/%09c%0D%0A"},
+        {u"http://\u041D\u043E\u0432\u043E\u0441\u0442\u0438/", u"http://\u041D\u043E\u0432\u043E\u0441\u0442\u0438/"},
+        {u"http://x/\x7F", u"http://x/%7F"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(LinkForShell(c.link) == c.shell);
+}
+
+TEST(TickerState, OnlyUsableWebLinksOpen) {
+    TickerState state;
+    state.ShowMessage(Message(u"file:///etc/passwd", u"x"));
+    EXPECT_TRUE(state.LinkUsable());  // the hand shows
+    EXPECT_FALSE(state.OpensLink());  // but nothing opens
+    state.ShowMessage(Message(u"http://a/", u"x"));
+    EXPECT_TRUE(state.OpensLink());
+    state.BeginWait();
+    EXPECT_FALSE(state.LinkUsable());
+    EXPECT_FALSE(state.OpensLink());
+}
+
+}  // namespace

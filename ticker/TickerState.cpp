@@ -1,0 +1,45 @@
+#include "ticker/TickerState.h"
+#include "ticker/WebLink.h"
+
+namespace {
+
+const SharedText& NoText() {
+    static const SharedText empty;
+    return empty;
+}
+
+}  // namespace
+
+void TickerState::ShowMessage(FeedMessage message) {
+    readyForNext_ = false;
+    waitingBetweenMessages_ = false;
+    scrollOffset_ = 0;
+    currentMessage_ = std::move(message);
+    if (currentMessage_.Text == std::u16string_view(PlaceholderText) ||
+        currentMessage_.Text == std::u16string_view(NoSubscriptionsText))
+        readyForNext_ = true;
+}
+
+void TickerState::BeginWait() {
+    waitingBetweenMessages_ = true;
+    readyForNext_ = true;
+}
+
+const SharedText& TickerState::DrawnText() const {
+    return waitingBetweenMessages_ ? NoText() : currentMessage_.Text;
+}
+
+bool TickerState::TextHasLeft(int64_t stripWidth, int64_t textWidth) {
+    if (scrollOffset_ <= stripWidth + textWidth) return false;
+    scrollOffset_ = 0;
+    return true;
+}
+
+void TickerState::FrameDrawn() {
+    // A strip billions of pixels wide must not carry the offset past its range.
+    if (!paused_ && scrollOffset_ < INT32_MAX) ++scrollOffset_;
+}
+
+bool TickerState::OpensLink() const {
+    return LinkUsable() && IsWebLink(currentMessage_.Link.View());
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include "feeds/FeedMessage.h"
+#include <cstdint>
+
+// The second text that, like "Connecting...", only holds the place of a message.
+inline constexpr char16_t NoSubscriptionsText[] = u"No feed subscriptions. Please add feeds, using <Options>.";
+
+// The ticker's own state and the rules that change it, apart from windows,
+// timers and threads: which message shows and where its text stands, the
+// wait between messages, the pause, and what a frame, a tick and a click do.
+class TickerState {
+public:
+    const FeedMessage& CurrentMessage() const { return currentMessage_; }
+    int32_t ScrollOffset() const { return scrollOffset_; }
+    bool ReadyForNext() const { return readyForNext_; }
+    bool WaitingBetweenMessages() const { return waitingBetweenMessages_; }
+    bool Paused() const { return paused_; }
+
+    // Whether a WM_TICKER_NEXT may replace the message now.
+    bool AcceptsNextMessage() const { return readyForNext_; }
+    // Shows a message taken from the store from the right edge; a
+    // placeholder leaves the ticker ready for the next one at once.
+    void ShowMessage(FeedMessage message);
+    // Construction shows the first message without touching the flags.
+    void SetMessage(FeedMessage message) { currentMessage_ = std::move(message); }
+    // A new feed list: the next notice replaces the message, even in mid-scroll.
+    void FeedListChanged() { readyForNext_ = true; }
+    // The text has left the strip: the wait runs and no text is drawn.
+    void BeginWait();
+    void TogglePause() { paused_ = !paused_; }
+
+    // A tick asks for a repaint unless paused or waiting.
+    bool TickRepaints() const { return !paused_ && !waitingBetweenMessages_; }
+    // The text a frame draws: none while waiting.
+    const SharedText& DrawnText() const;
+
+    // The frame step, around the drawing. Before: true when the text of
+    // width T has left a strip of width W (the offset is then 0 again and the
+    // wait must start). The text's left edge stands at W - offset from the
+    // strip's left edge. After: the text moves one pixel unless paused.
+    bool TextHasLeft(int64_t stripWidth, int64_t textWidth);
+    int64_t TextLeft(int64_t stripWidth) const { return stripWidth - scrollOffset_; }
+    void FrameDrawn();
+
+    // The pointer: a usable link shows the hand; a click opens it only when
+    // it is also a web address.
+    bool LinkUsable() const { return !waitingBetweenMessages_ && !currentMessage_.Link.Empty(); }
+    bool OpensLink() const;
+
+private:
+    FeedMessage currentMessage_;
+    int32_t scrollOffset_ = 0;
+    bool readyForNext_ = true;
+    bool waitingBetweenMessages_ = false;
+    bool paused_ = false;
+};
