@@ -109,9 +109,9 @@ TEST_F(HostSiteTest, ThePictureBecomesTheWindowsIconsAndOutlivesTheGadgetsRefere
         GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
         EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(kind == ICON_BIG ? SM_CXICON : SM_CXSMICON));
         // The middle of the icon has the picture's colour.
-        HostMemoryDc dc(CreateCompatibleDC(nullptr));
+        MemoryDcHandle dc(CreateCompatibleDC(nullptr));
         {
-            Selection selected(dc.Get(), info.hbmColor);
+            SelectedObject selected(dc.Get(), info.hbmColor);
             EXPECT_EQ(GetPixel(dc.Get(), bitmap.bmWidth / 2, bitmap.bmHeight / 2), RGB(255, 128, 0));
         }
         DeleteObject(info.hbmColor);
@@ -237,7 +237,7 @@ TEST_F(HostSiteTest, AViewChangeRepaintsTheControlsPart) {
 
 TEST_F(HostSiteTest, AWindowWithoutAGadgetOffersOnlyTheHostsCommands) {
     UINT controlCommands = 99;
-    PopupMenu menu = window.BuildMenu(controlCommands);
+    MenuHandle menu = window.BuildMenu(controlCommands);
     EXPECT_EQ(controlCommands, 0u);
     std::vector<std::wstring> items;
     for (int i = 0; i < GetMenuItemCount(menu.Get()); ++i) {

@@ -8,9 +8,9 @@ ComPtr<IPicture> SolidPicture(int width, int height, COLORREF color) {
     WindowDc screen(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(screen.Get(), width, height);
     {
-        HostMemoryDc dc(CreateCompatibleDC(screen.Get()));
-        Selection selected(dc.Get(), bitmap);
-        HostBrush brush(CreateSolidBrush(color));
+        MemoryDcHandle dc(CreateCompatibleDC(screen.Get()));
+        SelectedObject selected(dc.Get(), bitmap);
+        BrushHandle brush(CreateSolidBrush(color));
         const RECT all{0, 0, width, height};
         FillRect(dc.Get(), &all, brush.Get());
     }

@@ -9,7 +9,7 @@ LRESULT CALLBACK PaintSolid(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        HostBrush brush(CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA))));
+        BrushHandle brush(CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA))));
         RECT client;
         GetClientRect(window, &client);
         FillRect(dc, &client, brush.Get());

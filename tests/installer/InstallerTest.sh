@@ -2,8 +2,8 @@
 # InstallerTest.sh INSTALLER BUILD_DIR SOURCE_DIR
 # The installer in a fresh 64-bit prefix: a silent installation puts both
 # DLLs into their registry views and the host and its Start menu entry in
-# place; the silent uninstaller takes away every file and entry again and
-# nothing else.
+# place, and the installed host shows the strip; the silent uninstaller takes
+# away every file and entry again and nothing else.
 set -euo pipefail
 installer=$(realpath "$1") build=$(realpath -m "$2") source=$(realpath "$3")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -54,6 +54,13 @@ registered 32 'C:\Program Files\Tavrino\x86\Tavrino.dll'
 "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrino' /reg:64 </dev/null >"$work/query" 2>&1 ||
     fail "not among the installed programs"
 tr -d '\r' <"$work/query" | grep -qF 'uninstall.exe" /S' || fail "no quiet uninstall command: $(cat "$work/query")"
+
+# The installed host starts from its folder (finding the gadget through COM) and shows the strip.
+"$wine" 'C:\Program Files\Tavrino\tavrino-host.exe' --settings "$(windows_path "$work/host.settings")" --exit-after 2 \
+    --screenshot "$(windows_path "$work/installed.png")" </dev/null >"$work/host.log" 2>&1 ||
+    fail "the installed host failed: $(cat "$work/host.log")"
+python3 "$source/tests/host/StripPixels.py" "$work/installed.png" || fail "the installed host showed no strip"
+quiet "$server" -w || true
 
 "$wine" 'C:\Program Files\Tavrino\uninstall.exe' /S </dev/null >"$work/uninstall.log" 2>&1 || fail "the uninstaller failed"
 # It returns while its copy in the temporary folder still removes files.

@@ -9,7 +9,7 @@ namespace {
 struct AboutContent {
     IPicture* Picture;
     std::wstring Text;
-    HostBitmap Bitmap;
+    BitmapHandle Bitmap;
 };
 
 INT_PTR CALLBACK AboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

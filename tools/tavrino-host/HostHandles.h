@@ -1,8 +1,13 @@
 #pragma once
+#include "platform/DeviceContextHandle.h"
+#include "platform/GdiObjectHandle.h"
+#include "platform/MenuHandle.h"
 #include "platform/OwnedHandle.h"
+#include "platform/SelectedObject.h"
+#include "platform/WindowDc.h"
 #include <windows.h>
 
-// The host's own handle owners, one family with the system's (OwnedHandle).
+// The host's handle owners beyond the system's own family (the same OwnedHandle).
 
 struct IconTraits {
     using Handle = HICON;
@@ -12,31 +17,7 @@ struct IconTraits {
 };
 using IconHandle = OwnedHandle<IconTraits>;
 
-template <class Object>
-struct HostGdiTraits {
-    using Handle = Object;
-    static Object Invalid() { return nullptr; }
-    static bool Valid(Object object) { return object != nullptr; }
-    static void Close(Object object) { DeleteObject(object); }
-};
-using HostBitmap = OwnedHandle<HostGdiTraits<HBITMAP>>;
-using HostBrush = OwnedHandle<HostGdiTraits<HBRUSH>>;
-
-struct HostMemoryDcTraits {
-    using Handle = HDC;
-    static HDC Invalid() { return nullptr; }
-    static bool Valid(HDC dc) { return dc != nullptr; }
-    static void Close(HDC dc) { DeleteDC(dc); }
-};
-using HostMemoryDc = OwnedHandle<HostMemoryDcTraits>;
-
-struct PopupMenuTraits {
-    using Handle = HMENU;
-    static HMENU Invalid() { return nullptr; }
-    static bool Valid(HMENU menu) { return menu != nullptr; }
-    static void Close(HMENU menu) { DestroyMenu(menu); }
-};
-using PopupMenu = OwnedHandle<PopupMenuTraits>;
+using BrushHandle = OwnedHandle<GdiObjectTraits<HBRUSH>>;
 
 struct LibraryTraits {
     using Handle = HMODULE;
@@ -45,34 +26,3 @@ struct LibraryTraits {
     static void Close(HMODULE module) { FreeLibrary(module); }
 };
 using LibraryHandle = OwnedHandle<LibraryTraits>;
-
-// A window's device context, released to its window.
-class WindowDc {
-public:
-    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDc() {
-        if (dc_) ReleaseDC(window_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
-
-// An object selected into a device context for the owner's life.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~Selection() {
-        if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};

@@ -3,7 +3,7 @@
 #include "kit/Implements.h"
 #include "tools/tavrino-host/AmbientProperties.h"
 #include "tools/tavrino-host/HostSiteOwner.h"
-#include "tools/tavrino-host/SidebarInterfaces.h"
+#include "ticker/SidebarHostInterfaces.h"
 #include <ocidl.h>
 
 // The client site of the hosted control: an OLE container's site for a

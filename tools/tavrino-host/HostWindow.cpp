@@ -184,8 +184,8 @@ void HostWindow::SaveRequested() {
 
 void HostWindow::ActiveObjectChanged(IOleInPlaceActiveObject* object) { activeObject_ = ComPtr<IOleInPlaceActiveObject>(object); }
 
-PopupMenu HostWindow::BuildMenu(UINT& controlCommands) const {
-    PopupMenu menu(CreatePopupMenu());
+MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
+    MenuHandle menu(CreatePopupMenu());
     controlCommands = 0;
     if (!menu) return menu;
     controlCommands = control_.FillMenu(menu.Get(), FirstControlCommand, LastControlCommand);
@@ -213,7 +213,7 @@ void HostWindow::RunCommand(UINT command, UINT controlCommands) {
 
 void HostWindow::ShowMenu(POINT screen) {
     UINT controlCommands = 0;
-    PopupMenu menu = BuildMenu(controlCommands);
+    MenuHandle menu = BuildMenu(controlCommands);
     if (!menu) return;
     // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
     SetForegroundWindow(window_);

@@ -47,7 +47,7 @@ public:
     bool TranslateAccelerator(MSG& message);
 
     // The menu as it would be shown now (the gadget's items, then the host's).
-    PopupMenu BuildMenu(UINT& controlCommands) const;
+    MenuHandle BuildMenu(UINT& controlCommands) const;
     // Carries out a command of the menu.
     void RunCommand(UINT command, UINT controlCommands);
 

@@ -3,7 +3,7 @@
 #include "platform/WideText.h"
 #include "resources/TavrinoLib.h"
 #include "settings/FeedList.h"
-#include "tools/tavrino-host/SidebarInterfaces.h"
+#include "ticker/SidebarHostInterfaces.h"
 #include <algorithm>
 
 namespace {

@@ -25,17 +25,17 @@ SIZE PixelSize(IPicture* picture) {
 
 }  // namespace
 
-HostBitmap PictureIcon::Copy(IPicture* picture, SIZE& size) {
+BitmapHandle PictureIcon::Copy(IPicture* picture, SIZE& size) {
     size = SIZE{0, 0};
     if (picture == nullptr) return {};
     const SIZE pixels = PixelSize(picture);
     if (pixels.cx <= 0 || pixels.cy <= 0 || pixels.cx > 1024 || pixels.cy > 1024) return {};
     WindowDc screen(nullptr);
-    HostBitmap bitmap(CreateCompatibleBitmap(screen.Get(), pixels.cx, pixels.cy));
-    HostMemoryDc dc(CreateCompatibleDC(screen.Get()));
+    BitmapHandle bitmap(CreateCompatibleBitmap(screen.Get(), pixels.cx, pixels.cy));
+    MemoryDcHandle dc(CreateCompatibleDC(screen.Get()));
     if (!bitmap || !dc) return {};
     {
-        Selection selected(dc.Get(), bitmap.Get());
+        SelectedObject selected(dc.Get(), bitmap.Get());
         if (!Render(picture, dc.Get(), pixels.cx, pixels.cy)) return {};
     }
     size = pixels;
@@ -45,17 +45,17 @@ HostBitmap PictureIcon::Copy(IPicture* picture, SIZE& size) {
 IconHandle PictureIcon::Make(IPicture* picture, int size) {
     if (picture == nullptr || size <= 0) return {};
     WindowDc screen(nullptr);
-    HostBitmap color(CreateCompatibleBitmap(screen.Get(), size, size));
-    HostBitmap mask(CreateBitmap(size, size, 1, 1, nullptr));
-    HostMemoryDc dc(CreateCompatibleDC(screen.Get()));
+    BitmapHandle color(CreateCompatibleBitmap(screen.Get(), size, size));
+    BitmapHandle mask(CreateBitmap(size, size, 1, 1, nullptr));
+    MemoryDcHandle dc(CreateCompatibleDC(screen.Get()));
     if (!color || !mask || !dc) return {};
     {
         // All of the picture shows: a mask of zeros.
-        Selection selected(dc.Get(), mask.Get());
+        SelectedObject selected(dc.Get(), mask.Get());
         PatBlt(dc.Get(), 0, 0, size, size, BLACKNESS);
     }
     {
-        Selection selected(dc.Get(), color.Get());
+        SelectedObject selected(dc.Get(), color.Get());
         SetStretchBltMode(dc.Get(), HALFTONE);
         if (!Render(picture, dc.Get(), size, size)) return {};
     }

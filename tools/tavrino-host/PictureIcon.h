@@ -11,5 +11,5 @@ public:
     // for a picture that cannot be drawn.
     static IconHandle Make(IPicture* picture, int size);
     // A copy of the picture as a bitmap of its own size.
-    static HostBitmap Copy(IPicture* picture, SIZE& size);
+    static BitmapHandle Copy(IPicture* picture, SIZE& size);
 };

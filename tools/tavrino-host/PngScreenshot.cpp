@@ -27,11 +27,11 @@ bool PngScreenshot::Capture(HWND window, Pixels& pixels) {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     WindowDc source(window);
-    HostBitmap section(CreateDIBSection(source.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    HostMemoryDc target(CreateCompatibleDC(source.Get()));
+    BitmapHandle section(CreateDIBSection(source.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    MemoryDcHandle target(CreateCompatibleDC(source.Get()));
     if (!section || !target || bits == nullptr) return false;
     {
-        Selection selected(target.Get(), section.Get());
+        SelectedObject selected(target.Get(), section.Get());
         if (!BitBlt(target.Get(), 0, 0, pixels.Width, pixels.Height, source.Get(), 0, 0, SRCCOPY)) return false;
         GdiFlush();
     }
