@@ -1,27 +1,9 @@
 #include "tests/support/ProcessCounts.h"
 #include "platform/UniqueHandle.h"
 #include <tlhelp32.h>
-#include <vector>
+#include <cstdint>
 
 namespace {
-
-// The system handle table (SystemHandleInformation): Wine's GetProcessHandleCount
-// always reports 0, this table is filled on Windows and Wine alike.
-struct HandleEntry {
-    ULONG ownerProcessId;
-    BYTE objectType;
-    BYTE flags;
-    USHORT value;
-    void* object;
-    ULONG access;
-};
-struct HandleTable {
-    ULONG count;
-    HandleEntry entries[1];
-};
-using QuerySystemInformation = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-constexpr ULONG SystemHandleInformation = 16;
-constexpr LONG StatusInfoLengthMismatch = static_cast<LONG>(0xC0000004);
 
 // Wine answers GetGuiResources with 0; its GDI handle table, which the
 // process environment block points to as on Windows, has one entry of this
@@ -51,21 +33,24 @@ const WineGdiEntry* WineGdiTable() {
 
 }  // namespace
 
+// Wine's GetProcessHandleCount reports 0, and its system handle table
+// (SystemHandleInformation), which walks every process's handles, crashes
+// the wineserver now and then when another process starts or ends during the
+// walk. So this process's own table is probed: handle values are multiples
+// of 4, handed out lowest first, so the live ones lie below the first long
+// run of free values.
 DWORD ProcessHandleCount() {
-    auto query = reinterpret_cast<QuerySystemInformation>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return 0;
-    std::vector<char> buffer(1 << 20);
-    ULONG length = 0;
-    LONG status;
-    while ((status = query(SystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &length)) ==
-           StatusInfoLengthMismatch)
-        buffer.resize(buffer.size() * 2);
-    if (status != 0) return 0;
-    const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
+    DWORD reported = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &reported) && reported != 0) return reported;
+    constexpr uintptr_t Step = 4, FreeRunAfterLast = 4096, Ceiling = uintptr_t(1) << 24;
     DWORD count = 0;
-    for (ULONG i = 0; i < table->count; ++i) {
-        if (table->entries[i].ownerProcessId == GetCurrentProcessId()) ++count;
+    uintptr_t last = 0;
+    for (uintptr_t value = Step; value < Ceiling && value - last <= FreeRunAfterLast * Step; value += Step) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            last = value;
+        }
     }
     return count;
 }

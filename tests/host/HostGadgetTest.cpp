@@ -1,0 +1,282 @@
+// The host with the real gadget in its strip, on the screen: what the user
+// sees and does there (the first message, the right-click menu, Pause,
+// Options..., About Tavrino) and what the gadget's state says meanwhile.
+#include "kit/Bstr.h"
+#include "kit/ClassObject.h"
+#include "options/TavrinoGadgetPropPage.h"
+#include "platform/WideText.h"
+#include "resources/ResourceIds.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/options/DialogWatcher.h"
+#include "tests/options/FrameDriver.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TimeBudget.h"
+#include "ticker/TavrinoGadget.h"
+#include "tools/tavrino-host/AboutBox.h"
+#include "tools/tavrino-host/HostResources.h"
+#include "tools/tavrino-host/HostWindow.h"
+#include "tools/tavrino-host/PngScreenshot.h"
+#include "tools/tavrino-host/SettingsFile.h"
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+namespace {
+
+constexpr uint32_t TextColour = 0xFF8000;
+constexpr char16_t FirstMessage[] = u"Harbour festival opens on Saturday";
+// The interval the pause check is about: what a person watching would call "still".
+constexpr DWORD OneSecond = 1000;
+
+class OleThread {
+public:
+    OleThread() { OleInitialize(nullptr); }
+    ~OleThread() { OleUninitialize(); }
+};
+
+// The options page, made for the frame by its class from the page linked in here.
+class PageClass {
+public:
+    PageClass() {
+        CoRegisterClassObject(__uuidof(TavrinoGadgetPropPage), &object_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                              &cookie_);
+    }
+    ~PageClass() { CoRevokeClassObject(cookie_); }
+
+private:
+    ClassObject object_{&TavrinoGadgetPropPage::CreateInstance};
+    DWORD cookie_ = 0;
+};
+
+// What the menu showed: its items' texts (separators left out) and whether "Pause" was checked.
+struct SeenMenu {
+    std::vector<std::wstring> Items;
+    bool PauseChecked = false;
+};
+
+// Reads the popup menu the thread shows, then presses the given keys in it.
+class MenuDriver {
+public:
+    explicit MenuDriver(std::vector<WPARAM> keys) : keys_(std::move(keys)) {
+        active_ = this;
+        hook_ = SetWindowsHookExW(WH_MSGFILTER, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~MenuDriver() {
+        UnhookWindowsHookEx(hook_);
+        active_ = nullptr;
+    }
+    std::optional<SeenMenu> Seen;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == MSGF_MENU && active_ && !active_->Seen) {
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            auto menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+            if (menu) {
+                SeenMenu seen;
+                for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                    wchar_t text[64] = {};
+                    if (GetMenuStringW(menu, i, text, 64, MF_BYPOSITION) > 0) seen.Items.push_back(text);
+                    if (std::wstring(text) == L"Pause") seen.PauseChecked = GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED;
+                }
+                active_->Seen = seen;
+                for (WPARAM key : active_->keys_) PostMessageW(popup, WM_KEYDOWN, key, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline MenuDriver* active_ = nullptr;
+    std::vector<WPARAM> keys_;
+    HHOOK hook_ = nullptr;
+};
+
+class HostGadgetTest : public testing::Test {
+protected:
+    HostGadgetTest()
+        : server([this](LoopbackHttpServer::Exchange& exchange) {
+              WaitForSingleObject(release_.Get(), TimeBudget::Arrival());
+              exchange.Send(LoopbackHttpServer::Response(
+                  200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><link>http://127.0.0.1/1</link>"
+                       "<description>Harbour festival opens on Saturday</description></item></channel></rss>"));
+          }) {
+        release_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    }
+
+    void Start(const std::function<HRESULT(HostedControl&)>& prepare = [](HostedControl& c) { return c.InitNew(); }) {
+        ASSERT_TRUE(window.Create());
+        ComPtr<ITavrinoGadget> made;
+        ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
+        gadget = static_cast<TavrinoGadget*>(made.Get());
+        ASSERT_EQ(window.Site(made.Get(), prepare), S_OK);
+        window.SetPropertyFrame(ShowPropertyFrame);
+        ASSERT_EQ(window.Show(StripPlacement{StripDock::Top, 0, 0, 400}), S_OK);
+    }
+    void Subscribe() { ASSERT_EQ(window.Control().SetFeeds({server.Url("/feed")}), S_OK); }
+    void ReleaseFeed() { SetEvent(release_.Get()); }
+
+    PngScreenshot::Pixels Shot() {
+        RedrawWindow(window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PngScreenshot::Pixels pixels;
+        EXPECT_TRUE(PngScreenshot::Capture(window.Window(), pixels));
+        return pixels;
+    }
+    static int Orange(const PngScreenshot::Pixels& pixels) {
+        return static_cast<int>(std::count(pixels.Values.begin(), pixels.Values.end(), TextColour));
+    }
+    bool Showing(std::u16string_view text) {
+        return PumpMessagesUntil([&] { return gadget->CurrentMessage().Text == text; }, TimeBudget::Arrival());
+    }
+    void Watch(DWORD milliseconds) {
+        PumpMessagesUntil([] { return false; }, milliseconds);
+    }
+    // A right click on the gadget, as the mouse sends it; the menu runs while this waits.
+    void RightClick() {
+        HWND control = window.Control().Window();
+        ASSERT_NE(control, nullptr);
+        PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 8));
+        PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(30, 8));
+        Watch(TimeBudget::Quiet());
+    }
+
+    ~HostGadgetTest() override {
+        SetEvent(release_.Get());
+        window.Control().Close();
+    }
+
+    OleThread ole;
+    PageClass pageClass;
+    UniqueHandle release_;
+    LoopbackHttpServer server;
+    HostWindow window;
+    TavrinoGadget* gadget = nullptr;
+};
+
+TEST_F(HostGadgetTest, ShowsConnectingThenTheFeedsFirstMessageWithTheGadgetsTitleIconAndWidths) {
+    Start();
+    Subscribe();
+    ASSERT_TRUE(Showing(u"Connecting..."));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+    const auto connecting = Shot();
+    ReleaseFeed();
+    ASSERT_TRUE(Showing(FirstMessage));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+    EXPECT_NE(Shot().Values, connecting.Values);
+
+    EXPECT_EQ(window.Title(), L"Tavrino");
+    EXPECT_NE(SendMessageW(window.Window(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_EQ(window.Limits().MinWidth, 80 + HostWindow::GripWidth + HostWindow::EdgeWidth);
+    EXPECT_EQ(window.Limits().MaxWidth, 5000 + HostWindow::GripWidth + HostWindow::EdgeWidth);
+}
+
+TEST_F(HostGadgetTest, TheMenuHoldsPauseAndTheHostsCommandsAndPauseStopsTheText) {
+    Start();
+    Subscribe();
+    ReleaseFeed();
+    ASSERT_TRUE(Showing(FirstMessage));
+    {
+        // Escape hides the menu and changes nothing.
+        MenuDriver escape({VK_ESCAPE});
+        RightClick();
+        ASSERT_TRUE(escape.Seen);
+        EXPECT_EQ(escape.Seen->Items, (std::vector<std::wstring>{L"Pause", L"Options...", L"About Tavrino", L"Exit"}));
+        EXPECT_FALSE(escape.Seen->PauseChecked);
+    }
+    EXPECT_FALSE(gadget->Paused());
+    EXPECT_EQ(FindWindowW(L"#32768", nullptr) ? IsWindowVisible(FindWindowW(L"#32768", nullptr)) : FALSE, FALSE);
+    {
+        MenuDriver pause({VK_DOWN, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(pause.Seen);
+    }
+    ASSERT_TRUE(gadget->Paused());
+    const auto before = Shot();
+    Watch(OneSecond);
+    EXPECT_EQ(Shot().Values, before.Values);
+    {
+        MenuDriver resume({VK_DOWN, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(resume.Seen);
+        EXPECT_TRUE(resume.Seen->PauseChecked);
+    }
+    EXPECT_FALSE(gadget->Paused());
+    const auto moving = Shot();
+    Watch(OneSecond);
+    EXPECT_NE(Shot().Values, moving.Values);
+}
+
+TEST_F(HostGadgetTest, AboutShowsTheGadgetsPictureAndItsThreeLines) {
+    Start();
+    std::wstring text;
+    bool picture = false;
+    DialogWatcher watch([&](HWND box) {
+        if (DialogWatcher::Text(box) != AboutBox::Caption) return;
+        wchar_t shown[512] = {};
+        GetDlgItemTextW(box, IDC_ABOUT_TEXT, shown, 512);
+        text = shown;
+        picture = SendDlgItemMessageW(box, IDC_ABOUT_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    {
+        // Up from the top: "Exit", then "About Tavrino".
+        MenuDriver about({VK_UP, VK_UP, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(about.Seen);
+    }
+    EXPECT_TRUE(picture);
+    EXPECT_EQ(text.substr(0, text.find(L"\r\n")), L"Tavrino 1.0 Gadget");
+    EXPECT_NE(text.find(L"\r\nThis gadget downloads RSS feeds from any Web sites and then scrolls them as a creeping line."),
+              std::wstring::npos);
+}
+
+TEST_F(HostGadgetTest, AFeedListChangedInTheOptionsFrameSurvivesARestart) {
+    ScratchFolder folder;
+    SettingsFile file(folder / L"Tavrino.settings");
+    Start();
+    Subscribe();
+    int saves = 0;
+    window.OnSettingsChanged = [&] {
+        HostSettings settings;
+        settings.Placement = window.Placement();
+        std::wstring error;
+        if (SUCCEEDED(window.Control().Save(settings.ControlState)) && file.Write(settings, error)) ++saves;
+    };
+    const std::wstring added = L"http://127.0.0.1:9/added";
+    std::wstring caption;
+    bool page = false;
+    {
+        FrameDriver person([&](FrameDriver& d) {
+            caption = DialogWatcher::Text(d.Frame());
+            page = d.Control(IDC_FEED_URL) != nullptr;
+            d.Type(d.Control(IDC_FEED_URL), added);
+            d.Key(d.Control(IDC_FEED_URL), VK_RETURN);
+            d.Sync();
+            d.Click(d.Control(IDOK));
+        });
+        // "Pause", then "Options...".
+        MenuDriver options({VK_DOWN, VK_DOWN, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(options.Seen);
+        EXPECT_TRUE(person.Succeeded());
+    }
+    EXPECT_EQ(caption, L"Tavrino Properties");
+    EXPECT_TRUE(page);
+    // Saved when the frame closed.
+    EXPECT_EQ(saves, 1);
+
+    // Another host with another gadget, from the file.
+    window.Control().Close();
+    SettingsFile reread(file.Path());
+    const auto read = reread.Read();
+    ASSERT_EQ(read.Result, SettingsFile::Outcome::Loaded);
+    HostWindow again;
+    ASSERT_TRUE(again.Create());
+    ComPtr<ITavrinoGadget> made;
+    ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
+    ASSERT_EQ(again.Site(made.Get(), [&](HostedControl& c) { return c.Load(read.Settings.ControlState); }), S_OK);
+    Bstr feeds;
+    ASSERT_EQ(made->get_FeedURLs(feeds.Put()), S_OK);
+    EXPECT_EQ(std::wstring(feeds.View()), std::wstring(AsWide(server.Url("/feed"))) + L" URL " + added + L" URL ");
+    again.Control().Close();
+}
+
+}  // namespace

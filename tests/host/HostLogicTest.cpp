@@ -1,0 +1,184 @@
+#include "settings/SettingsStream.h"
+#include "tests/settings/MemoryByteStream.h"
+#include "tools/tavrino-host/HostOptions.h"
+#include "tools/tavrino-host/HostSettings.h"
+#include "tools/tavrino-host/StripPlacement.h"
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+HostOptionsResult Parse(std::vector<std::u16string> arguments) { return ParseHostOptions(arguments); }
+
+TEST(HostOptions, ReadsEveryOption) {
+    const auto parsed = Parse({u"--feeds", u"http://a/1  http://b/2", u"--width", u"300", u"--at", u"-20,40",
+                               u"--settings", u"C:\\s.settings", u"--exit-after", u"5", u"--screenshot", u"x.png"});
+    ASSERT_TRUE(parsed.Ok()) << std::string(parsed.Error.begin(), parsed.Error.end());
+    const HostOptions& options = parsed.Options;
+    EXPECT_EQ(*options.Feeds, (std::vector<std::u16string>{u"http://a/1", u"http://b/2"}));
+    EXPECT_EQ(*options.Width, 300);
+    EXPECT_EQ(*options.Dock, StripDock::Floating);
+    EXPECT_EQ(*options.X, -20);
+    EXPECT_EQ(*options.Y, 40);
+    EXPECT_EQ(*options.SettingsPath, u"C:\\s.settings");
+    EXPECT_EQ(*options.ExitAfterSeconds, 5u);
+    EXPECT_EQ(*options.ScreenshotPath, u"x.png");
+
+    EXPECT_EQ(*Parse({u"--bottom"}).Options.Dock, StripDock::Bottom);
+    EXPECT_EQ(*Parse({u"--top"}).Options.Dock, StripDock::Top);
+    EXPECT_TRUE(Parse({u"--feeds", u""}).Options.Feeds->empty());
+    EXPECT_TRUE(Parse({u"--help"}).Options.Help);
+    EXPECT_FALSE(Parse({}).Options.Dock.has_value());
+}
+
+TEST(HostOptions, UsageErrorsSayWhatIsWrong) {
+    const struct {
+        std::vector<std::u16string> Arguments;
+        std::u16string Says;
+    } cases[] = {
+        {{u"--width"}, u"--width needs a value"},
+        {{u"--width", u"0"}, u"--width takes"},
+        {{u"--width", u"12px"}, u"'12px'"},
+        {{u"--width", u"99999999999999"}, u"--width takes"},
+        {{u"--at", u"10"}, u"--at takes X,Y"},
+        {{u"--at", u"10,"}, u"--at takes X,Y"},
+        {{u"--at", u"a,b"}, u"--at takes X,Y"},
+        {{u"--top", u"--bottom"}, u"exclude each other"},
+        {{u"--at", u"1,1", u"--top"}, u"exclude each other"},
+        {{u"--exit-after", u"-1"}, u"--exit-after takes"},
+        {{u"--exit-after", u"0"}, u"--exit-after takes"},
+        {{u"--settings", u""}, u"--settings needs"},
+        {{u"--screenshot"}, u"--screenshot needs a value"},
+        {{u"--frobnicate"}, u"unknown argument '--frobnicate'"},
+        {{u"feeds.xml"}, u"unknown argument 'feeds.xml'"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Parse(c.Arguments);
+        EXPECT_FALSE(parsed.Ok());
+        EXPECT_NE(parsed.Error.find(c.Says), std::u16string::npos) << std::string(parsed.Error.begin(), parsed.Error.end());
+    }
+}
+
+constexpr StripRect Work{0, 0, 1024, 740};
+constexpr StripLimits Limits{91, 5011, 16};
+
+TEST(StripPlacement, DockedStripsStandOnTheirEdgeAndFloatingOnesStayInside) {
+    const struct {
+        StripPlacement Placement;
+        StripRect Expected;
+    } cases[] = {
+        {{StripDock::Top, 100, 500, 300}, {100, 0, 400, 16}},
+        {{StripDock::Bottom, 100, 5, 300}, {100, 724, 400, 740}},
+        {{StripDock::Floating, 100, 300, 300}, {100, 300, 400, 316}},
+        // Off the work area: pulled back onto it.
+        {{StripDock::Floating, 2000, -50, 300}, {724, 0, 1024, 16}},
+        {{StripDock::Floating, -40, 900, 300}, {0, 724, 300, 740}},
+        // Widths: the default, the limits, the work area.
+        {{StripDock::Top, 0, 0, 0}, {0, 0, DefaultStripWidth, 16}},
+        {{StripDock::Top, 0, 0, 10}, {0, 0, 91, 16}},
+        {{StripDock::Top, 0, 0, 8000}, {0, 0, 1024, 16}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlaceStrip(c.Placement, Work, Limits), c.Expected);
+    // A work area narrower than the smallest strip still gets the smallest strip.
+    EXPECT_EQ(PlaceStrip({StripDock::Top, 0, 0, 300}, StripRect{0, 0, 60, 100}, Limits).Width(), 91);
+    // The work area may begin anywhere (a taskbar on top, a second monitor).
+    EXPECT_EQ(PlaceStrip({StripDock::Top, 0, 0, 300}, StripRect{1024, 30, 2048, 800}, Limits),
+              (StripRect{1024, 30, 1324, 46}));
+}
+
+TEST(StripPlacement, DraggedStripsDockNearAnEdgeAndFloatElsewhere) {
+    const struct {
+        StripRect Dropped;
+        StripDock Dock;
+        int SnappedTop;
+    } cases[] = {
+        {{50, 0, 350, 16}, StripDock::Top, 0},
+        {{50, DockDistance, 350, DockDistance + 16}, StripDock::Top, 0},
+        {{50, DockDistance + 1, 350, DockDistance + 17}, StripDock::Floating, DockDistance + 1},
+        {{50, -30, 350, -14}, StripDock::Top, 0},
+        {{50, 400, 350, 416}, StripDock::Floating, 400},
+        {{50, 724 - DockDistance, 350, 740 - DockDistance}, StripDock::Bottom, 724},
+        {{50, 760, 350, 776}, StripDock::Bottom, 724},
+    };
+    for (const auto& c : cases) {
+        const StripPlacement placement = PlacementOf(c.Dropped, Work);
+        EXPECT_EQ(placement.Dock, c.Dock) << c.Dropped.Top;
+        EXPECT_EQ(placement.X, 50);
+        EXPECT_EQ(placement.Width, 300);
+        EXPECT_EQ(SnapWhileMoving(c.Dropped, Work).Top, c.SnappedTop) << c.Dropped.Top;
+    }
+}
+
+std::vector<unsigned char> ControlStream(std::u16string feeds) {
+    FeedSettings settings;
+    settings.FeedList = std::move(feeds);
+    settings.Speed = 7;
+    MemoryByteStream stream;
+    SaveSettings(stream, settings);
+    return stream.Bytes();
+}
+
+TEST(HostSettings, RoundTripsPlacementAndTheControlsStreamUnchanged) {
+    HostSettings settings;
+    settings.Placement = {StripDock::Floating, -300, 250, 777};
+    settings.ControlState = ControlStream(u"http://127.0.0.1:8080/en URL ");
+    const auto bytes = EncodeHostSettings(settings);
+    ASSERT_EQ(bytes.size(), 32 + settings.ControlState.size());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TVRH");
+    const auto decoded = DecodeHostSettings(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->Placement, settings.Placement);
+    EXPECT_EQ(decoded->ControlState, settings.ControlState);
+}
+
+// Every way a file can be damaged is caught before the control sees it.
+TEST(HostSettings, DamagedFilesDoNotDecode) {
+    HostSettings settings;
+    settings.ControlState = ControlStream(u"http://a/ URL ");
+    const auto good = EncodeHostSettings(settings);
+    auto flipped = [&](size_t at) {
+        auto bytes = good;
+        bytes[at] ^= 0x40;
+        return bytes;
+    };
+    std::vector<std::vector<unsigned char>> damaged = {
+        {},
+        {good.begin(), good.begin() + 10},
+        {good.begin(), good.end() - 1},
+        flipped(0),
+        flipped(5),
+        flipped(9),
+        flipped(30),
+        flipped(good.size() - 1),
+    };
+    auto grown = good;
+    grown.push_back(0);
+    damaged.push_back(grown);
+    std::mt19937 random(12);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<unsigned char> noise(random() % 200);
+        for (auto& b : noise) b = static_cast<unsigned char>(random());
+        damaged.push_back(noise);
+    }
+    for (const auto& bytes : damaged) EXPECT_FALSE(DecodeHostSettings(bytes)) << bytes.size();
+
+    // A whole, checked file whose control stream the control would refuse (a newer format).
+    HostSettings newer;
+    newer.ControlState = settings.ControlState;
+    newer.ControlState[1] = 0x08;
+    EXPECT_FALSE(DecodeHostSettings(EncodeHostSettings(newer)));
+    // An unknown dock.
+    auto dock = good;
+    dock[8] = 3;
+    const uint32_t crc = Crc32(std::span<const unsigned char>(dock).first(dock.size() - 4));
+    for (int i = 0; i < 4; ++i) dock[dock.size() - 4 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    EXPECT_FALSE(DecodeHostSettings(dock));
+}
+
+TEST(HostSettings, Crc32IsTheStandardOne) {
+    const std::string text = "123456789";
+    EXPECT_EQ(Crc32(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size())),
+              0xCBF43926u);
+}
+
+}  // namespace

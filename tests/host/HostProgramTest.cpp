@@ -1,0 +1,284 @@
+// The host program as a person runs it: started with its options, driven
+// through its window, ended through its menu or the keyboard, restarted.
+#include "settings/SettingsStream.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/settings/MemoryByteStream.h"
+#include "tests/support/ComApartment.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TimeBudget.h"
+#include "tools/tavrino-host/HostSettings.h"
+#include "tools/tavrino-host/HostWindow.h"
+#include "tools/tavrino-host/PngScreenshot.h"
+#include "tools/tavrino-host/SettingsFile.h"
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <span>
+
+namespace {
+
+constexpr COLORREF TextColour = 0xFF8000;  // 0x00RRGGBB as the screenshot holds it
+
+std::string Feed(const std::string& text) {
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title><item><title>x</title>"
+           "<link>http://127.0.0.1/1</link><description>" + text + "</description></item></channel></rss>";
+}
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+// The settings a host left in the file, when they read as settings.
+std::optional<HostSettings> SavedSettings(const std::wstring& path) {
+    const std::string bytes = ReadBytes(path);
+    return DecodeHostSettings(
+        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+std::wstring Quoted(const std::wstring& word) { return L"\"" + word + L"\""; }
+
+// One start of tavrino-host.exe, its standard error in a file.
+class HostRun {
+public:
+    HostRun(const ScratchFolder& folder, const std::vector<std::wstring>& arguments) : errors_(folder / L"stderr.txt") {
+        std::wstring line = Quoted(ProgramFolder() + L"\\tavrino-host.exe");
+        for (const auto& argument : arguments) line += L" " + Quoted(argument);
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        UniqueHandle errors(CreateFileW(errors_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = errors.Get();
+        startup.hStdOutput = errors.Get();
+        PROCESS_INFORMATION process{};
+        started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        if (started_) {
+            process_.Reset(process.hProcess);
+            CloseHandle(process.hThread);
+            id_ = process.dwProcessId;
+        }
+    }
+    ~HostRun() {
+        if (process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.Get(), 99);
+    }
+
+    bool Started() const { return started_; }
+    // The exit code, or STILL_ACTIVE when the time ran out.
+    DWORD Wait(DWORD milliseconds = TimeBudget::Arrival()) {
+        if (WaitForSingleObject(process_.Get(), milliseconds) != WAIT_OBJECT_0) return STILL_ACTIVE;
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(process_.Get(), &code);
+        return code;
+    }
+    std::string Errors() const { return ReadBytes(errors_); }
+
+    // The strip, once it shows the gadget in place (its own window inside).
+    HWND Strip(DWORD milliseconds = TimeBudget::Arrival()) {
+        const ULONGLONG deadline = GetTickCount64() + milliseconds;
+        do {
+            HWND found = nullptr;
+            while ((found = FindWindowExW(nullptr, found, HostWindow::ClassName, nullptr)) != nullptr) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(found, &owner);
+                if (owner == id_ && IsWindowVisible(found) && GetWindow(found, GW_CHILD)) return found;
+            }
+            if (WaitForSingleObject(process_.Get(), 20) == WAIT_OBJECT_0) return nullptr;
+        } while (GetTickCount64() < deadline);
+        return nullptr;
+    }
+
+    // The host's shown popup menu.
+    HWND Menu(DWORD milliseconds = TimeBudget::Arrival()) {
+        const ULONGLONG deadline = GetTickCount64() + milliseconds;
+        do {
+            HWND found = nullptr;
+            while ((found = FindWindowExW(nullptr, found, L"#32768", nullptr)) != nullptr) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(found, &owner);
+                if (owner == id_ && IsWindowVisible(found)) return found;
+            }
+            Sleep(10);
+        } while (GetTickCount64() < deadline);
+        return nullptr;
+    }
+
+private:
+    std::wstring errors_;
+    UniqueHandle process_;
+    DWORD id_ = 0;
+    bool started_ = false;
+};
+
+class HostProgramTest : public testing::Test {
+protected:
+    HostProgramTest()
+        : server([this](LoopbackHttpServer::Exchange& exchange) {
+              exchange.Send(LoopbackHttpServer::Response(200, Feed(message)));
+          }) {}
+
+    std::wstring FeedUrl() const {
+        const std::string url = server.UrlNarrow("/feed");
+        return std::wstring(url.begin(), url.end());
+    }
+    std::wstring Settings() const { return folder / L"Tavrino.settings"; }
+
+    ComApartment apartment;
+    std::string message = "Harbour festival opens on Saturday";
+    LoopbackHttpServer server;
+    ScratchFolder folder;
+};
+
+TEST_F(HostProgramTest, AUsageErrorExitsTwoWithAMessage) {
+    HostRun run(folder, {L"--width", L"wide"});
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 2u);
+    EXPECT_NE(run.Errors().find("--width takes a positive whole number"), std::string::npos) << run.Errors();
+    EXPECT_NE(run.Errors().find("usage: tavrino-host"), std::string::npos);
+}
+
+TEST_F(HostProgramTest, ShowsTheStripedStripWithTheFeedsTextAndKeepsWhereItStood) {
+    const std::wstring shot = folder / L"strip.png";
+    HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"100,60", L"--width", L"300", L"--settings", Settings(),
+                         L"--exit-after", L"4", L"--screenshot", shot});
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+    PngScreenshot::Pixels pixels;
+    ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
+    EXPECT_EQ(pixels.Width, 300 + HostWindow::GripWidth + HostWindow::EdgeWidth);
+    EXPECT_EQ(pixels.Height, HostWindow::StripHeight);
+    // Left of the text the strip shows its stripes: rows of several colours.
+    std::set<uint32_t> rows;
+    int orange = 0;
+    for (int y = 0; y < pixels.Height; ++y) {
+        rows.insert(pixels.At(HostWindow::GripWidth + 1, y));
+        for (int x = HostWindow::GripWidth; x < pixels.Width - HostWindow::EdgeWidth; ++x)
+            orange += pixels.At(x, y) == TextColour;
+    }
+    EXPECT_GE(rows.size(), 3u);
+    EXPECT_GT(orange, 20);
+
+    const auto saved = SavedSettings(Settings());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Placement.Dock, StripDock::Floating);
+    EXPECT_EQ(saved->Placement.X, 100);
+    EXPECT_EQ(saved->Placement.Y, 60);
+
+    // The next start, without options, finds the strip and the feed where they were.
+    HostRun again(folder, {L"--settings", Settings(), L"--exit-after", L"1"});
+    ASSERT_EQ(again.Wait(), 0u) << again.Errors();
+    const auto kept = SavedSettings(Settings());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Placement, saved->Placement);
+    EXPECT_EQ(kept->ControlState, saved->ControlState);
+}
+
+TEST_F(HostProgramTest, ExitFromTheRightClickMenuEndsTheHostWithZero) {
+    HostRun run(folder, {L"--feeds", FeedUrl(), L"--settings", Settings()});
+    HWND strip = run.Strip();
+    ASSERT_NE(strip, nullptr) << run.Errors();
+    // A right click on the gadget: its window leaves the menu to the host.
+    HWND gadget = GetWindow(strip, GW_CHILD);
+    PostMessageW(gadget, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 8));
+    PostMessageW(gadget, WM_RBUTTONUP, 0, MAKELPARAM(40, 8));
+    HWND menu = run.Menu();
+    ASSERT_NE(menu, nullptr);
+    // Escape hides the menu and leaves the host running.
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(run.Wait(TimeBudget::Quiet()), STILL_ACTIVE);
+    PostMessageW(gadget, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 8));
+    PostMessageW(gadget, WM_RBUTTONUP, 0, MAKELPARAM(40, 8));
+    menu = run.Menu();
+    ASSERT_NE(menu, nullptr);
+    // Up from the top wraps round to the last item, "Exit".
+    PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(run.Wait(), 0u) << run.Errors();
+    EXPECT_TRUE(Exists(Settings()));
+}
+
+TEST_F(HostProgramTest, AltF4ClosesTheHostWithZero) {
+    HostRun run(folder, {L"--feeds", FeedUrl(), L"--settings", Settings()});
+    HWND strip = run.Strip();
+    ASSERT_NE(strip, nullptr) << run.Errors();
+    PostMessageW(GetWindow(strip, GW_CHILD), WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+    EXPECT_EQ(run.Wait(), 0u) << run.Errors();
+    EXPECT_TRUE(Exists(Settings()));
+}
+
+TEST_F(HostProgramTest, ASecondHostWithTheSameSettingsLeavesThemToTheFirst) {
+    HostRun first(folder, {L"--feeds", FeedUrl(), L"--settings", Settings()});
+    HWND strip = first.Strip();
+    ASSERT_NE(strip, nullptr) << first.Errors();
+    ScratchFolder other;
+    HostRun second(other, {L"--settings", Settings(), L"--exit-after", L"1"});
+    EXPECT_EQ(second.Wait(), 1u);
+    EXPECT_NE(second.Errors().find("already runs with the settings file"), std::string::npos) << second.Errors();
+    EXPECT_EQ(first.Wait(0), STILL_ACTIVE);
+    PostMessageW(strip, WM_CLOSE, 0, 0);
+    ASSERT_EQ(first.Wait(), 0u) << first.Errors();
+    // The first host's feed is what was kept.
+    const auto kept = SavedSettings(Settings());
+    ASSERT_TRUE(kept);
+    MemoryByteStream stream(kept->ControlState);
+    FeedSettings feeds;
+    ASSERT_TRUE(LoadSettings(stream, feeds));
+    EXPECT_NE(feeds.FeedList.find(u"/feed"), std::u16string::npos);
+}
+
+std::string SettingsBytes() {
+    FeedSettings feeds;
+    feeds.FeedList = u"http://127.0.0.1:9/mine URL ";
+    feeds.Speed = 3;
+    MemoryByteStream stream;
+    SaveSettings(stream, feeds);
+    HostSettings settings;
+    settings.Placement = {StripDock::Top, 0, 0, 400};
+    settings.ControlState = stream.Bytes();
+    const auto bytes = EncodeHostSettings(settings);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
+    const std::string whole = SettingsBytes();
+    std::string noise(500, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const struct {
+        const char* Name;
+        std::optional<std::string> File;  // none: no file at all
+        bool KeptAside;
+        const char* Says;
+    } cases[] = {
+        {"no file", std::nullopt, false, nullptr},
+        {"an empty file", std::string(), true, "is kept as"},
+        {"a truncated file", whole.substr(0, whole.size() / 2), true, "is kept as"},
+        {"random bytes", noise, true, "is kept as"},
+        {"a whole file", whole, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchFolder place;
+        const std::wstring path = place / L"Tavrino.settings";
+        if (c.File) WriteBytes(path, *c.File);
+        HostRun run(place, {L"--settings", path, L"--exit-after", L"1"});
+        ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+        if (c.Says) EXPECT_NE(run.Errors().find(c.Says), std::string::npos) << run.Errors();
+        if (c.KeptAside) EXPECT_EQ(ReadBytes(path + L".unreadable"), *c.File);
+        // At exit the host saved what the gadget had: a whole file again.
+        ASSERT_TRUE(SavedSettings(path));
+        if (std::string(c.Name) == "a whole file") EXPECT_EQ(ReadBytes(path), whole);
+    }
+
+    // A place where nothing can be written: the gadget still runs, the host says so and exits 1.
+    ScratchFolder place;
+    WriteBytes(place / L"blocked", "not a folder");
+    HostRun run(place, {L"--settings", place / L"blocked\\Tavrino.settings", L"--exit-after", L"1"});
+    EXPECT_EQ(run.Wait(), 1u);
+    EXPECT_NE(run.Errors().find("could not save the settings to"), std::string::npos) << run.Errors();
+    EXPECT_EQ(ReadBytes(place / L"blocked"), "not a folder");
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+#include "kit/ComPtr.h"
+#include "tools/tavrino-host/HostHandles.h"
+#include <olectl.h>
+#include <string>
+
+// A picture like a gadget's: a bitmap of that size and colour, owned by the picture.
+ComPtr<IPicture> SolidPicture(int width, int height, COLORREF color);
+
+// A folder of its own under the temporary folder, removed with all it holds.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::wstring& Path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+std::string ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+bool Exists(const std::wstring& path);

@@ -1,0 +1,167 @@
+#include "tools/tavrino-host/HostApplication.h"
+#include "platform/WideText.h"
+#include "tools/tavrino-host/ControlLoader.h"
+#include "tools/tavrino-host/HostWindow.h"
+#include "tools/tavrino-host/PngScreenshot.h"
+#include "tools/tavrino-host/SettingsFile.h"
+#include "tools/tavrino-host/SingleHost.h"
+#include "tools/tavrino-host/StandardError.h"
+#include <ole2.h>
+#include <optional>
+
+namespace {
+
+// OLE for the thread's life: the host's window, its control and its frames need it.
+class OleThread {
+public:
+    OleThread() : result_(OleInitialize(nullptr)) {}
+    ~OleThread() {
+        if (SUCCEEDED(result_)) OleUninitialize();
+    }
+    OleThread(const OleThread&) = delete;
+    OleThread& operator=(const OleThread&) = delete;
+    HRESULT Result() const { return result_; }
+
+private:
+    HRESULT result_;
+};
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(AsWide(text)); }
+
+}  // namespace
+
+int HostApplication::Run(PropertyFrameFunction propertyFrame) {
+    OleThread ole;
+    if (FAILED(ole.Result())) {
+        StandardError::Line(L"OLE could not be started");
+        return 1;
+    }
+    int exitCode = 0;
+
+    std::wstring path;
+    if (options_.SettingsPath) {
+        path = Wide(*options_.SettingsPath);
+    } else {
+        std::wstring error;
+        path = SettingsFile::DefaultPath(error);
+        if (!error.empty()) StandardError::Line(error);
+    }
+    std::optional<SingleHost> single;
+    if (!path.empty()) {
+        single.emplace(path);
+        if (!single->First()) {
+            StandardError::Line(L"a Tavrino host already runs with the settings file " + path +
+                                L"; it is brought to the front instead");
+            if (HWND other = single->Other()) {
+                ShowWindow(other, SW_SHOWNOACTIVATE);
+                SetForegroundWindow(other);
+                FlashWindow(other, TRUE);
+            }
+            return 1;
+        }
+    }
+    SettingsFile file(path);
+    SettingsFile::ReadResult read;
+    if (!path.empty()) read = file.Read();
+    if (!read.Message.empty()) StandardError::Line(read.Message);
+
+    ControlLoader loader;
+    ComPtr<IUnknown> control;
+    std::wstring loadError;
+    if (FAILED(loader.Create(control, loadError))) {
+        StandardError::Line(loadError);
+        return 1;
+    }
+
+    HostWindow window;
+    if (!window.Create()) {
+        StandardError::Line(L"the strip's window could not be made (error " + std::to_wstring(GetLastError()) + L")");
+        return 1;
+    }
+    if (single) single->Mark(window.Window());
+    window.SetPropertyFrame(propertyFrame);
+    const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
+    HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
+        return loaded ? hosted.Load(read.Settings.ControlState) : hosted.InitNew();
+    });
+    control.Reset();
+    if (FAILED(result)) {
+        StandardError::Line(L"the gadget could not be sited (" + StandardError::Result(result) + L")");
+        return 1;
+    }
+    if (options_.Feeds) window.Control().SetFeeds(*options_.Feeds);
+
+    StripPlacement placement = loaded ? read.Settings.Placement : StripPlacement{};
+    if (options_.Dock) placement.Dock = *options_.Dock;
+    if (options_.X) placement.X = *options_.X;
+    if (options_.Y) placement.Y = *options_.Y;
+    if (options_.Width) placement.Width = *options_.Width + HostWindow::GripWidth + HostWindow::EdgeWidth;
+
+    // Reported once: the same fault would only repeat at every save.
+    bool saveReported = false;
+    const auto save = [&]() {
+        if (path.empty()) return true;
+        HostSettings settings;
+        settings.Placement = window.Placement();
+        const HRESULT saved = window.Control().Save(settings.ControlState);
+        std::wstring error;
+        if (FAILED(saved)) {
+            error = L"the gadget did not hand over its settings (" + StandardError::Result(saved) + L"); nothing was saved";
+        } else if (file.Write(settings, error)) {
+            saveReported = false;
+            return true;
+        }
+        if (!saveReported) StandardError::Line(error);
+        saveReported = true;
+        return false;
+    };
+    window.OnSettingsChanged = [&] { save(); };
+    window.OnClosing = [&] {
+        if (options_.ScreenshotPath) {
+            RedrawWindow(window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            PngScreenshot::Pixels pixels;
+            std::wstring error;
+            if (!PngScreenshot::Capture(window.Window(), pixels))
+                error = L"could not capture the strip for the screenshot";
+            else
+                PngScreenshot::Write(pixels, Wide(*options_.ScreenshotPath), error);
+            if (!error.empty()) {
+                StandardError::Line(error);
+                exitCode = 1;
+            }
+        }
+        saveReported = false;
+        if (!save()) exitCode = 1;
+    };
+
+    result = window.Show(placement);
+    if (FAILED(result)) {
+        // An empty strip is no use: closed again at once, its settings kept.
+        StandardError::Line(L"the gadget could not be activated in place (" + StandardError::Result(result) + L")");
+        exitCode = 1;
+        PostMessageW(window.Window(), WM_CLOSE, 0, 0);
+    }
+    if (options_.ExitAfterSeconds) window.CloseAfter(*options_.ExitAfterSeconds * 1000);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (window.TranslateAccelerator(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return exitCode;
+}
+
+int RunHost(const std::vector<std::u16string>& arguments, PropertyFrameFunction propertyFrame) {
+    const HostOptionsResult parsed = ParseHostOptions(arguments);
+    if (!parsed.Ok()) {
+        StandardError::Line(std::wstring(AsWide(parsed.Error)));
+        StandardError::Text(std::wstring(AsWide(HostUsage())), false);
+        return 2;
+    }
+    if (parsed.Options.Help) {
+        StandardError::Text(std::wstring(AsWide(HostUsage())), true);
+        return 0;
+    }
+    return HostApplication(parsed.Options).Run(propertyFrame);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Resources of the host program, numbered apart from the gadget's own (which
+// tests link into the same program).
+#define IDI_TAVRINO_HOST 1
+#define IDS_HOST_OPTIONS 1101
+#define IDS_HOST_ABOUT 1102
+#define IDS_HOST_EXIT 1103
+#define IDD_HOST_ABOUT 1201
+#define IDC_ABOUT_PICTURE 1202
+#define IDC_ABOUT_TEXT 1203

@@ -1,0 +1,350 @@
+#include "tools/tavrino-host/HostWindow.h"
+#include "kit/ErrorBoundary.h"
+#include "tools/tavrino-host/AboutBox.h"
+#include "tools/tavrino-host/HostResources.h"
+#include "tools/tavrino-host/PictureIcon.h"
+#include <windowsx.h>
+
+namespace {
+
+constexpr UINT_PTR CloseTimer = 1;
+// The gadget's own extents until it tells its own (80 x 16 to 5000 x 16).
+constexpr int DefaultSmallest = 80;
+constexpr int DefaultLargest = 5000;
+// Extents beyond this are no strip's.
+constexpr LONG LargestExtent = 100000;
+// The left part of the grip widens the strip to the left.
+constexpr int LeftEdgeWidth = 2;
+
+std::wstring HostString(UINT id) {
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+RECT AsRect(const StripRect& rect) { return RECT{rect.Left, rect.Top, rect.Right, rect.Bottom}; }
+StripRect AsStripRect(const RECT& rect) { return StripRect{rect.left, rect.top, rect.right, rect.bottom}; }
+
+}  // namespace
+
+HostWindow::HostWindow() {
+    limits_.MinWidth = DefaultSmallest + GripWidth + EdgeWidth;
+    limits_.MaxWidth = DefaultLargest + GripWidth + EdgeWidth;
+    limits_.Height = StripHeight;
+}
+
+HostWindow::~HostWindow() {
+    control_.Close();
+    if (window_) DestroyWindow(window_);
+}
+
+bool HostWindow::Create() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = ClassName;
+    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAVRINO_HOST));
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_APPWINDOW, ClassName, title_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
+                              0, limits_.MinWidth, StripHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window_) return false;
+    site_ = ComPtr<HostSite>(new HostSite(*this));
+    return true;
+}
+
+HRESULT HostWindow::Site(IUnknown* control, const std::function<HRESULT(HostedControl&)>& prepare) {
+    HRESULT result = control_.Attach(control);
+    if (FAILED(result)) return result;
+    ComPtr<IOleClientSite> clientSite;
+    ComPtr<IAdviseSink> sink;
+    site_.As(IID_IOleClientSite, clientSite);
+    site_.As(IID_IAdviseSink, sink);
+    DWORD status = 0;
+    ComPtr<IOleObject> object = control_.As<IOleObject>(IID_IOleObject);
+    // A control that does not say asks for nothing; the site first suits every
+    // control and is what the gadget registers.
+    const bool siteFirst = FAILED(object->GetMiscStatus(DVASPECT_CONTENT, &status)) || (status & OLEMISC_SETCLIENTSITEFIRST);
+    if (siteFirst) {
+        result = control_.SetClientSite(clientSite.Get(), sink.Get());
+        if (FAILED(result)) return result;
+    }
+    result = prepare(control_);
+    if (FAILED(result)) return result;
+    if (!siteFirst) result = control_.SetClientSite(clientSite.Get(), sink.Get());
+    return result;
+}
+
+StripRect HostWindow::WorkAreaAt(POINT point) const {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info)) return AsStripRect(info.rcWork);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return AsStripRect(work);
+}
+
+HRESULT HostWindow::Show(const StripPlacement& placement) {
+    placement_ = placement;
+    PlaceAgain();
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    UpdateWindow(window_);
+    ComPtr<IOleClientSite> clientSite;
+    site_.As(IID_IOleClientSite, clientSite);
+    return control_.Activate(clientSite.Get(), window_, ControlRect());
+}
+
+void HostWindow::PlaceAgain() {
+    const StripRect work = WorkAreaAt(POINT{placement_.X, placement_.Y});
+    const StripRect rect = PlaceStrip(placement_, work, limits_);
+    placement_.Width = rect.Width();
+    placement_.X = rect.Left;
+    placement_.Y = rect.Top;
+    SetWindowPos(window_, HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(), SWP_NOACTIVATE);
+}
+
+StripPlacement HostWindow::Placement() const {
+    StripPlacement placement = placement_;
+    RECT rect{};
+    if (window_ && GetWindowRect(window_, &rect)) placement.Width = rect.right - rect.left;
+    return placement;
+}
+
+RECT HostWindow::ControlRect() const {
+    RECT client{};
+    if (window_) GetClientRect(window_, &client);
+    return RECT{GripWidth, 0, std::max<LONG>(GripWidth, client.right - EdgeWidth), client.bottom};
+}
+
+void HostWindow::CloseAfter(UINT milliseconds) { SetTimer(window_, CloseTimer, milliseconds, nullptr); }
+
+bool HostWindow::TranslateAccelerator(MSG& message) {
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !activeObject_) return false;
+    return activeObject_->TranslateAccelerator(&message) == S_OK;
+}
+
+void HostWindow::TitleChanged(std::wstring_view title) {
+    // A caption is one short line.
+    std::wstring text(title.substr(0, 256));
+    for (wchar_t& c : text)
+        if (c < L' ') c = L' ';
+    title_ = text.empty() ? L"Tavrino" : text;
+    if (window_) SetWindowTextW(window_, title_.c_str());
+}
+
+void HostWindow::PictureChanged(IPicture* picture) {
+    IconHandle big = PictureIcon::Make(picture, GetSystemMetrics(SM_CXICON));
+    IconHandle small = PictureIcon::Make(picture, GetSystemMetrics(SM_CXSMICON));
+    if (!big || !small || !window_) return;
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+    // The window now shows the new icons; the old ones can go.
+    bigIcon_ = std::move(big);
+    smallIcon_ = std::move(small);
+}
+
+void HostWindow::SmallestSizeChanged(SIZE size) {
+    if (size.cx <= 0 || size.cx > LargestExtent) return;
+    limits_.MinWidth = size.cx + GripWidth + EdgeWidth;
+    limits_.MaxWidth = std::max(limits_.MaxWidth, limits_.MinWidth);
+    if (window_ && IsWindowVisible(window_)) PlaceAgain();
+}
+
+void HostWindow::LargestSizeChanged(SIZE size) {
+    if (size.cx <= 0 || size.cx > LargestExtent) return;
+    limits_.MaxWidth = size.cx + GripWidth + EdgeWidth;
+    limits_.MinWidth = std::min(limits_.MinWidth, limits_.MaxWidth);
+    if (window_ && IsWindowVisible(window_)) PlaceAgain();
+}
+
+void HostWindow::ShowAbout(IPicture* picture, std::wstring_view text) { AboutBox::Show(window_, picture, text); }
+
+void HostWindow::ViewChanged() {
+    if (!window_) return;
+    const RECT rect = ControlRect();
+    InvalidateRect(window_, &rect, FALSE);
+}
+
+void HostWindow::ShowOptions() {
+    // One frame at a time: the frame is modal, but the gadget may ask again.
+    if (optionsOpen_ || !propertyFrame_) return;
+    optionsOpen_ = true;
+    control_.ShowPages(window_, propertyFrame_);
+    optionsOpen_ = false;
+    if (OnSettingsChanged) OnSettingsChanged();
+}
+
+void HostWindow::PositionRequested() { control_.Move(ControlRect()); }
+
+void HostWindow::SaveRequested() {
+    if (OnSettingsChanged) OnSettingsChanged();
+}
+
+void HostWindow::ActiveObjectChanged(IOleInPlaceActiveObject* object) { activeObject_ = ComPtr<IOleInPlaceActiveObject>(object); }
+
+MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
+    MenuHandle menu(CreatePopupMenu());
+    controlCommands = 0;
+    if (!menu) return menu;
+    controlCommands = control_.FillMenu(menu.Get(), FirstControlCommand, LastControlCommand);
+    if (GetMenuItemCount(menu.Get()) > 0) AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    const bool pages = static_cast<bool>(control_.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages)) && propertyFrame_;
+    const bool about = static_cast<bool>(control_.As<IPluginCommandSink>(__uuidof(IPluginCommandSink)));
+    AppendMenuW(menu.Get(), MF_STRING | (pages ? 0 : MF_GRAYED), OptionsCommand, HostString(IDS_HOST_OPTIONS).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (about ? 0 : MF_GRAYED), AboutCommandId, HostString(IDS_HOST_ABOUT).c_str());
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.Get(), MF_STRING, ExitCommand, HostString(IDS_HOST_EXIT).c_str());
+    return menu;
+}
+
+void HostWindow::RunCommand(UINT command, UINT controlCommands) {
+    if (command >= FirstControlCommand && command < FirstControlCommand + controlCommands) {
+        control_.InvokeMenuItem(command - FirstControlCommand, window_);
+    } else if (command == OptionsCommand) {
+        ShowOptions();
+    } else if (command == AboutCommandId) {
+        control_.ShowAbout();
+    } else if (command == ExitCommand) {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+    }
+}
+
+void HostWindow::ShowMenu(POINT screen) {
+    UINT controlCommands = 0;
+    MenuHandle menu = BuildMenu(controlCommands);
+    if (!menu) return;
+    // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
+    SetForegroundWindow(window_);
+    const UINT command = static_cast<UINT>(TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                            screen.x, screen.y, window_, nullptr));
+    PostMessageW(window_, WM_NULL, 0, 0);
+    menu.Reset();
+    RunCommand(command, controlCommands);
+}
+
+void HostWindow::Close() {
+    if (closing_) return;
+    closing_ = true;
+    KillTimer(window_, CloseTimer);
+    if (OnClosing) OnClosing();
+    control_.Close();
+    DestroyWindow(window_);
+}
+
+void HostWindow::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    RECT client{};
+    GetClientRect(window_, &client);
+    const RECT grip{0, 0, GripWidth, client.bottom};
+    const RECT edge{client.right - EdgeWidth, 0, client.right, client.bottom};
+    FillRect(dc, &grip, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNFACE));
+    // A column of raised dots to take hold of.
+    for (int y = 2; y + 2 <= client.bottom - 1; y += 3) {
+        SetPixel(dc, 3, y, GetSysColor(COLOR_BTNHIGHLIGHT));
+        SetPixel(dc, 4, y + 1, GetSysColor(COLOR_BTNSHADOW));
+    }
+    const RECT shadow{client.right - 1, 0, client.right, client.bottom};
+    FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+    // A control without a window of its own is drawn here.
+    if (!control_.Window()) control_.Draw(dc, ControlRect());
+    EndPaint(window_, &paint);
+}
+
+LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowBoundary(window, message, wParam, lParam, [&]() -> LRESULT {
+        if (message == WM_NCCREATE) {
+            auto* self = static_cast<HostWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            self->window_ = window;
+        }
+        auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+        const LRESULT result = self->Handle(message, wParam, lParam);
+        if (message == WM_NCDESTROY) {
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            self->window_ = nullptr;
+        }
+        return result;
+    });
+}
+
+LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_NCHITTEST: {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(window_, &point);
+        RECT client{};
+        GetClientRect(window_, &client);
+        if (point.x < LeftEdgeWidth) return HTLEFT;
+        if (point.x < GripWidth) return HTCAPTION;
+        if (point.x >= client.right - EdgeWidth) return HTRIGHT;
+        return HTCLIENT;
+    }
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{limits_.MinWidth, limits_.Height};
+        info->ptMaxTrackSize = POINT{limits_.MaxWidth, limits_.Height};
+        return 0;
+    }
+    case WM_MOVING: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        const POINT corner{rect->left, rect->top};
+        *rect = AsRect(SnapWhileMoving(AsStripRect(*rect), WorkAreaAt(corner)));
+        return TRUE;
+    }
+    case WM_EXITSIZEMOVE: {
+        RECT rect{};
+        GetWindowRect(window_, &rect);
+        placement_ = PlacementOf(AsStripRect(rect), WorkAreaAt(POINT{rect.left, rect.top}));
+        PlaceAgain();
+        return 0;
+    }
+    case WM_SIZE:
+        control_.Move(ControlRect());
+        InvalidateRect(window_, nullptr, FALSE);
+        return 0;
+    case WM_DISPLAYCHANGE:
+        PlaceAgain();
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) PlaceAgain();
+        return 0;
+    case WM_CONTEXTMENU: {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (point.x == -1 && point.y == -1) {
+            // From the keyboard: under the grip.
+            point = POINT{0, StripHeight};
+            ClientToScreen(window_, &point);
+        }
+        ShowMenu(point);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == CloseTimer) {
+            KillTimer(window_, CloseTimer);
+            Close();
+        }
+        return 0;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam && OnSettingsChanged) OnSettingsChanged();
+        return 0;
+    case WM_DESTROY:
+        control_.Close();
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}

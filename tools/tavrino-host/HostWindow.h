@@ -1,0 +1,103 @@
+#pragma once
+#include "kit/ComPtr.h"
+#include "tools/tavrino-host/HostHandles.h"
+#include "tools/tavrino-host/HostSite.h"
+#include "tools/tavrino-host/HostSiteOwner.h"
+#include "tools/tavrino-host/HostedControl.h"
+#include "tools/tavrino-host/StripPlacement.h"
+#include <functional>
+#include <string>
+
+// The host's strip: a borderless, always-on-top window as high as the
+// gadget, with a grip on its left to drag it by and an edge on its right to
+// widen it by, docked along the top or bottom edge of the work area or
+// floating. The gadget stands in place between grip and edge. A right click
+// shows the gadget's own menu items and the host's.
+class HostWindow final : public HostSiteOwner {
+public:
+    static constexpr int GripWidth = 8;
+    static constexpr int EdgeWidth = 3;
+    static constexpr int StripHeight = 16;
+    // Menu identifiers: the gadget's items from FirstControlCommand on, then the host's.
+    static constexpr UINT FirstControlCommand = 1;
+    static constexpr UINT LastControlCommand = 0x7FFF;
+    static constexpr UINT OptionsCommand = 0x8001;
+    static constexpr UINT AboutCommandId = 0x8002;
+    static constexpr UINT ExitCommand = 0x8003;
+    static constexpr wchar_t ClassName[] = L"TavrinoHostWindow";
+
+    HostWindow();
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    // Makes the (hidden) window.
+    bool Create();
+    // Sites the control and has it initialised by prepare (InitNew or Load),
+    // in the order the control asks for.
+    HRESULT Site(IUnknown* control, const std::function<HRESULT(HostedControl&)>& prepare);
+    // Shows the strip where the placement says and activates the control in it.
+    HRESULT Show(const StripPlacement& placement);
+    // The placement as it stands now, to remember.
+    StripPlacement Placement() const;
+    // Closes the window (as Alt+F4 and "Exit" do) after that many milliseconds.
+    void CloseAfter(UINT milliseconds);
+
+    // Offers a keystroke to the control that has the keyboard; true when it took it.
+    bool TranslateAccelerator(MSG& message);
+
+    // The menu as it would be shown now (the gadget's items, then the host's).
+    MenuHandle BuildMenu(UINT& controlCommands) const;
+    // Carries out a command of the menu.
+    void RunCommand(UINT command, UINT controlCommands);
+
+    // The frame for "Options..." (OleCreatePropertyFrame's parameters).
+    void SetPropertyFrame(PropertyFrameFunction frame) { propertyFrame_ = frame; }
+    // Called after the options frame closed, and when the control asks to be saved.
+    std::function<void()> OnSettingsChanged;
+    // Called when the window is about to close, while the control still runs.
+    std::function<void()> OnClosing;
+
+    HostedControl& Control() { return control_; }
+    const HostedControl& Control() const { return control_; }
+    HostSite* Site() const { return site_.Get(); }
+    const std::wstring& Title() const { return title_; }
+    StripLimits Limits() const { return limits_; }
+    bool OptionsOpen() const { return optionsOpen_; }
+
+    // HostSiteOwner
+    HWND Window() const override { return window_; }
+    RECT ControlRect() const override;
+    void TitleChanged(std::wstring_view title) override;
+    void PictureChanged(IPicture* picture) override;
+    void SmallestSizeChanged(SIZE size) override;
+    void LargestSizeChanged(SIZE size) override;
+    void ShowAbout(IPicture* picture, std::wstring_view text) override;
+    void ViewChanged() override;
+    void ShowOptions() override;
+    void PositionRequested() override;
+    void SaveRequested() override;
+    void ActiveObjectChanged(IOleInPlaceActiveObject* object) override;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint();
+    void ShowMenu(POINT screen);
+    void Close();
+    void PlaceAgain();
+    StripRect WorkAreaAt(POINT point) const;
+
+    HWND window_ = nullptr;
+    ComPtr<HostSite> site_;
+    HostedControl control_;
+    ComPtr<IOleInPlaceActiveObject> activeObject_;
+    std::wstring title_ = L"Tavrino";
+    IconHandle bigIcon_;
+    IconHandle smallIcon_;
+    StripLimits limits_;
+    StripPlacement placement_;
+    PropertyFrameFunction propertyFrame_ = nullptr;
+    bool optionsOpen_ = false;
+    bool closing_ = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/UniqueHandle.h"
+#include <windows.h>
+#include <string>
+
+// One host per settings file: a second host with the same file would save
+// its own, older settings over whatever the first one saved, at whichever
+// exit comes last. The first host holds a named mutex for its file and marks
+// its window; a later start finds that window and brings it forward instead.
+class SingleHost {
+public:
+    explicit SingleHost(const std::wstring& settingsPath);
+    SingleHost(const SingleHost&) = delete;
+    SingleHost& operator=(const SingleHost&) = delete;
+    ~SingleHost();
+
+    // True for the first host of this settings file.
+    bool First() const { return first_; }
+    // Marks the first host's window, for later starts to find.
+    void Mark(HWND window);
+    // The window of the host that runs with this settings file, if any.
+    HWND Other() const;
+
+    // The name both the mutex and the window mark are known by.
+    const std::wstring& Key() const { return key_; }
+
+private:
+    std::wstring key_;
+    UniqueHandle mutex_;
+    HWND marked_ = nullptr;
+    bool first_ = true;
+};
