@@ -45,7 +45,7 @@ std::string Feed(int feed) {
 // The real steps, timed.
 class TimedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) override {
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
         const double start = Now();
         std::optional<FeedBody> body = real->DownloadFeed(control, url);
         download += Now() - start;
@@ -57,7 +57,7 @@ public:
         decode += Now() - start;
         return text;
     }
-    void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                       std::vector<FeedMessage>& passList) override {
         const double start = Now();
         real->ExtractItems(control, document, text, passList);

@@ -21,14 +21,15 @@ function(tavrino_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     # Suites that read pixels from the screen run in the screen prefix, on
     # its Xvfb, one at a time so that no other window covers theirs.
+    set(locks ${ARG_LOCK})
     if(TAVRINO_WINDOWS AND "screen" IN_LIST ARG_LABELS)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
             "${CMAKE_SOURCE_DIR}/tests/support/wine-run;${TAVRINO_ARCH};${CMAKE_BINARY_DIR};--screen")
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK screen)
+        list(APPEND locks screen)
     endif()
     tavrino_windows_test(${name})
-    if(ARG_LOCK)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+    if(locks)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
 endfunction()
 

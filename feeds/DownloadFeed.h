@@ -1,18 +1,17 @@
 #pragma once
+#include "feeds/DownloadLimits.h"
 #include "feeds/FeedBody.h"
-#include <cstddef>
 #include <optional>
 #include <string>
 
-class TransferControl;
+class WorkerControl;
 
-// More than any real feed: a body that grows past it is dropped like a failed
-// read, so an endless response cannot exhaust the host's memory.
-inline constexpr size_t MaxFeedBodyLength = size_t(16) << 20;
-
-// Fetches the whole body of one URL over WinINet; nothing when the transfer
-// failed, the body was empty or too long, or a stop was requested. The URL
-// handle is kept in the control's CurrentTransfer while it is open, so that a
-// stop can close it and make a pending read fail.
-std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url,
-                                     size_t maxBodyLength = MaxFeedBodyLength);
+// Fetches the whole body of one URL (FetchBody) on a thread of its own and
+// waits for it, for a stop of the worker, or for the deadline, whichever
+// comes first. Nothing when the transfer failed, a stop was requested, or the
+// deadline passed (then it is given up like a failed read). A transfer given
+// up is let go with its handle closed and ends by itself; until it has, its
+// URL is passed over like one that cannot be opened. The worker is never
+// inside a network call, so its stop is prompt.
+std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
+                                     const DownloadLimits& limits = DownloadLimits());

@@ -1,6 +1,7 @@
 #include "feeds/ExtractItems.h"
 #include "feeds/NodeValueText.h"
 #include "feeds/EntityExpansionLimit.h"
+#include "feeds/StopScope.h"
 #include "kit/Bstr.h"
 #include "kit/ComPtr.h"
 #include "kit/Variant.h"
@@ -38,19 +39,47 @@ std::u16string ChildValue(IXMLDOMNode* item, const Bstr& query) {
 
 }  // namespace
 
-void ExtractItems(IXMLDOMDocument* document, std::u16string_view text, std::vector<FeedMessage>& passList) {
-    if (!document || !EntityExpansionWithinLimit(text)) return;
-    const Bstr source(AsWide(text)), items(L"//item"), description(L"description"), link(L"link");
-    if (!source || !items || !description || !link) return;
-    KeepParserLocal(document);
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    document->loadXML(source.Get(), &loaded);  // a failed parse leaves the document empty
+void ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                  std::vector<FeedMessage>& passList) {
+    if (!document) return;
+    const Bstr items(L"//item"), description(L"description"), link(L"link");
+    if (!items || !description || !link) return;
+    // A large document takes long to check, copy and parse; a stop may let the
+    // thread go meanwhile, and everything used here is the caller's own.
+    bool parsed = false;
+    if (!scope.Blocking([&] {
+            if (!EntityExpansionWithinLimit(text)) return;
+            const Bstr source(AsWide(text));
+            if (!source) return;
+            KeepParserLocal(document);
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            document->loadXML(source.Get(), &loaded);  // a failed parse leaves the document empty
+            parsed = true;
+        }) ||
+        !parsed)
+        return;
+    struct Empty {
+        StopScope& scope;
+        IXMLDOMDocument* document;
+        // Freeing a large tree takes long too: it happens here, on the
+        // worker's thread, even after a stop, rather than on the thread that
+        // releases the document object last.
+        ~Empty() {
+            scope.Finishing([&] {
+                const Bstr nothing(L"");
+                VARIANT_BOOL loaded = VARIANT_FALSE;
+                if (nothing) document->loadXML(nothing.Get(), &loaded);
+            });
+        }
+    } empty{scope, document};
 
     ComPtr<IXMLDOMNodeList> list;
-    if (document->selectNodes(items.Get(), list.Put()) != S_OK || !list) return;
+    HRESULT found = E_FAIL;
+    if (!scope.Blocking([&] { found = document->selectNodes(items.Get(), list.Put()); }) || found != S_OK || !list)
+        return;
     long count = 0;
     if (FAILED(list->get_length(&count))) return;
-    for (long i = 0; i < count; ++i) {
+    for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> item;
         if (list->get_item(i, item.Put()) != S_OK || !item) continue;
         std::u16string message = ChildValue(item.Get(), description);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+class StopScope;
 struct IXMLDOMDocument;
 
 inline constexpr char16_t FeedNotReadableText[] = u"Feed not readable";
@@ -11,6 +12,9 @@ inline constexpr long MaxFeedElementDepth = 256;
 
 // Parses one feed's text with the document object and appends one message
 // per item that has a non-empty description, in document order: the link as
-// written and the cleaned description. Never fails; text that does not parse,
-// or whose entities would expand past the limit, adds nothing.
-void ExtractItems(IXMLDOMDocument* document, std::u16string_view text, std::vector<FeedMessage>& passList);
+// written and the cleaned description. Text that does not parse, or whose
+// entities would expand past the limit, adds nothing. The parse and the item
+// query are blocking calls of the scope, and the item loop ends at a stop; the
+// parsed document is emptied again before it returns, also after a stop.
+void ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                  std::vector<FeedMessage>& passList);

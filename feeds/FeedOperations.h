@@ -1,4 +1,5 @@
 #pragma once
+#include "feeds/DownloadLimits.h"
 #include "feeds/FeedBody.h"
 #include "feeds/FeedMessage.h"
 #include <memory>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class TransferControl;
+class WorkerControl;
 struct IXMLDOMDocument;
 
 // The three per-URL steps of a pass. The worker reaches them only through
@@ -15,12 +16,14 @@ class FeedOperations {
 public:
     virtual ~FeedOperations() = default;
     // The whole body, or nothing when the transfer failed or a stop was requested.
-    virtual std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) = 0;
+    virtual std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) = 0;
     virtual std::u16string DecodeFeedText(const FeedBody& body) = 0;
     // Appends the feed's messages to the pass list, in document order.
-    virtual void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+    virtual void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                               std::vector<FeedMessage>& passList) = 0;
 };
 
-// The real steps: WinINet, the decoder, MSXML and the cleaner.
+// The real steps: WinINet, the decoder, MSXML and the cleaner. Tests may
+// shorten the bounds of a download; everything else uses the defaults.
 std::shared_ptr<FeedOperations> StandardFeedOperations();
+std::shared_ptr<FeedOperations> StandardFeedOperations(const DownloadLimits& limits);

@@ -2,7 +2,7 @@
 #include "feeds/FeedDocument.h"
 #include "feeds/FeedWorker.h"
 #include "feeds/ReaderLink.h"
-#include "kit/Module.h"
+#include "feeds/StartModuleThread.h"
 #include "settings/FeedList.h"
 #include <new>
 
@@ -12,14 +12,15 @@ FeedReader::FeedReader(HWND notifyWindow, UINT noticeMessage, std::shared_ptr<Fe
 }
 
 FeedReader::~FeedReader() {
-    StopWorker(true);
+    StopWorker();
 }
 
-void FeedReader::StopWorker(bool abortTransfer) noexcept {
-    if (!worker_) return;
-    worker_->RequestStop(abortTransfer);
-    // Waits without a limit, except for a worker stuck in a blocking call
-    // that the platform cannot abort: after a short grace that one is let go.
+bool FeedReader::StopWorker() noexcept {
+    if (!worker_) return false;
+    worker_->RequestStop();
+    // Waits without a limit, except for a worker inside a blocking call (a
+    // long parse, which nothing can cut short): after a short grace that one
+    // is let go.
     bool letGo = false;
     DWORD waited = 0;
     constexpr DWORD step = 5;
@@ -35,42 +36,22 @@ void FeedReader::StopWorker(bool abortTransfer) noexcept {
     link_->Disconnect();
     link_.reset();
     worker_.reset();
-    // A worker that was let go may still be inside a parse with the document
-    // object, which is not made for two threads: the next worker gets a new one.
-    if (letGo) xmlDocument_ = CreateFeedDocument();
+    return letGo;
 }
 
 void FeedReader::StartWorker(std::u16string_view feedList) {
     std::vector<std::u16string> urls = SplitFeedList(feedList);
     auto link = std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, RefreshPeriod, xmlDocument_);
     auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_);
-    // The thread holds the module while it runs, also after it was let go:
-    // the module says it may be unloaded only once no thread of ours is left.
-    std::function<void()> body = [running = worker]() mutable {
-        struct ModuleHold {
-            ~ModuleHold() { Module::Unlock(); }
-        } hold;
-        running->Run();
-        running.reset();
-    };
-    Module::Lock();
-    bool started = false;
-    try {
-        started = thread_.Start(std::move(body));
-    } catch (...) {
-        Module::Unlock();
-        throw;
-    }
-    if (!started) {
-        Module::Unlock();
-        return;
-    }
+    if (!StartModuleThread(thread_, [worker] { worker->Run(); })) return;
     link_ = std::move(link);
     worker_ = std::move(worker);
 }
 
 bool FeedReader::Restart(std::u16string_view feedList) noexcept {
-    StopWorker(false);
+    // A worker that was let go may still be inside a parse with the document
+    // object, which is not made for two threads: the next worker gets a new one.
+    if (StopWorker()) xmlDocument_ = CreateFeedDocument();
     store_.Empty([] {});
     try {
         StartWorker(feedList);

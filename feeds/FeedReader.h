@@ -26,8 +26,9 @@ public:
     FeedReader(const FeedReader&) = delete;
     FeedReader& operator=(const FeedReader&) = delete;
 
-    // Stops the running worker and waits for it, empties the store, and starts
-    // a new worker on the URLs of the list, which fetches at once. False when
+    // Stops the running worker, empties the store, and starts a new worker on
+    // the URLs of the list, which fetches at once. A download in progress is
+    // given up, a long parse is left to end by itself. False when
     // no worker could be started (out of memory, no thread): the reader then
     // stays stopped with an empty store, and a later Restart may succeed.
     bool Restart(std::u16string_view feedList) noexcept;
@@ -39,12 +40,13 @@ public:
     MessageStore& Store() { return store_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }
 
-    // How long a stop waits for a worker stuck in a blocking call before it
-    // lets the worker end by itself.
+    // How long a stop waits for a worker inside a blocking call (a long
+    // parse) before it lets the worker end by itself.
     static constexpr DWORD StuckWorkerGraceMilliseconds = 25;
 
 private:
-    void StopWorker(bool abortTransfer) noexcept;
+    // True when the worker was let go rather than waited for.
+    bool StopWorker() noexcept;
     void StartWorker(std::u16string_view feedList);
 
     MessageStore store_;

@@ -6,19 +6,21 @@
 
 FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
                        std::shared_ptr<FeedOperations> operations)
-    : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)) {}
+    : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
+      stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (!stopEvent_) throw std::bad_alloc();
+}
 
-bool FeedWorker::EnterBlocking() {
+bool FeedWorker::EnterBlocking(bool evenAfterStop) {
     inBlockingCall_.store(true);
-    if (!stopRequested_.load()) return true;
+    if (evenAfterStop || !stopRequested_.load()) return true;
     inBlockingCall_.store(false);
     return false;
 }
 
-void FeedWorker::RequestStop(bool abortTransfer) {
+void FeedWorker::RequestStop() {
     stopRequested_.store(true);
-    if (abortTransfer) currentTransfer_.Close();
-    stopEvent_.Set();
+    SetEvent(stopEvent_.Get());
 }
 
 void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList) {
@@ -26,11 +28,15 @@ void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& 
         const size_t before = passList.size();
         try {
             std::optional<FeedBody> body = operations_->DownloadFeed(*this, feedUrlList_[i]);
-            if (body && !StopRequested()) {
-                const std::u16string text = operations_->DecodeFeedText(*body);
-                body.reset();
-                operations_->ExtractItems(*this, document, text, passList);
-            }
+            if (!body) continue;
+            std::u16string text;
+            // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
+            if (!Blocking([&] {
+                    text = operations_->DecodeFeedText(*body);
+                    body.reset();
+                }))
+                break;
+            operations_->ExtractItems(*this, document, text, passList);
         } catch (const std::bad_alloc&) {
             // A feed too large for memory contributes nothing, not even the
             // messages it had added; the pass goes on with the next one.
@@ -52,6 +58,6 @@ void FeedWorker::Run() {
         receiver_->PassFinished(std::move(passList));
         const int32_t period = receiver_->RefreshPeriod();
         // A negative period (never set by the options page) waits for a stop only.
-        stopEvent_.Wait(period < 0 ? INFINITE : static_cast<DWORD>(period));
+        WaitForSingleObject(stopEvent_.Get(), period < 0 ? INFINITE : static_cast<DWORD>(period));
     }
 }

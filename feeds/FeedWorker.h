@@ -2,19 +2,21 @@
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedOperations.h"
 #include "feeds/PassReceiver.h"
-#include "feeds/TransferControl.h"
-#include "platform/AutoResetEvent.h"
+#include "feeds/WorkerControl.h"
+#include "platform/UniqueHandle.h"
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 // The state of one worker thread: what Restart starts and a stop ends. The
-// thread holds it by a shared pointer, so a thread that is stuck in a call the
-// platform cannot abort may be let go: it then runs on with nothing but this
-// state and ends by itself when the call returns. It reaches its owner only
-// through the receiver, which the owner disconnects when it stops the worker.
-class FeedWorker final : public TransferControl {
+// thread holds it by a shared pointer, so a thread that is inside a blocking
+// call (a long parse) may be let go: it then runs on with nothing but this
+// state and what it holds itself, and ends by itself when the call returns.
+// It reaches its owner only through the receiver, which the owner disconnects
+// when it stops the worker. Downloads run on threads of their own, so the
+// worker itself never waits for the network.
+class FeedWorker final : public WorkerControl {
 public:
     FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
                std::shared_ptr<FeedOperations> operations);
@@ -24,21 +26,18 @@ public:
     // The worker loop: passes, each reported and followed by a wait.
     void Run();
 
-    // TransferControl, for the per-URL steps.
+    // WorkerControl, for the per-URL steps.
     bool StopRequested() const override { return stopRequested_.load(); }
-    InternetHandleSlot& CurrentTransfer() override { return currentTransfer_; }
-
-    // Owner side (the user-interface thread). Sets StopRequested, closes the
-    // transfer in progress when asked to (so that a pending read fails), and
-    // ends the refresh wait.
-    void RequestStop(bool abortTransfer);
-    // True while the thread is inside a blocking call that it entered with no
-    // stop requested; such a thread may be let go once a stop is requested.
-    bool InBlockingCall() const { return inBlockingCall_.load(); }
-
-protected:
-    bool EnterBlocking() override;
+    HANDLE StopEvent() const override { return stopEvent_.Get(); }
+    bool EnterBlocking(bool evenAfterStop) override;
     void LeaveBlocking() noexcept override { inBlockingCall_.store(false); }
+
+    // Owner side (the user-interface thread): sets StopRequested and the stop
+    // event, which ends a refresh wait and a download's wait at once.
+    void RequestStop();
+    // True while the thread is inside a blocking call; such a thread may be
+    // let go once a stop is requested.
+    bool InBlockingCall() const { return inBlockingCall_.load(); }
 
 private:
     void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList);
@@ -46,8 +45,7 @@ private:
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;
     const std::shared_ptr<FeedOperations> operations_;
-    AutoResetEvent stopEvent_;
-    InternetHandleSlot currentTransfer_;
+    const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
 };

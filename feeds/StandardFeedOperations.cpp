@@ -1,6 +1,7 @@
 #include "feeds/DownloadFeed.h"
 #include "feeds/ExtractItems.h"
 #include "feeds/FeedOperations.h"
+#include "feeds/WorkerControl.h"
 #include "text/FeedTextDecoder.h"
 
 namespace {
@@ -8,21 +9,30 @@ namespace {
 // The real steps: WinINet, the decoder, MSXML and the cleaner.
 class StandardOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) override {
-        return ::DownloadFeed(control, url);
+    explicit StandardOperations(const DownloadLimits& limits) : limits_(limits) {}
+
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+        return ::DownloadFeed(control, url, limits_);
     }
     std::u16string DecodeFeedText(const FeedBody& body) override {
         return ::DecodeFeedText(body.Data(), body.Length());
     }
-    void ExtractItems(TransferControl&, IXMLDOMDocument* document, const std::u16string& text,
+    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                       std::vector<FeedMessage>& passList) override {
-        ::ExtractItems(document, text, passList);
+        ::ExtractItems(control, document, text, passList);
     }
+
+private:
+    const DownloadLimits limits_;
 };
 
 }  // namespace
 
 std::shared_ptr<FeedOperations> StandardFeedOperations() {
-    static const std::shared_ptr<FeedOperations> operations = std::make_shared<StandardOperations>();
+    static const std::shared_ptr<FeedOperations> operations = std::make_shared<StandardOperations>(DownloadLimits());
     return operations;
+}
+
+std::shared_ptr<FeedOperations> StandardFeedOperations(const DownloadLimits& limits) {
+    return std::make_shared<StandardOperations>(limits);
 }

@@ -2,6 +2,10 @@
 #include "kit/DialogWindowTemplate.h"
 #include "kit/ErrorBoundary.h"
 #include "kit/Module.h"
+#include "platform/DeviceContextHandle.h"
+#include "platform/GdiObjectHandle.h"
+#include "platform/SelectedObject.h"
+#include <algorithm>
 
 bool DialogWindow::Create(UINT templateId, HWND parent, Handler handler) {
     Destroy();
@@ -52,23 +56,30 @@ INT_PTR CALLBACK DialogWindow::Procedure(HWND window, UINT message, WPARAM wPara
 }
 
 SIZE DialogWindow::DialogUnitsToPixels(SIZE units, const std::u16string& face, uint16_t points) {
-    DialogWindowTemplate measure;
-    measure.Style = WS_POPUP | DS_SETFONT;
-    measure.PointSize = points;
-    measure.Weight = FW_NORMAL;
-    measure.Charset = DEFAULT_CHARSET;
-    measure.Face = face;
-    const std::vector<uint16_t> words = measure.Write();
-    DialogWindow dialog;
-    RECT rect{0, 0, units.cx, units.cy};
-    // Never shown, and given no focus, so that it takes the activation from no one.
-    const auto unfocused = [](UINT message, WPARAM, LPARAM, INT_PTR& result) {
-        result = FALSE;
-        return message == WM_INITDIALOG;
-    };
-    if (dialog.Create(words.data(), nullptr, unfocused) && MapDialogRect(dialog.Handle(), &rect))
-        return {rect.right, rect.bottom};
-    // Without a window, the units of the system font.
+    // The dialog manager's own rule for a dialog in a font of its own: the
+    // horizontal base unit is the average width of the 52 Latin letters, the
+    // vertical one the font's height. Measured on a memory context, so that
+    // no window of ours is made (one that took the activation, even hidden,
+    // would take it from the caller's windows).
     const LONG base = GetDialogBaseUnits();
-    return {MulDiv(units.cx, LOWORD(base), 4), MulDiv(units.cy, HIWORD(base), 8)};
+    SIZE unit{LOWORD(base), HIWORD(base)};
+    MemoryDcHandle dc(CreateCompatibleDC(nullptr));
+    LOGFONTW font{};
+    font.lfHeight = dc ? -MulDiv(points, GetDeviceCaps(dc.Get(), LOGPIXELSY), 72) : 0;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    const size_t length = std::min(face.size(), size_t(LF_FACESIZE - 1));
+    std::copy_n(face.begin(), length, font.lfFaceName);
+    FontHandle made(dc ? CreateFontIndirectW(&font) : nullptr);
+    if (made) {
+        const SelectedObject selected(dc.Get(), made.Get());
+        TEXTMETRICW metrics{};
+        SIZE letters{};
+        static const wchar_t alphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        if (GetTextMetricsW(dc.Get(), &metrics) && GetTextExtentPoint32W(dc.Get(), alphabet, 52, &letters)) {
+            unit.cx = (letters.cx / 26 + 1) / 2;
+            unit.cy = metrics.tmHeight;
+        }
+    }
+    return {MulDiv(units.cx, unit.cx, 4), MulDiv(units.cy, unit.cy, 8)};
 }

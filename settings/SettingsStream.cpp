@@ -73,7 +73,7 @@ bool LoadFields(ByteStream& stream, FeedSettings& settings, std::u16string& list
     uint32_t length = 0;
     if (ReadUint32(stream, length) != ReadOutcome::Complete) return false;
     if (length == 1) return false;
-    if (length != 0 && !ReadFeedList(stream, length, list)) {
+    if (length > MaxFeedListBytes || (length != 0 && !ReadFeedList(stream, length, list))) {
         stream.SeekRelative(-4);
         return false;
     }

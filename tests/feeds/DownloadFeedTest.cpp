@@ -1,10 +1,15 @@
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
 #include "feeds/DownloadFeed.h"
+#include "feeds/FeedTransfer.h"
+#include "feeds/FetchBody.h"
+#include "kit/Module.h"
 #include "platform/UniqueHandle.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TimeBudget.h"
 #include "tests/support/TransferControlStandIn.h"
+#include "tests/support/WorkerControlStandIn.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -53,14 +58,22 @@ void Deliver(LoopbackHttpServer::Exchange& exchange, const std::string& body, co
     if (delivery.framing == Framing::Chunked) exchange.Send("0\r\n\r\n");
 }
 
-// DownloadFeed runs on the test thread, under a stand-in for its worker.
-class DownloadFeedTest : public testing::Test {
+// One transfer runs on the test thread, under a stand-in for whoever runs it.
+class FetchBodyTest : public testing::Test {
 protected:
+    std::optional<FeedBody> Fetch(const std::u16string& url, size_t maxBodyLength = MaxFeedBodyLength) {
+        DownloadLimits limits;
+        limits.maxBodyLength = maxBodyLength;
+        return FetchBody(control, url, limits);
+    }
+
     TransferControlStandIn control;
     DebugCapture debug;
 };
 
-class DeliveryTest : public DownloadFeedTest, public testing::WithParamInterface<Delivery> {};
+class DeliveryTest : public FetchBodyTest, public testing::WithParamInterface<Delivery> {};
+
+UniqueHandle ManualEvent() { return UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
 
 }  // namespace
 
@@ -68,7 +81,7 @@ TEST_P(DeliveryTest, ReturnsTheWholeBodyFollowedByAZeroByteHoweverItArrives) {
     const Delivery delivery = GetParam();
     const std::string body = Pattern(delivery.length);
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) { Deliver(exchange, body, delivery); });
-    const std::optional<FeedBody> result = DownloadFeed(control, server.Url(std::string("/feed?") + delivery.name));
+    const std::optional<FeedBody> result = Fetch(server.Url(std::string("/feed?") + delivery.name));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Length(), body.size());
     EXPECT_EQ(Bytes(*result), body);
@@ -88,63 +101,62 @@ INSTANTIATE_TEST_SUITE_P(
                     Delivery{"five5000close", 5000, Framing::Close, {4095, 905}}),
     [](const testing::TestParamInfo<Delivery>& info) { return std::string(info.param.name); });
 
-TEST_F(DownloadFeedTest, AnEmptyBodyGivesNothingAndSaysNothing) {
+TEST_F(FetchBodyTest, AnEmptyBodyGivesNothingAndSaysNothing) {
     LoopbackHttpServer server(
         [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "")); });
-    EXPECT_FALSE(DownloadFeed(control, server.Url("/empty")));
+    EXPECT_FALSE(Fetch(server.Url("/empty")));
     EXPECT_EQ(debug.Lines(), Lines{});
     EXPECT_EQ(server.Requests(), Lines{"/empty"});
 }
 
-TEST_F(DownloadFeedTest, AnErrorPageIsReturnedLikeAnyOtherBody) {
+TEST_F(FetchBodyTest, AnErrorPageIsReturnedLikeAnyOtherBody) {
     const std::string page = "<html><body><h1>Not Found</h1></body></html>";
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
         exchange.Send(LoopbackHttpServer::Response(404, page, "Content-Type: text/html\r\n"));
     });
-    const std::optional<FeedBody> result = DownloadFeed(control, server.Url("/missing"));
+    const std::optional<FeedBody> result = Fetch(server.Url("/missing"));
     ASSERT_TRUE(result);
     EXPECT_EQ(Bytes(*result), page);
     EXPECT_EQ(debug.Lines(), Lines{});
 }
 
-TEST_F(DownloadFeedTest, ABodyWithZeroBytesComesBackWhole) {
+TEST_F(FetchBodyTest, ABodyWithZeroBytesComesBackWhole) {
     const std::string body("ab\0cd\0", 6);
     LoopbackHttpServer server(
         [&](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, body)); });
-    const std::optional<FeedBody> result = DownloadFeed(control, server.Url("/zeros"));
+    const std::optional<FeedBody> result = Fetch(server.Url("/zeros"));
     ASSERT_TRUE(result);
     EXPECT_EQ(Bytes(*result), body);
     EXPECT_EQ(result->Data()[6], 0);
 }
 
-TEST_F(DownloadFeedTest, ARedirectIsFollowed) {
+TEST_F(FetchBodyTest, ARedirectIsFollowed) {
     LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
         if (exchange.Path() == "/old")
             exchange.Send(LoopbackHttpServer::Response(302, "", "Location: /new?x=1\r\n"));
         else
             exchange.Send(LoopbackHttpServer::Response(200, "moved here"));
     });
-    const std::optional<FeedBody> result = DownloadFeed(control, server.Url("/old"));
+    const std::optional<FeedBody> result = Fetch(server.Url("/old"));
     ASSERT_TRUE(result);
     EXPECT_EQ(Bytes(*result), "moved here");
     EXPECT_EQ(server.Requests(), (Lines{"/old", "/new?x=1"}));
 }
 
-TEST_F(DownloadFeedTest, AnUnreachablePortCannotBeOpened) {
+TEST_F(FetchBodyTest, AnUnreachablePortCannotBeOpened) {
     const unsigned short port = LoopbackHttpServer::UnusedPort();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/feed";
-    EXPECT_FALSE(DownloadFeed(control, std::u16string(url.begin(), url.end())));
+    EXPECT_FALSE(Fetch(std::u16string(url.begin(), url.end())));
     EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
     EXPECT_FALSE(control.CurrentTransfer());
 }
 
-TEST_F(DownloadFeedTest, AClosedTransferFailsTheReadAndIsClosedOnlyOnce) {
+TEST_F(FetchBodyTest, AClosedTransferFailsTheReadAndIsClosedOnlyOnce) {
     // The server sends one piece and waits; once the read of the rest is in
     // progress the test closes the transfer as destruction would, then lets
     // the server finish, so that the read returns also where closing alone
     // does not end it.
-    const UniqueHandle pieceSent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    const UniqueHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueHandle pieceSent = ManualEvent(), closed = ManualEvent();
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
         exchange.Send(LoopbackHttpServer::Headers(200) + "partial");
         SetEvent(pieceSent.Get());
@@ -158,7 +170,7 @@ TEST_F(DownloadFeedTest, AClosedTransferFailsTheReadAndIsClosedOnlyOnce) {
             control.RequestStop(true);
         SetEvent(closed.Get());
     });
-    EXPECT_FALSE(DownloadFeed(control, server.Url("/closed")));
+    EXPECT_FALSE(Fetch(server.Url("/closed")));
     closer.join();
     EXPECT_TRUE(control.StopRequested()) << "the read never began";
     EXPECT_FALSE(control.CurrentTransfer());
@@ -170,31 +182,115 @@ TEST_F(DownloadFeedTest, AClosedTransferFailsTheReadAndIsClosedOnlyOnce) {
     EXPECT_TRUE(lines.empty() || lines == Lines{"InternetReadFile failed\n"}) << lines.size();
 }
 
-TEST_F(DownloadFeedTest, AFinishedTransferIsClosedOnce) {
+TEST_F(FetchBodyTest, AFinishedTransferIsClosedOnce) {
     LoopbackHttpServer server(
         [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "body")); });
-    ASSERT_TRUE(DownloadFeed(control, server.Url("/done")));
+    ASSERT_TRUE(Fetch(server.Url("/done")));
     EXPECT_FALSE(control.CurrentTransfer());
     ASSERT_NE(control.TransferWatch().Watched(), nullptr);
     EXPECT_EQ(control.TransferWatch().Closings(), 1);
 }
 
-TEST_F(DownloadFeedTest, AStopRequestedBeforehandOpensNothing) {
+TEST_F(FetchBodyTest, AStopRequestedBeforehandOpensNothing) {
     LoopbackHttpServer server(
         [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "body")); });
     control.RequestStop(false);
-    EXPECT_FALSE(DownloadFeed(control, server.Url("/stopped")));
+    EXPECT_FALSE(Fetch(server.Url("/stopped")));
     EXPECT_EQ(control.BlockingCalls(), 0);
     EXPECT_EQ(server.Requests(), Lines{});
 }
 
-TEST_F(DownloadFeedTest, ABodyLongerThanTheBoundIsDroppedLikeAFailedRead) {
+TEST_F(FetchBodyTest, ABodyLongerThanTheBoundIsDroppedLikeAFailedRead) {
     LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
         exchange.Send(LoopbackHttpServer::Headers(200));
         while (exchange.Send(std::string(65536, 'x'))) {
         }
     });
-    EXPECT_FALSE(DownloadFeed(control, server.Url("/endless-small"), 100000));
+    EXPECT_FALSE(Fetch(server.Url("/endless-small"), 100000));
     EXPECT_EQ(debug.Lines(), Lines{"InternetReadFile failed\n"});
     EXPECT_FALSE(control.CurrentTransfer());
+}
+
+namespace {
+
+// DownloadFeed runs on the test thread, under a stand-in for its worker; the
+// transfer runs on a thread of its own.
+class DownloadFeedTest : public testing::Test {
+protected:
+    // Every transfer thread holds the module: once the unload check says
+    // yes, no thread of ours is left.
+    static bool WaitForTransfersToEnd() {
+        return PollUntil([] { return Module::LockCount() == 0; }, TimeBudget::Arrival());
+    }
+    static DWORD Since(ULONGLONG start) { return static_cast<DWORD>(GetTickCount64() - start); }
+
+    WorkerControlStandIn control;
+    DebugCapture debug;
+};
+
+}  // namespace
+
+TEST_F(DownloadFeedTest, ReturnsTheBodyThatTheTransferFetched) {
+    LoopbackHttpServer server(
+        [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "feed body")); });
+    const std::optional<FeedBody> body = DownloadFeed(control, server.Url("/feed"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(Bytes(*body), "feed body");
+    EXPECT_EQ(Module::LockCount(), 0);  // the transfer thread was waited for
+    EXPECT_EQ(debug.Lines(), Lines{});
+}
+
+TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndItsUrlWaitsUntilTheCallReturns) {
+    const UniqueHandle requested = ManualEvent(), release = ManualEvent();
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
+        if (exchange.Path() == "/silent") {
+            SetEvent(requested.Get());
+            WaitForSingleObject(release.Get(), TimeBudget::Arrival());
+        }
+        exchange.Send(LoopbackHttpServer::Response(200, "late"));
+    });
+    const std::u16string url = server.Url("/silent");
+    ULONGLONG stopped = 0;
+    std::thread stopper([&] {
+        WaitForSingleObject(requested.Get(), TimeBudget::Arrival());
+        stopped = GetTickCount64();
+        control.RequestStop();
+    });
+    EXPECT_FALSE(DownloadFeed(control, url));
+    const DWORD stop = Since(stopped);
+    stopper.join();
+    std::cout << "A stop during a transfer returned after " << stop << " ms\n";
+    EXPECT_LT(stop, TimeBudget::PromptStop());
+    EXPECT_EQ(debug.Lines(), Lines{});  // a stop is no failure
+    // The call given up is still blocked: the URL is passed over meanwhile, without a request.
+    EXPECT_TRUE(FeedTransfer::Outstanding(url));
+    WorkerControlStandIn next;
+    EXPECT_FALSE(DownloadFeed(next, url));
+    EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
+    EXPECT_EQ(server.Requests(), Lines{"/silent"});
+    // Once the server answers, the call returns, and the URL is fetched again.
+    SetEvent(release.Get());
+    ASSERT_TRUE(WaitForTransfersToEnd());
+    EXPECT_FALSE(FeedTransfer::Outstanding(url));
+    WorkerControlStandIn again;
+    const std::optional<FeedBody> body = DownloadFeed(again, url);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(Bytes(*body), "late");
+}
+
+TEST_F(DownloadFeedTest, ATransferPastTheDeadlineIsGivenUpLikeAFailedRead) {
+    // A trickle that no receive time-out notices: one byte every few milliseconds.
+    LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Headers(200));
+        while (exchange.Send("x") && exchange.Pause(5)) {
+        }
+    });
+    DownloadLimits limits;
+    limits.deadlineMilliseconds = 300;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(DownloadFeed(control, server.Url("/trickle"), limits));
+    const DWORD elapsed = Since(start);
+    EXPECT_GE(elapsed, limits.deadlineMilliseconds - 16);
+    EXPECT_LT(elapsed, limits.deadlineMilliseconds + TimeBudget::PromptStop());
+    EXPECT_EQ(debug.Lines(), Lines{"InternetReadFile failed\n"});
 }

@@ -1,7 +1,12 @@
 #include "feeds/ExtractItems.h"
 #include "feeds/FeedDocument.h"
+#include "feeds/EntityExpansionLimit.h"
+#include "kit/Bstr.h"
+#include "platform/WideText.h"
+#include "tests/feeds/EntityCases.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/TimeBudget.h"
+#include "tests/support/WorkerControlStandIn.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,15 +35,21 @@ class ExtractItemsTest : public testing::Test {
 protected:
     Messages Extract(std::u16string_view text) {
         std::vector<FeedMessage> passList;
-        ExtractItems(document.Get(), text, passList);
+        ExtractItems(control, document.Get(), text, passList);
         Messages result;
         for (const FeedMessage& message : passList)
             result.push_back({std::u16string(message.Link.View()), std::u16string(message.Text.View())});
         return result;
     }
 
+    bool DocumentEmpty() const {
+        ComPtr<IXMLDOMElement> root;
+        return document->get_documentElement(root.Put()) != S_OK || !root;
+    }
+
     ComApartment apartment;
     const ComPtr<IXMLDOMDocument> document = CreateFeedDocument();
+    WorkerControlStandIn control;
 };
 
 class ExtractionCases : public ExtractItemsTest, public testing::WithParamInterface<Case> {};
@@ -123,7 +134,7 @@ TEST_F(ExtractItemsTest, EachDocumentReplacesThePreviousOne) {
 
 TEST_F(ExtractItemsTest, NoDocumentObjectGivesNothing) {
     std::vector<FeedMessage> passList;
-    ExtractItems(nullptr, InRss(u"<item><description>a</description></item>"), passList);
+    ExtractItems(control, nullptr, InRss(u"<item><description>a</description></item>"), passList);
     EXPECT_TRUE(passList.empty());
 }
 
@@ -152,3 +163,60 @@ TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothing) {
     document->get_resolveExternals(&resolve);
     EXPECT_EQ(resolve, VARIANT_FALSE);
 }
+
+TEST_F(ExtractItemsTest, TheParseAndTheQueryAreBlockingCallsAndTheDocumentIsEmptiedAfterwards) {
+    EXPECT_EQ(Extract(InRss(u"<item><description>a</description></item>")).size(), 1u);
+    EXPECT_EQ(control.BlockingCalls(), 3);  // parse, item query, emptying
+    EXPECT_TRUE(DocumentEmpty());
+}
+
+TEST_F(ExtractItemsTest, AStopEndsTheItemLoopAndTheDocumentIsStillEmptied) {
+    std::u16string items;
+    for (int i = 0; i < 1000; ++i) items += u"<item><description>d</description></item>";
+    control.StopAtCheck(10);
+    EXPECT_EQ(Extract(InRss(items)).size(), 9u);
+    EXPECT_TRUE(DocumentEmpty());
+}
+
+TEST_F(ExtractItemsTest, AStopBeforehandParsesNothing) {
+    control.RequestStop();
+    EXPECT_EQ(Extract(InRss(u"<item><description>a</description></item>")), Messages{});
+    EXPECT_EQ(control.BlockingCalls(), 0);
+}
+
+namespace {
+
+class EntityGuardAgainstTheParser : public ExtractItemsTest, public testing::WithParamInterface<EntityCases::Case> {};
+
+}  // namespace
+
+// What the guard refuses, the parser would expand past the limit (or refuse
+// itself); what it accepts stays within the limit, and normal documents parse.
+TEST_P(EntityGuardAgainstTheParser, RefusesOnlyWhatTheParserWouldExpandPastTheLimit) {
+    const EntityCases::Case& c = GetParam();
+    ASSERT_EQ(EntityExpansionWithinLimit(c.document, EntityCases::Limit), c.accepted);
+    const Bstr source(AsWide(c.document));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_TRUE(SUCCEEDED(document->loadXML(source.Get(), &loaded)));
+    ComPtr<IXMLDOMElement> root;
+    Bstr text;
+    if (loaded == VARIANT_TRUE && document->get_documentElement(root.Put()) == S_OK && root) root->get_text(text.Put());
+    const size_t expanded = text.View().size();
+    const bool expandedPast = loaded == VARIANT_TRUE && expanded > EntityCases::Limit;
+    if (c.accepted) {
+        EXPECT_LE(expanded, EntityCases::Limit);
+    } else if (c.parser == EntityCases::Parser::Expands) {
+        EXPECT_TRUE(expandedPast) << "loaded " << loaded << ", " << expanded << " code units";
+    } else if (c.parser == EntityCases::Parser::Refuses) {
+        EXPECT_NE(loaded, VARIANT_TRUE) << expanded;
+    } else {
+        EXPECT_TRUE(loaded != VARIANT_TRUE || expandedPast) << expanded;
+    }
+    if (c.name == std::string("NormalInternalSubset")) {
+        EXPECT_EQ(loaded, VARIANT_TRUE);
+        EXPECT_EQ(text.View(), L"Tavrino news");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, EntityGuardAgainstTheParser, testing::ValuesIn(EntityCases::SmallEnoughToExpand()),
+                         [](const testing::TestParamInfo<EntityCases::Case>& info) { return std::string(info.param.name); });

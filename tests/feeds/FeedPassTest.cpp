@@ -31,13 +31,13 @@ constexpr UINT PassNotice = WM_APP + 7;
 // allocations in its extraction.
 class CountedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) override {
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
         std::optional<FeedBody> body = real->DownloadFeed(control, url);
         ++downloadsEnded;
         return body;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
-    void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                       std::vector<FeedMessage>& passList) override {
         if (text.find(u"exhausted") == std::u16string::npos) return real->ExtractItems(control, document, text, passList);
         AllocationFailure exhausted(allocationsBeforeExhaustion);
@@ -197,7 +197,7 @@ TEST_F(FeedPassTest, AFeedThatRunsOutOfMemoryInItsExtractionIsDroppedAndThePassG
     EXPECT_EQ(operations->exhaustions, 5);
 }
 
-TEST_F(FeedPassTest, RestartAgainstASilentServerWaitsOnlyTheGrace) {
+TEST_F(FeedPassTest, RestartAndDestructionAgainstASilentServerArePrompt) {
     reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
     reader->Restart(List({"/silent?restart"}));
     ASSERT_EQ(WaitForSingleObject(insideCall.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0);
@@ -218,7 +218,7 @@ TEST_F(FeedPassTest, RestartAgainstASilentServerWaitsOnlyTheGrace) {
 TEST_F(FeedPassTest, DestructionDuringATrickleReturnsPromptlyAndTheWorkerEnds) {
     auto trickle = std::make_unique<LoopbackHttpServer>([](LoopbackHttpServer::Exchange& exchange) {
         exchange.Send(LoopbackHttpServer::Headers(200));
-        while (exchange.Send("x") && exchange.Pause(20)) {
+        while (exchange.Send("x") && exchange.Pause(5)) {
         }
     });
     reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);

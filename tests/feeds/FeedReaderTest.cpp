@@ -6,7 +6,6 @@
 #include "platform/UniqueHandle.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/ComApartment.h"
-#include "tests/support/InternetClosingWatch.h"
 #include "tests/support/NoticeWindow.h"
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/TimeBudget.h"
@@ -22,16 +21,16 @@ constexpr UINT PassNotice = WM_APP + 7;
 
 // Canned feeds: a URL names its behaviour. "fail" yields nothing, "once"
 // yields a message the first time only; "stall" blocks in a call that only
-// the test ends; "gated" blocks until the test opens the gate; "abortable"
-// blocks until its transfer handle (a real WinINet handle) is closed;
+// the test ends; "gated" blocks until the test opens the gate; "download"
+// waits for the worker's stop, as a download waits for its transfer;
 // "hungry" runs out of memory halfway through its items; any other URL
-// yields one message per line of its body, "link|text". Each blocking call
+// yields one message per line of its body, "link|text". Each of the waits
 // raises "inside the call".
 class CannedFeeds final : public FeedOperations {
 public:
     std::map<std::u16string, std::string> bodies;
 
-    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& url) override {
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
         ++downloads;
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -54,15 +53,10 @@ public:
             ++stallsEnded;
             return std::nullopt;
         }
-        if (url == u"abortable") {
-            HINTERNET transfer = InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-            transferWatch.Attach(transfer);
-            control.CurrentTransfer().Store(InternetHandle(transfer));
-            control.Blocking([&] {
-                insideCall.Set();
-                transferWatch.WaitClosed(TimeBudget::Arrival());
-            });
-            control.CurrentTransfer().Close();
+        if (url == u"download") {
+            // As a real download waits for its transfer: until a stop, if nothing comes.
+            insideCall.Set();
+            WaitForSingleObject(control.StopEvent(), TimeBudget::Arrival());
             ++stallsEnded;
             return std::nullopt;
         }
@@ -75,7 +69,7 @@ public:
         return std::u16string(body.Data(), body.Data() + body.Length());
     }
 
-    void ExtractItems(TransferControl&, IXMLDOMDocument*, const std::u16string& text,
+    void ExtractItems(WorkerControl&, IXMLDOMDocument*, const std::u16string& text,
                       std::vector<FeedMessage>& passList) override {
         size_t start = 0;
         for (int line = 0; start < text.size(); ++line) {
@@ -97,7 +91,6 @@ public:
 
     AutoResetEvent releaseStall, insideCall;
     const UniqueHandle gate{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    InternetClosingWatch transferWatch;
     std::atomic<int> downloads{0}, stallsEnded{0};
 
 private:
@@ -289,15 +282,15 @@ TEST_F(FeedReaderTest, DestructionDuringAWaitReturnsPromptly) {
     EXPECT_EQ(Module::LockCount(), 0);  // the worker was joined
 }
 
-TEST_F(FeedReaderTest, DestructionClosesTheTransferInProgressOnce) {
+TEST_F(FeedReaderTest, DestructionDuringADownloadEndsItAndWaitsForTheWorker) {
     auto reader = MakeReader();
-    reader->Restart(u"abortable");
+    reader->Restart(u"download");
     ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader.reset();
     EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
-    EXPECT_EQ(feeds->transferWatch.Closings(), 1);
-    EXPECT_EQ(feeds->stallsEnded, 1);  // the worker had ended when destruction returned
+    EXPECT_EQ(feeds->stallsEnded, 1);
+    EXPECT_EQ(Module::LockCount(), 0);  // the worker had ended: it was not let go
 }
 
 TEST_F(FeedReaderTest, DestructionDoesNotWaitForACallThatCannotBeAborted) {
@@ -405,7 +398,7 @@ TEST(FeedWorker, ANewRefreshPeriodAppliesFromTheNextWaitOnly) {
     receiver->period = 0;
     const ULONGLONG changed = GetTickCount64();
     for (int read = 0; read < 5; ++read) ASSERT_TRUE(receiver->periodRead.Wait(TimeBudget::Arrival()));
-    worker->RequestStop(false);
+    worker->RequestStop();
     thread.Join();
     const std::vector<RecordingReceiver::Pass> passes = receiver->Passes();
     ASSERT_GE(passes.size(), 6u);
@@ -423,7 +416,7 @@ TEST(FeedWorker, AStopDuringAPassReportsNothing) {
     Thread thread;
     ASSERT_TRUE(thread.Start([worker] { worker->Run(); }));
     ASSERT_TRUE(feeds->insideCall.Wait(TimeBudget::Arrival()));
-    worker->RequestStop(false);
+    worker->RequestStop();
     feeds->releaseStall.Set();
     thread.Join();
     EXPECT_TRUE(receiver->Passes().empty());

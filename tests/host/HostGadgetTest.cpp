@@ -1,6 +1,8 @@
 // The host with the real gadget in its strip, on the screen: what the user
 // sees and does there (the first message, the right-click menu, Pause,
 // Options..., About Tavrino) and what the gadget's state says meanwhile.
+// The server brings winsock2.h, which must come before windows.h.
+#include "tests/support/LoopbackHttpServer.h"
 #include "kit/Bstr.h"
 #include "kit/ClassObject.h"
 #include "options/TavrinoGadgetPropPage.h"
@@ -9,7 +11,6 @@
 #include "tests/host/HostTestSupport.h"
 #include "tests/options/DialogWatcher.h"
 #include "tests/options/FrameDriver.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TimeBudget.h"
 #include "ticker/TavrinoGadget.h"
@@ -70,7 +71,10 @@ public:
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
         if (code == MSGF_MENU && active_ && !active_->Seen) {
-            HWND popup = FindWindowW(L"#32768", nullptr);
+            // The shown popup: a menu window of an earlier menu may still exist, hidden.
+            HWND popup = nullptr;
+            while ((popup = FindWindowExW(nullptr, popup, L"#32768", nullptr)) != nullptr && !IsWindowVisible(popup)) {
+            }
             auto menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
             if (menu) {
                 SeenMenu seen;
@@ -100,6 +104,7 @@ protected:
                        "<description>Harbour festival opens on Saturday</description></item></channel></rss>"));
           }) {
         release_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ForgetQuitNotice();
     }
 
     void Start(const std::function<HRESULT(HostedControl&)>& prepare = [](HostedControl& c) { return c.InitNew(); }) {
@@ -123,8 +128,11 @@ protected:
     static int Orange(const PngScreenshot::Pixels& pixels) {
         return static_cast<int>(std::count(pixels.Values.begin(), pixels.Values.end(), TextColour));
     }
-    bool Showing(std::u16string_view text) {
-        return PumpMessagesUntil([&] { return gadget->CurrentMessage().Text == text; }, TimeBudget::Arrival());
+    testing::AssertionResult Showing(std::u16string_view text) {
+        if (PumpMessagesUntil([&] { return gadget->CurrentMessage().Text == text; }, TimeBudget::Arrival()))
+            return testing::AssertionSuccess();
+        const SharedText shown = gadget->CurrentMessage().Text;
+        return testing::AssertionFailure() << "showing \"" << std::string(shown.View().begin(), shown.View().end()) << "\"";
     }
     void Watch(DWORD milliseconds) {
         PumpMessagesUntil([] { return false; }, milliseconds);
@@ -133,6 +141,9 @@ protected:
     void RightClick() {
         HWND control = window.Control().Window();
         ASSERT_NE(control, nullptr);
+        // The pointer itself rests away from where the menu opens: a menu
+        // item under it would be selected before the keys arrive.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 8));
         PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(30, 8));
         Watch(TimeBudget::Quiet());

@@ -12,15 +12,10 @@ namespace {
 class HostSiteTest : public testing::Test {
 protected:
     HostSiteTest() {
+        ForgetQuitNotice();
         EXPECT_TRUE(window.Create());
         site = ComPtr<IUnknown>(static_cast<IOleClientSite*>(window.Site()));
     }
-    ~HostSiteTest() override {
-        // A closed window leaves its quit notice for the loop that is not here.
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-
     template <class T>
     ComPtr<T> Site(const IID& iid) {
         ComPtr<T> result;

@@ -21,6 +21,10 @@ private:
     std::wstring path_;
 };
 
+// A host window that closed left its quit notice on this thread: the next
+// test's modal loops (menu, frame) would take it as the program's end.
+void ForgetQuitNotice();
+
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);

@@ -1,6 +1,6 @@
 #include "tests/options/FrameDriver.h"
-#include "tests/options/OwnDesktop.h"
 #include "tests/support/TimeBudget.h"
+#include <cstdio>
 
 FrameDriver::FrameDriver(Script script)
     : script_(std::move(script)),
@@ -15,13 +15,24 @@ FrameDriver::FrameDriver(Script script)
         if (message == Marker) marker_.Set();
     };
     thread_ = std::thread([this] {
-        OwnDesktop::Join();
+        // The frame's own desktop, whichever it is: windows on another one
+        // show a driver no text and no children.
+        SetThreadDesktop(GetThreadDesktop(frameThread_));
         if (!frameShown_.Wait(TimeBudget::Arrival())) {
             succeeded_ = false;
             return;
         }
-        // The frame has only been activated: let its thread finish showing it.
-        if (Sync()) script_(*this);
+        // The frame has only been activated: let its thread finish showing
+        // it, its caption set and its page shown, before the person acts.
+        const ULONGLONG deadline = GetTickCount64() + TimeBudget::Arrival();
+        bool ready = false;
+        while (!ready && Sync() && GetTickCount64() < deadline) ready = Ready();
+        if (ready) {
+            script_(*this);
+        } else {
+            succeeded_ = false;
+            Describe();
+        }
         // A script that lost its way, or a frame that would not close, leaves
         // no frame for the test to hang in.
         if (!frameGone_.Wait(TimeBudget::Arrival())) {
@@ -32,8 +43,17 @@ FrameDriver::FrameDriver(Script script)
 }
 
 FrameDriver::~FrameDriver() {
+    Finish();
+}
+
+void FrameDriver::Finish() {
     frameGone_.Set();
     if (thread_.joinable()) thread_.join();
+}
+
+bool FrameDriver::Succeeded() {
+    Finish();
+    return succeeded_;
 }
 
 namespace {
@@ -51,6 +71,35 @@ BOOL CALLBACK Inspect(HWND child, LPARAM context) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL CALLBACK FindShownPage(HWND child, LPARAM found) {
+    wchar_t name[16] = L"";
+    GetClassNameW(child, name, 16);
+    if (std::wstring(name) != L"#32770" || !IsWindowVisible(child)) return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+}  // namespace
+
+void FrameDriver::Describe() const {
+    wchar_t name[32] = L"";
+    GetClassNameW(frame_, name, 32);
+    bool pageShown = false;
+    EnumChildWindows(frame_, FindShownPage, reinterpret_cast<LPARAM>(&pageShown));
+    fwprintf(stderr, L"frame driver: %p of class %ls, caption \"%ls\", visible %d, a page shown %d, desktop %p of %p\n",
+             static_cast<void*>(frame_), name, DialogWatcher::Text(frame_).c_str(), IsWindowVisible(frame_),
+             pageShown, static_cast<void*>(GetThreadDesktop(GetCurrentThreadId())),
+             static_cast<void*>(GetThreadDesktop(frameThread_)));
+}
+
+bool FrameDriver::Ready() const {
+    bool pageShown = false;
+    EnumChildWindows(frame_, FindShownPage, reinterpret_cast<LPARAM>(&pageShown));
+    return pageShown && GetWindowTextLengthW(frame_) > 0;
+}
 
 HWND FrameDriver::Control(int id) const {
     Search search{id, nullptr};

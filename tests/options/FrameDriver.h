@@ -37,11 +37,17 @@ public:
     // The window with the keyboard focus on the frame's thread.
     HWND Focus() const;
 
-    // After the script: whether the frame came and every wait succeeded.
-    bool Succeeded() const { return succeeded_; }
+    // Once the frame has returned: waits for the script to end, then tells
+    // whether the frame came and every wait succeeded.
+    bool Succeeded();
 
 private:
     static constexpr UINT Marker = WM_APP + 7;
+    // The frame has its caption and shows a page.
+    bool Ready() const;
+    // What the driver saw of a frame that never became ready.
+    void Describe() const;
+    void Finish();
 
     Script script_;
     const DWORD frameThread_;

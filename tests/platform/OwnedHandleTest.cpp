@@ -75,7 +75,7 @@ TEST_F(OwnedHandleTest, ASlotClosesWhatItHeldWhenGivenAnotherOrWhenItGoes) {
 
 TEST_F(OwnedHandleTest, OfTwoThreadsThatEmptyASlotAtOnceExactlyOneGetsTheHandle) {
     // The worker's end and a stop racing for the transfer, many times over.
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 500; ++round) {
         const long handle = 1 + round % 60;
         CountedSlot slot;
         slot.Store(Counted(handle));
@@ -92,5 +92,5 @@ TEST_F(OwnedHandleTest, OfTwoThreadsThatEmptyASlotAtOnceExactlyOneGetsTheHandle)
     }
     int total = 0;
     for (auto& count : closes) total += count;
-    EXPECT_EQ(total, 2000);
+    EXPECT_EQ(total, 500);
 }

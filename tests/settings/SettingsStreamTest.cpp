@@ -128,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStream{"length_three_odd", Version + U32(3) + Bytes{'a', 0, 0} + Numbers, Never, true, u"a", 300000, 7000, -10, 23},
         BrokenStream{"no_terminator", Version + U32(4) + Utf16(u"ab", false) + Numbers, Never, true, u"ab", 300000, 7000, -10, 24},
         BrokenStream{"text_ends_at_first_zero", Version + U32(8) + Utf16(std::u16string_view(u"a\0b", 3)) + Numbers, Never, true, u"a", 300000, 7000, -10, 28},
-        BrokenStream{"huge_length", Version + U32(0xFFFFFFFF) + Utf16(u"abc") + Numbers, Never, false, u"", 111, 222, 3, 8 + 8 + 12 - 4},
+        // A list longer than the cap is not read at all.
+        BrokenStream{"huge_length", Version + U32(0xFFFFFFFF) + Utf16(u"abc") + Numbers, Never, false, u"", 111, 222, 3, 4},
+        BrokenStream{"length_past_the_cap", Version + U32(MaxFeedListBytes + 2) + Utf16(u"abc") + Numbers, Never, false, u"", 111, 222, 3, 4},
         BrokenStream{"truncated_list", Version + U32(8) + Utf16(u"a"), Never, false, u"", 111, 222, 3, 12 - 4},
         BrokenStream{"ends_after_list", Version + U32(4) + Utf16(u"a"), Never, true, u"a", 111, 222, 3, 12},
         BrokenStream{"ends_inside_refresh", Version + U32(4) + Utf16(u"a") + Bytes{1, 2}, Never, true, u"a", 111, 222, 3, 14},
@@ -138,6 +140,39 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStream{"read_fails_in_list", Version + U32(4) + Utf16(u"a") + Numbers, 10, false, u"", 111, 222, 3, 4},
         BrokenStream{"read_fails_in_delay", Version + U32(4) + Utf16(u"a") + Numbers, 17, false, u"", 300000, 222, 3, 16}),
     [](const testing::TestParamInfo<BrokenStream>& info) { return std::string(info.param.name); });
+
+// A stream that really delivers what a length field of almost 4 GiB promises.
+class EndlessListStream final : public ByteStream {
+public:
+    uint64_t delivered = 0;
+    int32_t Read(void* buffer, uint32_t size, uint32_t& bytesRead) override {
+        static const Bytes header = Version + U32(0xFFFFFFFE);
+        auto* out = static_cast<unsigned char*>(buffer);
+        for (uint32_t i = 0; i < size; ++i, ++delivered) out[i] = delivered < header.size() ? header[delivered] : 'a';
+        bytesRead = size;
+        return 0;
+    }
+    int32_t Write(const void*, uint32_t) override { return -1; }
+    int32_t SeekRelative(int64_t) override { return 0; }
+};
+
+TEST(SettingsStream, AListPastTheCapFailsTheLoadWithoutReadingIt) {
+    EndlessListStream stream;
+    FeedSettings settings = Previous();
+    EXPECT_FALSE(LoadSettings(stream, settings));
+    EXPECT_EQ(stream.delivered, 8u);
+    EXPECT_EQ(settings.FeedList, DefaultFeedUrl());
+    EXPECT_EQ(settings.RefreshPeriod, 111);
+}
+
+TEST(SettingsStream, AListAtTheCapLoads) {
+    const std::u16string list(MaxFeedListBytes / 2 - 1, u'u');
+    MemoryByteStream stream(Version + U32(MaxFeedListBytes) + Utf16(list) + Numbers);
+    FeedSettings settings = Previous();
+    EXPECT_TRUE(LoadSettings(stream, settings));
+    EXPECT_EQ(settings.FeedList, list);
+    EXPECT_EQ(settings.Speed, -10);
+}
 
 // Random streams, most with a plausible header so that the deeper paths run.
 TEST(SettingsStream, SurvivesRandomStreams) {

@@ -26,6 +26,7 @@ const char* Reason(int status) {
     case 200: return "OK";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 307: return "Temporary Redirect";
     case 404: return "Not Found";
     default: return "Status";
     }
@@ -127,7 +128,7 @@ void LoopbackHttpServer::Serve(SOCKET socket) {
             std::lock_guard<std::mutex> guard(mutex_);
             requests_.push_back(path);
         }
-        Exchange exchange(*this, socket, path);
+        Exchange exchange(*this, socket, path, request.substr(0, request.find("\r\n\r\n")));
         handler_(exchange);
     }
     std::lock_guard<std::mutex> guard(mutex_);

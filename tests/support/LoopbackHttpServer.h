@@ -21,6 +21,8 @@ public:
     class Exchange {
     public:
         const std::string& Path() const { return path_; }
+        // The request line and headers as received.
+        const std::string& Head() const { return head_; }
         // False once the peer has gone or the server is stopping.
         bool Send(std::string_view bytes);
         // Waits; false when the server began to stop meanwhile.
@@ -28,11 +30,12 @@ public:
 
     private:
         friend class LoopbackHttpServer;
-        Exchange(LoopbackHttpServer& server, SOCKET socket, std::string path)
-            : server_(server), socket_(socket), path_(std::move(path)) {}
+        Exchange(LoopbackHttpServer& server, SOCKET socket, std::string path, std::string head)
+            : server_(server), socket_(socket), path_(std::move(path)), head_(std::move(head)) {}
         LoopbackHttpServer& server_;
         SOCKET socket_;
         std::string path_;
+        std::string head_;
     };
     using Handler = std::function<void(Exchange&)>;
 

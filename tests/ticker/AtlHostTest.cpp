@@ -145,7 +145,7 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
         ASSERT_GT(textWidth, 200);
         PixelCapture strip;
         StripReading reading;
-        PumpMessagesUntil(
+        const bool entered = PumpMessagesUntil(
             [&] {
                 strip = PixelCapture::OfWindow(frame);
                 reading = Read(strip);
@@ -153,6 +153,7 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
                        reading.last - reading.first > textWidth / 2;
             },
             TimeBudget::Arrival());
+        EXPECT_TRUE(entered) << "text at " << reading.first << ".." << reading.last << " of " << textWidth;
         ASSERT_EQ(strip.Width(), Width);
         EXPECT_TRUE(reading.rowsExact);
         ASSERT_GE(reading.first, 0);
@@ -168,7 +169,8 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
                 reading = Read(PixelCapture::OfWindow(frame));
                 return reading.first < before - 3;
             },
-            TimeBudget::Arrival()));
+            TimeBudget::Arrival()))
+            << "text at " << reading.first << ".." << reading.last << ", was at " << before;
         EXPECT_TRUE(reading.rowsExact);
 
         gadget.Reset();

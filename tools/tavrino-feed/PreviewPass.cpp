@@ -85,7 +85,7 @@ public:
         return list;
     }
 
-    std::optional<FeedBody> DownloadFeed(TransferControl& control, const std::u16string& index) override {
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
         current_ = std::stoul(std::string(index.begin(), index.end()));
         const std::u16string& source = sources_[current_];
         std::optional<FeedBody> body = IsUrl(source) ? real_->DownloadFeed(control, source) : ReadFeedFile(source);
@@ -93,7 +93,7 @@ public:
         return body;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    void ExtractItems(TransferControl& control, IXMLDOMDocument* document, const std::u16string& text,
+    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                       std::vector<FeedMessage>& passList) override {
         const size_t before = passList.size();
         real_->ExtractItems(control, document, text, passList);
