@@ -98,7 +98,8 @@ void FrameCosts() {
         while (control->ScrollOffset() < std::min(width, 60)) control->OnDraw(dc.Get(), bounds);
         ComPtr<IContextMenu> menu;
         gadget.As(IID_IContextMenu, menu);
-        CMINVOKECOMMANDINFO pause{sizeof(CMINVOKECOMMANDINFO)};
+        CMINVOKECOMMANDINFO pause{};
+        pause.cbSize = sizeof(pause);
         menu->InvokeCommand(&pause);
         const double kept = Cost([&] { control->OnDraw(dc.Get(), bounds); });
         LOGFONTW logical{};

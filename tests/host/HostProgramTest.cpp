@@ -1,10 +1,11 @@
 // The host program as a person runs it: started with its options, driven
 // through its window, ended through its menu or the keyboard, restarted.
+// The server brings winsock2.h, which must come before windows.h.
+#include "tests/support/LoopbackHttpServer.h"
 #include "settings/SettingsStream.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/settings/MemoryByteStream.h"
 #include "tests/support/ComApartment.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TimeBudget.h"
 #include "tools/tavrino-host/HostSettings.h"
 #include "tools/tavrino-host/HostWindow.h"
@@ -265,11 +266,17 @@ TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
         if (c.File) WriteBytes(path, *c.File);
         HostRun run(place, {L"--settings", path, L"--exit-after", L"1"});
         ASSERT_EQ(run.Wait(), 0u) << run.Errors();
-        if (c.Says) EXPECT_NE(run.Errors().find(c.Says), std::string::npos) << run.Errors();
-        if (c.KeptAside) EXPECT_EQ(ReadBytes(path + L".unreadable"), *c.File);
+        if (c.Says) {
+            EXPECT_NE(run.Errors().find(c.Says), std::string::npos) << run.Errors();
+        }
+        if (c.KeptAside) {
+            EXPECT_EQ(ReadBytes(path + L".unreadable"), *c.File);
+        }
         // At exit the host saved what the gadget had: a whole file again.
         ASSERT_TRUE(SavedSettings(path));
-        if (std::string(c.Name) == "a whole file") EXPECT_EQ(ReadBytes(path), whole);
+        if (std::string(c.Name) == "a whole file") {
+            EXPECT_EQ(ReadBytes(path), whole);
+        }
     }
 
     // A place where nothing can be written: the gadget still runs, the host says so and exits 1.

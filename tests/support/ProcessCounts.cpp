@@ -26,7 +26,11 @@ const WineGdiEntry* WineGdiTable() {
 #else
     constexpr size_t PebOffset = 0x30, TableOffset = 0x94;
 #endif
+    // GCC takes the segment read inside NtCurrentTeb for an array access at address 0.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     const auto* teb = reinterpret_cast<const char*>(NtCurrentTeb());
+#pragma GCC diagnostic pop
     const auto* peb = *reinterpret_cast<const char* const*>(teb + PebOffset);
     return *reinterpret_cast<const WineGdiEntry* const*>(peb + TableOffset);
 }

@@ -12,11 +12,12 @@
 // a window of its own. Then SetExtent and SetObjectRects on each resize;
 // Close(OLECLOSE_NOSAVE) and SetClientSite(NULL) when its window goes. It
 // never asks for IQuickActivate, IOleControl, IViewObject or IDataObject.
+// The server brings winsock2.h, which must come before windows.h.
+#include "tests/support/LoopbackHttpServer.h"
 #include "kit/Bstr.h"
 #include "kit/ComPtr.h"
 #include "resources/TavrinoLib.h"
 #include "tests/support/DrawingTarget.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PixelCapture.h"
 #include "tests/support/ServerModule.h"
@@ -145,15 +146,20 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
         ASSERT_GT(textWidth, 200);
         PixelCapture strip;
         StripReading reading;
+        // What the wait saw, for a failure's message.
+        int captures = 0, leftmost = Width, rightmost = -1;
         const bool entered = PumpMessagesUntil(
             [&] {
                 strip = PixelCapture::OfWindow(frame);
                 reading = Read(strip);
+                ++captures;
+                if (reading.first >= 0) leftmost = std::min(leftmost, reading.first), rightmost = std::max(rightmost, reading.first);
                 return reading.first >= 0 && reading.first < Width - textWidth - 20 &&
                        reading.last - reading.first > textWidth / 2;
             },
             TimeBudget::Arrival());
-        EXPECT_TRUE(entered) << "text at " << reading.first << ".." << reading.last << " of " << textWidth;
+        EXPECT_TRUE(entered) << "text at " << reading.first << ".." << reading.last << " of " << textWidth << "; in "
+                             << captures << " captures it began between " << leftmost << " and " << rightmost;
         ASSERT_EQ(strip.Width(), Width);
         EXPECT_TRUE(reading.rowsExact);
         ASSERT_GE(reading.first, 0);

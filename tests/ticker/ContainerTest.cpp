@@ -58,14 +58,17 @@ TEST_P(RepaintRequest, GoesThroughTheChannelOfTheActivationState) {
         EXPECT_GE(container.Count(request), 4);
         // Nothing but the repaint requests reaches the site while the text moves.
         for (const std::string& call : container.Calls())
-            if (call.rfind("InvalidateRect", 0) == 0 || call.rfind("OnViewChange", 0) == 0) EXPECT_EQ(call, request);
+            if (call.rfind("InvalidateRect", 0) == 0 || call.rfind("OnViewChange", 0) == 0) {
+                EXPECT_EQ(call, request);
+            }
     } else {
         EXPECT_EQ(container.Count("InvalidateRect"), 0);
         EXPECT_EQ(container.Count("OnViewChange"), 0);
     }
 
     auto menu = As<IContextMenu>(IID_IContextMenu);
-    CMINVOKECOMMANDINFO pause{sizeof(CMINVOKECOMMANDINFO)};
+    CMINVOKECOMMANDINFO pause{};
+    pause.cbSize = sizeof(pause);
     ASSERT_EQ(menu->InvokeCommand(&pause), S_OK);
     PumpQuietly(container);
     container.ClearCalls();
@@ -394,7 +397,8 @@ TEST_F(Container, ViewAndObjectAnswerAsAStandardControl) {
 
 TEST_F(Container, ControlAndActiveObjectAnswerAsAControlWithoutKeys) {
     auto oleControl = As<IOleControl>(IID_IOleControl);
-    CONTROLINFO info{sizeof(CONTROLINFO)};
+    CONTROLINFO info{};
+    info.cb = sizeof(info);
     EXPECT_EQ(oleControl->GetControlInfo(&info), E_NOTIMPL);
     EXPECT_EQ(oleControl->OnAmbientPropertyChange(DISPID_UNKNOWN), S_OK);
     EXPECT_EQ(oleControl->FreezeEvents(TRUE), S_OK);

@@ -131,7 +131,8 @@ TEST_F(Pointer, ADoubleClickOpensOnceAndAPausedMessageStillOpens) {
     container.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 8));
     container.Send(WM_LBUTTONUP, 0, MAKELPARAM(40, 8));
     auto menu = As<IContextMenu>(IID_IContextMenu);
-    CMINVOKECOMMANDINFO pause{sizeof(CMINVOKECOMMANDINFO)};
+    CMINVOKECOMMANDINFO pause{};
+    pause.cbSize = sizeof(pause);
     ASSERT_EQ(menu->InvokeCommand(&pause), S_OK);
     Show(u"http://example.com/paused", u"paused");
     Press();
@@ -159,7 +160,9 @@ TEST_P(Cursor, IsTheHandOnlyOverAMessageWithALink) {
     bool handled = false;
     const LRESULT result = container.Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(container.ControlWindow()),
                                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), &handled);
-    if (mode == TestContainer::Mode::Windowless) EXPECT_EQ(handled, c.hand);
+    if (mode == TestContainer::Mode::Windowless) {
+        EXPECT_EQ(handled, c.hand);
+    }
     if (c.hand) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
@@ -196,7 +199,8 @@ TEST_F(GadgetFixture, TheMenuHoldsPauseWhichToggles) {
     EXPECT_EQ(MenuText(popup.Get(), 100), L"Pause");
     EXPECT_EQ(GetMenuState(popup.Get(), 100, MF_BYCOMMAND) & MF_CHECKED, 0u);
 
-    CMINVOKECOMMANDINFO command{sizeof(CMINVOKECOMMANDINFO)};
+    CMINVOKECOMMANDINFO command{};
+    command.cbSize = sizeof(command);
     ASSERT_EQ(menu->InvokeCommand(&command), S_OK);
     EXPECT_TRUE(control->Paused());
     const MenuHandle paused(CreatePopupMenu());

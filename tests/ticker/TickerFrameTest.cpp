@@ -49,8 +49,12 @@ void ExpectStrip(const PixelCapture& pixels, int left, int top, int width, int t
     }
     EXPECT_EQ(wrong, 0);
     // A text of which ten columns or more show leaves some of its pixels.
-    if (std::min(textLeft + textWidth, width) - std::max(textLeft, 0) >= 10) EXPECT_GT(textPixels, 0);
-    if (textWidth == 0) EXPECT_EQ(textPixels, 0);
+    if (std::min(textLeft + textWidth, width) - std::max(textLeft, 0) >= 10) {
+        EXPECT_GT(textPixels, 0);
+    }
+    if (textWidth == 0) {
+        EXPECT_EQ(textPixels, 0);
+    }
 }
 
 struct FrameCase {
@@ -79,7 +83,9 @@ TEST_P(FrameCases, ComposeTheStripAndPlaceTheText) {
         for (int x = 0; x < c.targetWidth; ++x) {
             const bool inside = x >= c.stripLeft && x < c.stripLeft + c.stripWidth && y >= c.stripTop &&
                                 y < c.stripTop + (c.bounds.bottom - c.bounds.top);
-            if (!inside) ASSERT_EQ(pixels.At(x, y), DrawingTarget::Untouched) << x << "," << y;
+            if (!inside) {
+                ASSERT_EQ(pixels.At(x, y), DrawingTarget::Untouched) << x << "," << y;
+            }
         }
     }
     EXPECT_EQ(control->ScrollOffset(), c.offset + 1);
@@ -115,7 +121,8 @@ TEST_F(TickerFrames, APausedRepaintDoesNotMove) {
     const RECT bounds{0, 0, 300, 16};
     Advance(target.Dc(), bounds, 90);
     auto menu = As<IContextMenu>(IID_IContextMenu);
-    CMINVOKECOMMANDINFO pause{sizeof(CMINVOKECOMMANDINFO)};
+    CMINVOKECOMMANDINFO pause{};
+    pause.cbSize = sizeof(pause);
     ASSERT_EQ(menu->InvokeCommand(&pause), S_OK);
     ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
     const PixelCapture first = target.Capture();
@@ -189,7 +196,9 @@ TEST_F(TickerFrames, KeepsOneImageAcrossSizesAndFormats) {
     ASSERT_NE(objects, 0u);
     for (int i = 0; i < 50; ++i) {
         ASSERT_EQ(Draw(wide.Dc(), i % 2 ? small : large), S_OK);
-        if (i % 10 == 0) ASSERT_EQ(Draw(mono.Get(), small), S_OK);
+        if (i % 10 == 0) {
+            ASSERT_EQ(Draw(mono.Get(), small), S_OK);
+        }
     }
     ASSERT_EQ(Draw(wide.Dc(), small), S_OK);
     EXPECT_EQ(ProcessGdiObjectCount(), objects);
