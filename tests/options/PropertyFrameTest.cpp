@@ -51,8 +51,12 @@ protected:
         gadget->put_DelayBetweenFeeds(4);
         Bstr list(AsWide(server.Url("/a")));
         gadget->put_FeedURLs(list.Get());
-        // The worker's first pass, before anyone opens the frame.
-        EXPECT_TRUE(notices.PumpUntil([&] { return server.Requests().size() == 1; }, TimeBudget::Arrival()));
+        // The worker's first pass, before anyone opens the frame: over once the
+        // feed's message is shown, and with it the transfer's thread, which
+        // holds a module lock of its own while it runs.
+        auto* control = static_cast<TavrinoGadget*>(gadget.Get());
+        EXPECT_TRUE(notices.PumpUntil([&] { return control->CurrentMessage().Text.View() == u"/a"; }, TimeBudget::Arrival()));
+        EXPECT_EQ(server.Requests().size(), 1u);
     }
 
     // What the control's properties verb and a host do: the control's pages in the kit's frame.

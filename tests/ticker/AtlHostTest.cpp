@@ -158,8 +158,12 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
                        reading.last - reading.first > textWidth / 2;
             },
             TimeBudget::Arrival());
+        RECT ownRect{};
+        GetWindowRect(own, &ownRect);
         EXPECT_TRUE(entered) << "text at " << reading.first << ".." << reading.last << " of " << textWidth << "; in "
-                             << captures << " captures it began between " << leftmost << " and " << rightmost;
+                             << captures << " captures it began between " << leftmost << " and " << rightmost
+                             << "; the control's window at " << ownRect.left << "," << ownRect.top << " to "
+                             << ownRect.right << "," << ownRect.bottom;
         ASSERT_EQ(strip.Width(), Width);
         EXPECT_TRUE(reading.rowsExact);
         ASSERT_GE(reading.first, 0);
