@@ -1,5 +1,6 @@
 #include "tools/tavrino-host/HostSite.h"
 #include "tools/tavrino-host/HostFrame.h"
+#include "platform/WindowDc.h"
 #include <cwchar>
 
 namespace {
@@ -129,10 +130,9 @@ STDMETHODIMP HostSite::GetExtendedControl(IDispatch** control) {
 // The container's coordinates are pixels of the screen's resolution.
 STDMETHODIMP HostSite::TransformCoords(POINTL* himetric, POINTF* container, DWORD flags) {
     if (himetric == nullptr || container == nullptr) return E_POINTER;
-    HDC screen = GetDC(nullptr);
-    const double dpiX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    const double dpiY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
+    const WindowDc screen(nullptr);
+    const double dpiX = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
+    const double dpiY = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     if (flags & XFORMCOORDS_HIMETRICTOCONTAINER) {
         container->x = static_cast<float>(himetric->x * dpiX / HimetricPerInch);
         container->y = static_cast<float>(himetric->y * dpiY / HimetricPerInch);

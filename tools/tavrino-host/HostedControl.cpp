@@ -1,5 +1,7 @@
 #include "tools/tavrino-host/HostedControl.h"
 #include "kit/Bstr.h"
+#include "kit/TaskMemory.h"
+#include "platform/WindowDc.h"
 #include "platform/WideText.h"
 #include "resources/TavrinoLib.h"
 #include "settings/FeedList.h"
@@ -10,10 +12,9 @@ namespace {
 
 // Pixels to the 0.01 mm units of OLE extents, at the screen's resolution.
 SIZEL HimetricOf(const RECT& rect) {
-    HDC screen = GetDC(nullptr);
-    const int dpiX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    const int dpiY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
+    const WindowDc screen(nullptr);
+    const int dpiX = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
+    const int dpiY = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     return SIZEL{MulDiv(rect.right - rect.left, 2540, dpiX), MulDiv(rect.bottom - rect.top, 2540, dpiY)};
 }
 
@@ -160,11 +161,11 @@ HRESULT HostedControl::ShowPages(HWND owner, PropertyFrameFunction frame) const 
     CAUUID pages{};
     HRESULT result = specify->GetPages(&pages);
     if (FAILED(result)) return result;
+    const TaskMemory<GUID> pageList(pages.pElems);
     ComPtr<IUnknown> unknown = As<IUnknown>(IID_IUnknown);
     IUnknown* objects[] = {unknown.Get()};
     if (pages.cElems > 0)
-        result = frame(owner, 0, 0, L"Tavrino", 1, objects, pages.cElems, pages.pElems, GetUserDefaultLCID(), 0, nullptr);
-    CoTaskMemFree(pages.pElems);
+        result = frame(owner, 0, 0, L"Tavrino", 1, objects, pages.cElems, pageList.Get(), GetUserDefaultLCID(), 0, nullptr);
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "tools/tavrino-host/SettingsFile.h"
+#include "kit/TaskMemory.h"
 #include "platform/UniqueHandle.h"
 #include <shlobj.h>
 #include <algorithm>
@@ -41,11 +42,10 @@ bool WriteWhole(HANDLE file, const std::vector<unsigned char>& bytes) {
 }  // namespace
 
 std::wstring SettingsFile::DefaultPath(std::wstring& error) {
-    PWSTR folder = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
+    TaskMemory<wchar_t> folder;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, folder.Put());
     std::wstring path;
-    if (SUCCEEDED(result) && folder) path = std::wstring(folder) + L"\\Tavrino\\Tavrino.settings";
-    CoTaskMemFree(folder);
+    if (SUCCEEDED(result) && folder) path = std::wstring(folder.Get()) + L"\\Tavrino\\Tavrino.settings";
     if (path.empty()) error = L"the application data folder is not known; the settings will not be kept";
     return path;
 }
