@@ -163,7 +163,8 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
         EXPECT_TRUE(entered) << "text at " << reading.first << ".." << reading.last << " of " << textWidth << "; in "
                              << captures << " captures it began between " << leftmost << " and " << rightmost
                              << "; the control's window at " << ownRect.left << "," << ownRect.top << " to "
-                             << ownRect.right << "," << ownRect.bottom;
+                             << ownRect.right << "," << ownRect.bottom << "; the feed server saw "
+                             << feeds.Requests().size() << " requests";
         ASSERT_EQ(strip.Width(), Width);
         EXPECT_TRUE(reading.rowsExact);
         ASSERT_GE(reading.first, 0);
