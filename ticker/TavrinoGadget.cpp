@@ -201,6 +201,41 @@ STDMETHODIMP TavrinoGadget::put_SpeechSpeed(INT speed) {
     return S_OK;
 }
 
+// ITavrinoGadget2 -----------------------------------------------------------
+// Not yet served: each feed's last result and the pause while pointing.
+
+STDMETHODIMP TavrinoGadget::get_FeedCount(LONG* count) {
+    if (count != nullptr) *count = 0;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP TavrinoGadget::get_FeedAddress(LONG, BSTR* address) {
+    if (address != nullptr) *address = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP TavrinoGadget::get_FeedOutcome(LONG, BSTR* outcome) {
+    if (outcome != nullptr) *outcome = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP TavrinoGadget::get_FeedTime(LONG, DATE* time) {
+    if (time != nullptr) *time = 0;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP TavrinoGadget::get_FeedMessageCount(LONG, LONG* count) {
+    if (count != nullptr) *count = 0;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP TavrinoGadget::get_PauseWhilePointing(VARIANT_BOOL* on) {
+    if (on != nullptr) *on = VARIANT_FALSE;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP TavrinoGadget::put_PauseWhilePointing(VARIANT_BOOL) { return E_NOTIMPL; }
+
 // IObjectWithSite -----------------------------------------------------------
 
 STDMETHODIMP TavrinoGadget::SetSite(IUnknown* site) {

@@ -41,12 +41,13 @@ inline constexpr UINT WM_TICKER_APPLY = 32769;
 // kit's pieces, which share the control state.
 class TavrinoGadget final
     : public implements<TavrinoGadget, dual<ITavrinoGadget, TavrinoTypeLibrary>, via<IDispatch, ITavrinoGadget>,
+                        dual<ITavrinoGadget2, TavrinoTypeLibrary>,
                         IObjectWithSite, IPersistStreamInit, ISpecifyPropertyPages, via<IPersist, IPersistStreamInit>,
                         IPluginCommandSink, view_object<TavrinoGadget>, via<IViewObject2, view_object<TavrinoGadget>>,
                         via<IViewObject, view_object<TavrinoGadget>>, in_place_object<TavrinoGadget>,
                         via<IOleInPlaceObject, in_place_object<TavrinoGadget>>,
                         via<IOleWindow, in_place_object<TavrinoGadget>>, in_place_active_object<TavrinoGadget>,
-                        ole_control<TavrinoGadget>, ole_object<TavrinoGadget>, supports_error_info<ITavrinoGadget>,
+                        ole_control<TavrinoGadget>, ole_object<TavrinoGadget>, supports_error_info<ITavrinoGadget, ITavrinoGadget2>,
                         quick_activate<TavrinoGadget>, data_object<TavrinoGadget>,
                         via<IProvideClassInfo, IProvideClassInfo2>, provides_class_info<TavrinoGadget, TavrinoTypeLibrary>,
                         IContextMenu>,
@@ -71,6 +72,15 @@ public:
     STDMETHODIMP put_DelayBetweenFeeds(INT seconds) override;
     STDMETHODIMP get_SpeechSpeed(INT* speed) override;
     STDMETHODIMP put_SpeechSpeed(INT speed) override;
+
+    // ITavrinoGadget2
+    STDMETHODIMP get_FeedCount(LONG* count) override;
+    STDMETHODIMP get_FeedAddress(LONG index, BSTR* address) override;
+    STDMETHODIMP get_FeedOutcome(LONG index, BSTR* outcome) override;
+    STDMETHODIMP get_FeedTime(LONG index, DATE* time) override;
+    STDMETHODIMP get_FeedMessageCount(LONG index, LONG* count) override;
+    STDMETHODIMP get_PauseWhilePointing(VARIANT_BOOL* on) override;
+    STDMETHODIMP put_PauseWhilePointing(VARIANT_BOOL on) override;
 
     // IObjectWithSite
     STDMETHODIMP SetSite(IUnknown* site) override;
