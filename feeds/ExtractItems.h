@@ -1,5 +1,6 @@
 #pragma once
 #include "feeds/FeedMessage.h"
+#include "feeds/FeedOutcome.h"
 #include <string_view>
 #include <vector>
 
@@ -16,5 +17,7 @@ inline constexpr long MaxFeedElementDepth = 256;
 // entities would expand past the limit, adds nothing. The parse and the item
 // query are blocking calls of the scope, and the item loop ends at a stop; the
 // parsed document is emptied again before it returns, also after a stop.
-void ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
-                  std::vector<FeedMessage>& passList);
+// Returns what the parse found: read (with the format), not well-formed (with
+// the parser's line and column), not a feed, no usable items, too large.
+FeedOutcome ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                         std::vector<FeedMessage>& passList);

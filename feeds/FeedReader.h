@@ -33,6 +33,8 @@ public:
     // stays stopped with an empty store, and a later Restart may succeed.
     bool Restart(std::u16string_view feedList) noexcept;
     FeedMessage NextMessage() { return store_.NextMessage(); }
+    // Each feed of the current list with its last result, in list order.
+    std::vector<FeedStatus> FeedStatuses() { return store_.Statuses(); }
 
     // Milliseconds between passes; read by the worker each time it begins a wait.
     std::atomic<int32_t> RefreshPeriod{1800000};
@@ -47,7 +49,7 @@ public:
 private:
     // True when the worker was let go rather than waited for.
     bool StopWorker() noexcept;
-    void StartWorker(std::u16string_view feedList);
+    void StartWorker(std::vector<std::u16string> urls);
 
     MessageStore store_;
     const HWND notifyWindow_;

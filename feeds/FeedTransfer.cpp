@@ -49,16 +49,19 @@ bool FeedTransfer::Outstanding(const std::u16string& url) {
 
 void FeedTransfer::Run() {
     std::optional<FeedBody> body;
+    FeedOutcome outcome;
     try {
-        body = FetchBody(*this, url_, limits_);
+        body = FetchBody(*this, url_, limits_, outcome);
     } catch (const std::bad_alloc&) {
         // A body too large for memory is no body.
+        outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
     }
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
     done_ = true;
     if (abandoned_) return;  // nobody wants the body; it goes with this thread
     body_ = std::move(body);
+    outcome_ = std::move(outcome);
     SetEvent(finished_.Get());
 }
 

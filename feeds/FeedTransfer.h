@@ -1,6 +1,7 @@
 #pragma once
 #include "feeds/DownloadLimits.h"
 #include "feeds/FeedBody.h"
+#include "feeds/FeedOutcome.h"
 #include "feeds/TransferControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
@@ -30,6 +31,9 @@ public:
     HANDLE Finished() const { return finished_.Get(); }
     // The result, once Finished is signalled.
     std::optional<FeedBody> TakeBody() { return std::move(body_); }
+    // What the transfer told about the feed, once Finished is signalled;
+    // NotYetRead when it had nothing to tell.
+    const FeedOutcome& Outcome() const { return outcome_; }
     // Gives the transfer up; false when it had finished already (its result
     // is then there). After a true answer the transfer owns itself.
     bool Abandon();
@@ -49,6 +53,7 @@ private:
     const UniqueHandle finished_;
     InternetHandleSlot slot_;
     std::optional<FeedBody> body_;
+    FeedOutcome outcome_;
     std::atomic<bool> abandoned_{false};  // changed under the registry's lock
     bool done_ = false;                   // guarded by the registry's lock
 };

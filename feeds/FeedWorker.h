@@ -6,6 +6,7 @@
 #include "platform/UniqueHandle.h"
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     HANDLE StopEvent() const override { return stopEvent_.Get(); }
     bool EnterBlocking(bool evenAfterStop) override;
     void LeaveBlocking() noexcept override { inBlockingCall_.store(false); }
+    void Report(const FeedOutcome& outcome) override;
 
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
@@ -40,7 +42,10 @@ public:
     bool InBlockingCall() const { return inBlockingCall_.load(); }
 
 private:
-    void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList);
+    void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList, std::vector<FeedStatus>& statuses);
+    // One feed's steps; its messages go to the pass list. False when a stop ended them.
+    bool FetchFeed(const std::u16string& url, IXMLDOMDocument* document, std::vector<FeedMessage>& passList,
+                   FeedStatus& status);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;
@@ -48,4 +53,6 @@ private:
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
+    // The last report of the step that runs (worker thread only).
+    std::optional<FeedOutcome> reported_;
 };

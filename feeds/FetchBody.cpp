@@ -1,5 +1,6 @@
 #include "feeds/FetchBody.h"
 #include "feeds/TransferControl.h"
+#include "feeds/TransferErrorOutcome.h"
 #include "platform/DebugOutput.h"
 #include "platform/InternetHandle.h"
 #include "platform/WideText.h"
@@ -33,11 +34,13 @@ bool IsHttp(const std::wstring& url) {
 
 enum class Answer { Body, Redirect, Refused };
 
-// A redirect answer gives the absolute URL it points to in next.
-Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next) {
+// A redirect answer gives the absolute URL it points to in next; an error
+// status is told in the outcome, and its body is read like any other.
+Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next, FeedOutcome& outcome) {
     DWORD status = 0, size = sizeof status;
     if (!HttpQueryInfoW(handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
         return Answer::Body;  // not HTTP: the body is all there is
+    if (status >= 400) outcome = FeedOutcome::Status(status);
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return Answer::Body;
     wchar_t location[INTERNET_MAX_URL_LENGTH];
     size = sizeof location;
@@ -56,11 +59,16 @@ void Report(TransferControl& control, const char* text) {
     if (!control.StopRequested()) DebugOutputNarrow(text);
 }
 
+// The outcome of the platform's last error.
+FeedOutcome LastErrorOutcome() { return TransferErrorOutcome(GetLastError()); }
+
 }  // namespace
 
-std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string& url, const DownloadLimits& limits) {
+std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string& url, const DownloadLimits& limits,
+                                  FeedOutcome& outcome) {
     const InternetHandle root(InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
+        outcome = LastErrorOutcome();
         if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
         return std::nullopt;
     }
@@ -78,15 +86,18 @@ std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string
         if (!control.Blocking([&] { handle = InternetOpenUrlW(root.Get(), current.c_str(), nullptr, 0, OpenFlags, 0); }))
             return std::nullopt;
         if (!handle) {
+            outcome = LastErrorOutcome();
             Report(control, "InternetConnectA failed\n");
             return std::nullopt;
         }
         transfer.Store(InternetHandle(handle));
         if (control.StopRequested()) return std::nullopt;
         std::wstring next;
-        const Answer answer = Examine(handle, current, next);
+        const Answer answer = Examine(handle, current, next, outcome);
         if (answer == Answer::Body) break;
         if (answer == Answer::Refused || redirects == limits.maxRedirects) {
+            outcome = FeedOutcome::Of(answer == Answer::Refused ? FeedOutcomeKind::RefusedRedirect
+                                                                : FeedOutcomeKind::TooManyRedirects);
             Report(control, "InternetConnectA failed\n");
             return std::nullopt;
         }
@@ -103,16 +114,23 @@ std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string
         // transfer up has closed it, the read fails at once.
         if (!control.Blocking([&] { read = InternetReadFile(handle, chunk, ReadChunk, &count); })) break;
         if (!read) {
+            outcome = LastErrorOutcome();
+            if (outcome.kind == FeedOutcomeKind::TransferFailed) outcome = FeedOutcome::Of(FeedOutcomeKind::ConnectionLost);
             Report(control, "InternetReadFile failed\n");
             return std::nullopt;
         }
         if (count == 0 || control.StopRequested()) break;
         if (count > limits.maxBodyLength - body.Length()) {
+            outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
             Report(control, "InternetReadFile failed\n");
             return std::nullopt;
         }
         body.Append(chunk, count);
     }
-    if (control.StopRequested() || body.Length() == 0) return std::nullopt;
+    if (control.StopRequested()) return std::nullopt;
+    if (body.Length() == 0) {
+        if (outcome.kind != FeedOutcomeKind::HttpStatus) outcome = FeedOutcome::Of(FeedOutcomeKind::EmptyAnswer);
+        return std::nullopt;
+    }
     return body;
 }

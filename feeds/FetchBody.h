@@ -1,6 +1,7 @@
 #pragma once
 #include "feeds/DownloadLimits.h"
 #include "feeds/FeedBody.h"
+#include "feeds/FeedOutcome.h"
 #include <optional>
 #include <string>
 
@@ -14,4 +15,7 @@ class TransferControl;
 // from or written to the cache. The URL handle is kept in the control's
 // CurrentTransfer while it is open, so that whoever gives the transfer up can
 // close it. A transfer that was given up says nothing more on the debug output.
-std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string& url, const DownloadLimits& limits);
+// The outcome tells why nothing came, and an error status also when its body
+// came; it is left alone for a plain body.
+std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string& url, const DownloadLimits& limits,
+                                  FeedOutcome& outcome);

@@ -19,7 +19,7 @@ public:
     }
     void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                       std::vector<FeedMessage>& passList) override {
-        ::ExtractItems(control, document, text, passList);
+        control.Report(::ExtractItems(control, document, text, passList));
     }
 
 private:

@@ -64,10 +64,12 @@ protected:
     std::optional<FeedBody> Fetch(const std::u16string& url, size_t maxBodyLength = MaxFeedBodyLength) {
         DownloadLimits limits;
         limits.maxBodyLength = maxBodyLength;
-        return FetchBody(control, url, limits);
+        outcome = FeedOutcome();
+        return FetchBody(control, url, limits, outcome);
     }
 
     TransferControlStandIn control;
+    FeedOutcome outcome;
     DebugCapture debug;
 };
 

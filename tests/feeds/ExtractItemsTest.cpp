@@ -220,3 +220,30 @@ TEST_P(EntityGuardAgainstTheParser, RefusesOnlyWhatTheParserWouldExpandPastTheLi
 
 INSTANTIATE_TEST_SUITE_P(Documents, EntityGuardAgainstTheParser, testing::ValuesIn(EntityCases::SmallEnoughToExpand()),
                          [](const testing::TestParamInfo<EntityCases::Case>& info) { return std::string(info.param.name); });
+
+TEST_F(ExtractItemsTest, TellsWhatTheParseFound) {
+    struct Case {
+        const char16_t* document;
+        const char16_t* outcome;
+    };
+    for (const Case c : {
+             Case{u"<rss version=\"2.0\"><channel><item><description>a</description></item></channel></rss>",
+                  u"read: 0 messages (RSS 2.0)"},
+             Case{u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><item><description>a</description>"
+                  u"</item></rdf:RDF>",
+                  u"read: 0 messages (RSS 1.0)"},
+             Case{u"<rss><channel><item><title>no description</title></item></channel></rss>", u"no usable items"},
+             Case{u"\r\n<!DOCTYPE html><html><body><p>Hello<br></body></html>", u"not a feed"},
+             Case{u"<config><value>1</value></config>", u"not a feed"},
+         }) {
+        std::vector<FeedMessage> passList;
+        const FeedOutcome outcome = ExtractItems(control, document.Get(), c.document, passList);
+        EXPECT_EQ(OutcomeText(outcome, 0), c.outcome) << std::string(c.document, c.document + 20);
+    }
+    // The parser's position where it tells one (Windows' does, Wine's does not).
+    std::vector<FeedMessage> passList;
+    const FeedOutcome broken =
+        ExtractItems(control, document.Get(), u"<?xml version=\"1.0\"?>\n<rss>\n  <channel><item></channel>\n</rss>", passList);
+    EXPECT_EQ(broken.kind, FeedOutcomeKind::NotWellFormed);
+    if (broken.line != 0) EXPECT_EQ(broken.line, 3u);
+}
