@@ -1,6 +1,8 @@
 #include "tools/tavrino-feed/PreviewPass.h"
 #include "feeds/DownloadFeed.h"
 #include "feeds/FeedReader.h"
+#include "feeds/ShownAddress.h"
+#include "feeds/WorkerControl.h"
 #include "kit/MessageWindow.h"
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
@@ -86,28 +88,34 @@ public:
     }
 
     std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
-        current_ = std::stoul(std::string(index.begin(), index.end()));
-        const std::u16string& source = sources_[current_];
-        std::optional<FeedBody> body = IsUrl(source) ? real_->DownloadFeed(control, source) : ReadFeedFile(source);
-        if (!body) Report(u"nothing read from ");
+        const std::u16string& source = sources_[std::stoul(std::string(index.begin(), index.end()))];
+        if (IsUrl(source)) return real_->DownloadFeed(control, source);
+        std::optional<FeedBody> body = ReadFeedFile(source);
+        if (!body) control.Report(FeedOutcome::Of(FeedOutcomeKind::FileNotReadable));
         return body;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
     void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                       std::vector<FeedMessage>& passList) override {
-        const size_t before = passList.size();
         real_->ExtractItems(control, document, text, passList);
-        if (passList.size() == before) Report(u"no messages in ");
+    }
+
+    // One line a source on standard error, "tavrino-feed: <source>: <outcome>",
+    // the source without credentials; true when any source gave a message.
+    bool ReportOutcomes(const std::vector<FeedStatus>& statuses) const {
+        std::string lines;
+        bool anyMessage = false;
+        for (size_t i = 0; i < statuses.size() && i < sources_.size(); ++i) {
+            lines += "tavrino-feed: " + ToUtf8(ShownAddress(sources_[i])) + ": " + ToUtf8(statuses[i].OutcomeText()) + "\n";
+            anyMessage = anyMessage || statuses[i].messageCount > 0;
+        }
+        ToStandardError(lines);
+        return anyMessage;
     }
 
 private:
-    void Report(std::u16string_view what) const {
-        ToStandardError("tavrino-feed: " + ToUtf8(what) + ToUtf8(sources_[current_]) + "\n");
-    }
-
     const std::vector<std::u16string> sources_;
     const std::shared_ptr<FeedOperations> real_ = StandardFeedOperations();
-    size_t current_ = 0;
 };
 
 struct ComInitialisation {
@@ -131,6 +139,7 @@ int RunPreviewPass(int argc, wchar_t** argv) {
         return 2;
     }
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     void* mirror = AddVectoredExceptionHandler(1, MirrorDebugText);
     int status = 1;
     {
@@ -153,11 +162,12 @@ int RunPreviewPass(int argc, wchar_t** argv) {
             std::string lines;
             for (size_t i = reader.Store().Size(); i > 0; --i) {
                 const FeedMessage item = reader.NextMessage();
-                lines += ToUtf8(item.Link.View()) + '\t' + ToUtf8(item.Text.View()) + '\n';
+                // What the strip shows for feeds that failed is told on standard error instead.
+                if (!item.Placeholder) lines += ToUtf8(item.Link.View()) + '\t' + ToUtf8(item.Text.View()) + '\n';
             }
             std::fwrite(lines.data(), 1, lines.size(), stdout);
             std::fflush(stdout);
-            status = 0;
+            status = operations->ReportOutcomes(reader.FeedStatuses()) ? 0 : 1;
         }
     }
     RemoveVectoredExceptionHandler(mirror);

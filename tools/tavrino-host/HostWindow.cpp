@@ -176,6 +176,8 @@ void HostWindow::ShowOptions() {
     if (OnSettingsChanged) OnSettingsChanged();
 }
 
+void HostWindow::ShowFeedStatus() { feedStatus_.Show(window_, control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2))); }
+
 void HostWindow::PositionRequested() { control_.Move(ControlRect()); }
 
 void HostWindow::SaveRequested() {
@@ -192,7 +194,10 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
     if (GetMenuItemCount(menu.Get()) > 0) AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     const bool pages = static_cast<bool>(control_.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages)) && propertyFrame_;
     const bool about = static_cast<bool>(control_.As<IPluginCommandSink>(__uuidof(IPluginCommandSink)));
+    const bool feeds = static_cast<bool>(control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2)));
     AppendMenuW(menu.Get(), MF_STRING | (pages ? 0 : MF_GRAYED), OptionsCommand, HostString(IDS_HOST_OPTIONS).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), FeedStatusCommand,
+                HostString(IDS_HOST_FEED_STATUS).c_str());
     AppendMenuW(menu.Get(), MF_STRING | (about ? 0 : MF_GRAYED), AboutCommandId, HostString(IDS_HOST_ABOUT).c_str());
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING, ExitCommand, HostString(IDS_HOST_EXIT).c_str());
@@ -204,6 +209,8 @@ void HostWindow::RunCommand(UINT command, UINT controlCommands) {
         control_.InvokeMenuItem(command - FirstControlCommand, window_);
     } else if (command == OptionsCommand) {
         ShowOptions();
+    } else if (command == FeedStatusCommand) {
+        ShowFeedStatus();
     } else if (command == AboutCommandId) {
         control_.ShowAbout();
     } else if (command == ExitCommand) {
@@ -229,6 +236,7 @@ void HostWindow::Close() {
     closing_ = true;
     KillTimer(window_, CloseTimer);
     if (OnClosing) OnClosing();
+    feedStatus_.Close();
     control_.Close();
     DestroyWindow(window_);
 }

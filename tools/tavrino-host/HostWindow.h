@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/ComPtr.h"
+#include "tools/tavrino-host/FeedStatusWindow.h"
 #include "tools/tavrino-host/HostHandles.h"
 #include "tools/tavrino-host/HostSite.h"
 #include "tools/tavrino-host/HostSiteOwner.h"
@@ -24,6 +25,7 @@ public:
     static constexpr UINT OptionsCommand = 0x8001;
     static constexpr UINT AboutCommandId = 0x8002;
     static constexpr UINT ExitCommand = 0x8003;
+    static constexpr UINT FeedStatusCommand = 0x8004;
     static constexpr wchar_t ClassName[] = L"TavrinoHostWindow";
 
     HostWindow();
@@ -64,6 +66,9 @@ public:
     const std::wstring& Title() const { return title_; }
     StripLimits Limits() const { return limits_; }
     bool OptionsOpen() const { return optionsOpen_; }
+    // "Feed status...": opens the window, or brings it forward.
+    void ShowFeedStatus();
+    FeedStatusWindow& FeedStatus() { return feedStatus_; }
 
     // HostSiteOwner
     HWND Window() const override { return window_; }
@@ -98,6 +103,7 @@ private:
     StripLimits limits_;
     StripPlacement placement_;
     PropertyFrameFunction propertyFrame_ = nullptr;
+    FeedStatusWindow feedStatus_;
     bool optionsOpen_ = false;
     bool closing_ = false;
 };
