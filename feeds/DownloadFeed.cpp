@@ -4,26 +4,27 @@
 #include "feeds/WorkerControl.h"
 #include "platform/DebugOutput.h"
 
-std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url, const DownloadLimits& limits) {
-    if (control.StopRequested()) return std::nullopt;
-    const std::shared_ptr<FeedTransfer> transfer = FeedTransfer::Begin(url, limits);
+FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const FeedValidators& validators,
+                        const DownloadLimits& limits) {
+    if (control.StopRequested()) return {};
+    const std::shared_ptr<FeedTransfer> transfer = FeedTransfer::Begin(url, validators, limits);
     if (!transfer) {
         DebugOutputNarrow("InternetConnectA failed\n");
-        return std::nullopt;
+        return {};
     }
     Thread thread;
     if (!StartModuleThread(thread, [transfer] { transfer->Run(); })) {
         DebugOutputWide(L"InternetOpenA failed\n");
-        return std::nullopt;
+        return {};
     }
     const HANDLE events[] = {transfer->Finished(), control.StopEvent()};
     const DWORD outcome = WaitForMultipleObjects(2, events, FALSE, limits.deadlineMilliseconds);
     if (outcome != WAIT_OBJECT_0 && transfer->Abandon()) {
         thread.Detach();
         if (outcome == WAIT_TIMEOUT) DebugOutputNarrow("InternetReadFile failed\n");
-        return std::nullopt;
+        return {};
     }
     thread.Join();
-    if (control.StopRequested()) return std::nullopt;
-    return transfer->TakeBody();
+    if (control.StopRequested()) return {};
+    return transfer->TakeAnswer();
 }

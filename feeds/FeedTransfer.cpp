@@ -21,8 +21,8 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-FeedTransfer::FeedTransfer(std::u16string url, DownloadLimits limits)
-    : url_(std::move(url)), limits_(limits), finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+FeedTransfer::FeedTransfer(std::u16string url, FeedValidators validators, DownloadLimits limits)
+    : url_(std::move(url)), validators_(std::move(validators)), limits_(limits), finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!finished_) throw std::bad_alloc();
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
@@ -35,9 +35,10 @@ FeedTransfer::~FeedTransfer() {
     registry.transfers.erase(std::find(registry.transfers.begin(), registry.transfers.end(), this));
 }
 
-std::shared_ptr<FeedTransfer> FeedTransfer::Begin(const std::u16string& url, const DownloadLimits& limits) {
+std::shared_ptr<FeedTransfer> FeedTransfer::Begin(const std::u16string& url, const FeedValidators& validators,
+                                                  const DownloadLimits& limits) {
     if (Outstanding(url)) return nullptr;
-    return std::make_shared<FeedTransfer>(url, limits);
+    return std::make_shared<FeedTransfer>(url, validators, limits);
 }
 
 bool FeedTransfer::Outstanding(const std::u16string& url) {
@@ -48,17 +49,18 @@ bool FeedTransfer::Outstanding(const std::u16string& url) {
 }
 
 void FeedTransfer::Run() {
-    std::optional<FeedBody> body;
+    FeedAnswer answer;
     try {
-        body = FetchBody(*this, url_, limits_);
+        answer = FetchBody(*this, url_, validators_, limits_);
     } catch (const std::bad_alloc&) {
         // A body too large for memory is no body.
+        answer = FeedAnswer();
     }
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
     done_ = true;
     if (abandoned_) return;  // nobody wants the body; it goes with this thread
-    body_ = std::move(body);
+    answer_ = std::move(answer);
     SetEvent(finished_.Get());
 }
 

@@ -64,7 +64,7 @@ protected:
     std::optional<FeedBody> Fetch(const std::u16string& url, size_t maxBodyLength = MaxFeedBodyLength) {
         DownloadLimits limits;
         limits.maxBodyLength = maxBodyLength;
-        return FetchBody(control, url, limits);
+        return FetchBody(control, url, {}, limits).body;
     }
 
     TransferControlStandIn control;
@@ -233,7 +233,7 @@ protected:
 TEST_F(DownloadFeedTest, ReturnsTheBodyThatTheTransferFetched) {
     LoopbackHttpServer server(
         [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "feed body")); });
-    const std::optional<FeedBody> body = DownloadFeed(control, server.Url("/feed"));
+    const std::optional<FeedBody> body = DownloadFeed(control, server.Url("/feed")).body;
     ASSERT_TRUE(body);
     EXPECT_EQ(Bytes(*body), "feed body");
     EXPECT_EQ(Module::LockCount(), 0);  // the transfer thread was waited for
@@ -256,7 +256,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndItsUrlWaitsUntilTheCall
         stopped = GetTickCount64();
         control.RequestStop();
     });
-    EXPECT_FALSE(DownloadFeed(control, url));
+    EXPECT_FALSE(DownloadFeed(control, url).body);
     const DWORD stop = Since(stopped);
     stopper.join();
     std::cout << "A stop during a transfer returned after " << stop << " ms\n";
@@ -265,7 +265,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndItsUrlWaitsUntilTheCall
     // The call given up is still blocked: the URL is passed over meanwhile, without a request.
     EXPECT_TRUE(FeedTransfer::Outstanding(url));
     WorkerControlStandIn next;
-    EXPECT_FALSE(DownloadFeed(next, url));
+    EXPECT_FALSE(DownloadFeed(next, url).body);
     EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
     EXPECT_EQ(server.Requests(), Lines{"/silent"});
     // Once the server answers, the call returns, and the URL is fetched again.
@@ -273,7 +273,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndItsUrlWaitsUntilTheCall
     ASSERT_TRUE(WaitForTransfersToEnd());
     EXPECT_FALSE(FeedTransfer::Outstanding(url));
     WorkerControlStandIn again;
-    const std::optional<FeedBody> body = DownloadFeed(again, url);
+    const std::optional<FeedBody> body = DownloadFeed(again, url).body;
     ASSERT_TRUE(body);
     EXPECT_EQ(Bytes(*body), "late");
 }
@@ -288,7 +288,7 @@ TEST_F(DownloadFeedTest, ATransferPastTheDeadlineIsGivenUpLikeAFailedRead) {
     DownloadLimits limits;
     limits.deadlineMilliseconds = 300;
     const ULONGLONG start = GetTickCount64();
-    EXPECT_FALSE(DownloadFeed(control, server.Url("/trickle"), limits));
+    EXPECT_FALSE(DownloadFeed(control, server.Url("/trickle"), {}, limits).body);
     const DWORD elapsed = Since(start);
     EXPECT_GE(elapsed, limits.deadlineMilliseconds - 16);
     EXPECT_LT(elapsed, limits.deadlineMilliseconds + TimeBudget::PromptStop());
