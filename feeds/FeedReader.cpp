@@ -6,8 +6,10 @@
 #include "settings/FeedList.h"
 #include <new>
 
-FeedReader::FeedReader(HWND notifyWindow, UINT noticeMessage, std::shared_ptr<FeedOperations> operations)
-    : notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), operations_(std::move(operations)) {
+FeedReader::FeedReader(HWND notifyWindow, UINT noticeMessage, std::shared_ptr<FeedOperations> operations,
+                       std::shared_ptr<PassClock> clock)
+    : notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), operations_(std::move(operations)),
+      clock_(std::move(clock)) {
     xmlDocument_ = CreateFeedDocument();
 }
 
@@ -39,12 +41,20 @@ bool FeedReader::StopWorker() noexcept {
     return letGo;
 }
 
-void FeedReader::StartWorker(std::vector<std::u16string> urls) {
+void FeedReader::StartWorker(std::u16string_view feedList, std::vector<std::u16string> urls) {
     auto link = std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, RefreshPeriod, xmlDocument_);
-    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_);
+    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, schedule_, clock_);
+    std::u16string list(feedList);
+    const int32_t period = RefreshPeriod.load();
     if (!StartModuleThread(thread_, [worker] { worker->Run(); })) return;
     link_ = std::move(link);
     worker_ = std::move(worker);
+    startedList_.swap(list);
+    startedPeriod_ = period;
+}
+
+bool FeedReader::RunsWith(std::u16string_view feedList) const {
+    return worker_ && startedList_ == feedList && startedPeriod_ == RefreshPeriod.load();
 }
 
 bool FeedReader::Restart(std::u16string_view feedList) noexcept {
@@ -54,7 +64,7 @@ bool FeedReader::Restart(std::u16string_view feedList) noexcept {
     try {
         std::vector<std::u16string> urls = SplitFeedList(feedList);
         store_.Empty(NotYetRead(urls));
-        StartWorker(std::move(urls));
+        StartWorker(feedList, std::move(urls));
     } catch (const std::bad_alloc&) {
         // Nothing runs and nothing was kept; the next Restart starts afresh.
         store_.Empty(std::vector<FeedStatus>());

@@ -1,4 +1,5 @@
 #include "feeds/FetchBody.h"
+#include "feeds/FeedRequest.h"
 #include "feeds/TransferControl.h"
 #include "feeds/TransferErrorOutcome.h"
 #include "platform/DebugOutput.h"
@@ -34,13 +35,11 @@ bool IsHttp(const std::wstring& url) {
 
 enum class Answer { Body, Redirect, Refused };
 
-// A redirect answer gives the absolute URL it points to in next; an error
-// status is told in the outcome, and its body is read like any other.
-Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next, FeedOutcome& outcome) {
+// A redirect answer gives the absolute URL it points to in next.
+Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next) {
     DWORD status = 0, size = sizeof status;
     if (!HttpQueryInfoW(handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
         return Answer::Body;  // not HTTP: the body is all there is
-    if (status >= 400) outcome = FeedOutcome::Status(status);
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return Answer::Body;
     wchar_t location[INTERNET_MAX_URL_LENGTH];
     size = sizeof location;
@@ -55,6 +54,28 @@ Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next
     return IsHttp(next) ? Answer::Redirect : Answer::Refused;
 }
 
+// A header of the answer by its name, when it is plain ASCII and short
+// enough to keep; else empty.
+std::string HeaderValue(HINTERNET handle, const wchar_t* name) {
+    wchar_t value[MaxValidatorLength + 1];
+    wcsncpy(value, name, MaxValidatorLength);
+    value[MaxValidatorLength] = L'\0';
+    DWORD size = sizeof value - sizeof(wchar_t);
+    if (!HttpQueryInfoW(handle, HTTP_QUERY_CUSTOM, value, &size, nullptr)) return {};
+    std::string text;
+    for (DWORD i = 0; i < size / sizeof(wchar_t); ++i) {
+        if (value[i] > 0x7E) return {};
+        text += static_cast<char>(value[i]);
+    }
+    return text;
+}
+
+unsigned StatusOf(HINTERNET handle) {
+    DWORD status = 0, size = sizeof status;
+    if (!HttpQueryInfoW(handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) return 0;
+    return status;
+}
+
 void Report(TransferControl& control, const char* text) {
     if (!control.StopRequested()) DebugOutputNarrow(text);
 }
@@ -64,14 +85,22 @@ FeedOutcome LastErrorOutcome() { return TransferErrorOutcome(GetLastError()); }
 
 }  // namespace
 
-std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string& url, const DownloadLimits& limits,
-                                  FeedOutcome& outcome) {
-    const InternetHandle root(InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
+                     const DownloadLimits& limits) {
+    FeedAnswer answer;
+    const InternetHandle root(
+        InternetOpenW(AsWide(FeedUserAgent()).data(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
-        outcome = LastErrorOutcome();
+        answer.outcome = LastErrorOutcome();
         if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
-        return std::nullopt;
+        return answer;
     }
+    // The platform decodes gzip and deflate; what is read, and counted
+    // against the body's bound, is the decoded body.
+    BOOL decoding = TRUE;
+    InternetSetOptionW(root.Get(), INTERNET_OPTION_HTTP_DECODING, &decoding, sizeof decoding);
+    const std::string requestHeaders = FeedRequestHeaders(validators);  // ASCII
+    const std::wstring headers(requestHeaders.begin(), requestHeaders.end());
     SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, FeedConnectTimeoutMilliseconds);
     SetTimeout(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, FeedReceiveTimeoutMilliseconds);
     SetTimeout(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, FeedReceiveTimeoutMilliseconds);
@@ -83,26 +112,40 @@ std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string
     HINTERNET handle = nullptr;
     for (unsigned redirects = 0;; ++redirects) {
         handle = nullptr;
-        if (!control.Blocking([&] { handle = InternetOpenUrlW(root.Get(), current.c_str(), nullptr, 0, OpenFlags, 0); }))
-            return std::nullopt;
+        if (!control.Blocking([&] {
+                handle = InternetOpenUrlW(root.Get(), current.c_str(), headers.c_str(),
+                                          static_cast<DWORD>(headers.size()), OpenFlags, 0);
+            }))
+            return answer;
         if (!handle) {
-            outcome = LastErrorOutcome();
+            answer.outcome = LastErrorOutcome();
             Report(control, "InternetConnectA failed\n");
-            return std::nullopt;
+            return answer;
         }
         transfer.Store(InternetHandle(handle));
-        if (control.StopRequested()) return std::nullopt;
+        if (control.StopRequested()) return answer;
         std::wstring next;
-        const Answer answer = Examine(handle, current, next, outcome);
-        if (answer == Answer::Body) break;
-        if (answer == Answer::Refused || redirects == limits.maxRedirects) {
-            outcome = FeedOutcome::Of(answer == Answer::Refused ? FeedOutcomeKind::RefusedRedirect
-                                                                : FeedOutcomeKind::TooManyRedirects);
+        const Answer step = Examine(handle, current, next);
+        if (step == Answer::Body) break;
+        if (step == Answer::Refused || redirects == limits.maxRedirects) {
+            answer.outcome = FeedOutcome::Of(step == Answer::Refused ? FeedOutcomeKind::RefusedRedirect
+                                                                     : FeedOutcomeKind::TooManyRedirects);
             Report(control, "InternetConnectA failed\n");
-            return std::nullopt;
+            return answer;
         }
         transfer.Close();
         current = std::move(next);
+    }
+
+    answer.status = StatusOf(handle);
+    if (answer.status >= 200 && answer.status < 300) {
+        answer.validators.etag = HeaderValue(handle, L"ETag");
+        answer.validators.lastModified = HeaderValue(handle, L"Last-Modified");
+    }
+    if (answer.status == 304) return answer;
+    if (answer.status == 429 || answer.status == 503) {
+        answer.retryAfter = HeaderValue(handle, L"Retry-After");
+        if (!answer.retryAfter.empty()) return answer;
     }
 
     FeedBody body;
@@ -114,23 +157,25 @@ std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string
         // transfer up has closed it, the read fails at once.
         if (!control.Blocking([&] { read = InternetReadFile(handle, chunk, ReadChunk, &count); })) break;
         if (!read) {
-            outcome = LastErrorOutcome();
-            if (outcome.kind == FeedOutcomeKind::TransferFailed) outcome = FeedOutcome::Of(FeedOutcomeKind::ConnectionLost);
+            FeedOutcome lost = LastErrorOutcome();
+            answer.outcome = lost.kind == FeedOutcomeKind::TransferFailed ? FeedOutcome::Of(FeedOutcomeKind::ConnectionLost)
+                                                                          : lost;
             Report(control, "InternetReadFile failed\n");
-            return std::nullopt;
+            return answer;
         }
         if (count == 0 || control.StopRequested()) break;
         if (count > limits.maxBodyLength - body.Length()) {
-            outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
+            answer.outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
             Report(control, "InternetReadFile failed\n");
-            return std::nullopt;
+            return answer;
         }
         body.Append(chunk, count);
     }
-    if (control.StopRequested()) return std::nullopt;
+    if (control.StopRequested()) return answer;
     if (body.Length() == 0) {
-        if (outcome.kind != FeedOutcomeKind::HttpStatus) outcome = FeedOutcome::Of(FeedOutcomeKind::EmptyAnswer);
-        return std::nullopt;
+        answer.outcome = FeedOutcome::Of(FeedOutcomeKind::EmptyAnswer);
+        return answer;
     }
-    return body;
+    answer.body = std::move(body);
+    return answer;
 }

@@ -87,12 +87,16 @@ public:
         return list;
     }
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& index, const FeedValidators& validators) override {
         const std::u16string& source = sources_[std::stoul(std::string(index.begin(), index.end()))];
-        if (IsUrl(source)) return real_->DownloadFeed(control, source);
-        std::optional<FeedBody> body = ReadFeedFile(source);
-        if (!body) control.Report(FeedOutcome::Of(FeedOutcomeKind::FileNotReadable));
-        return body;
+        if (IsUrl(source)) return real_->Fetch(control, source, validators);
+        FeedAnswer answer;
+        answer.body = ReadFeedFile(source);
+        if (!answer.body) answer.outcome = FeedOutcome::Of(FeedOutcomeKind::FileNotReadable);
+        return answer;
+    }
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
+        return Fetch(control, index, {}).body;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
     void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
