@@ -138,6 +138,12 @@ void TavrinoGadget::Tick() {
     if (ticker_.TickRepaints()) control_.RequestRepaint();
 }
 
+void TavrinoGadget::Change(int32_t& setting, int32_t value) {
+    // A container that saves only dirty objects must hear of every change.
+    if (setting != value) dirty_ = true;
+    setting = value;
+}
+
 void TavrinoGadget::SettingsTakeEffect() {
     if (feedReader_) feedReader_->RefreshPeriod = settings_.RefreshPeriod;
     PostNotice(notifyWindow_.Handle(), WM_TICKER_APPLY);
@@ -163,6 +169,7 @@ STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
         const std::u16string_view given(value != nullptr ? AsUtf16(value) : u"", value != nullptr ? SysStringLen(value) : 0);
         // Made in full before anything changes, so that running out of memory leaves the old list.
         std::u16string list = given.empty() ? DefaultFeedUrl() : std::u16string(given);
+        if (list != settings_.FeedList) dirty_ = true;
         settings_.FeedList.swap(list);
         ticker_.FeedListChanged();
         // A worker that cannot start (no memory, no thread) is reported; the
@@ -178,7 +185,7 @@ STDMETHODIMP TavrinoGadget::get_FeedRefreshRate(INT* minutes) {
 }
 
 STDMETHODIMP TavrinoGadget::put_FeedRefreshRate(INT minutes) {
-    settings_.RefreshPeriod = MinutesToMilliseconds(minutes);
+    Change(settings_.RefreshPeriod, MinutesToMilliseconds(minutes));
     if (feedReader_) feedReader_->RefreshPeriod = settings_.RefreshPeriod;
     return S_OK;
 }
@@ -189,7 +196,7 @@ STDMETHODIMP TavrinoGadget::get_DelayBetweenFeeds(INT* seconds) {
 }
 
 STDMETHODIMP TavrinoGadget::put_DelayBetweenFeeds(INT seconds) {
-    settings_.Delay = SecondsToMilliseconds(seconds);
+    Change(settings_.Delay, SecondsToMilliseconds(seconds));
     return S_OK;
 }
 
@@ -199,7 +206,7 @@ STDMETHODIMP TavrinoGadget::get_SpeechSpeed(INT* speed) {
 }
 
 STDMETHODIMP TavrinoGadget::put_SpeechSpeed(INT speed) {
-    settings_.Speed = speed;
+    Change(settings_.Speed, speed);
     tickTimer_.Restart(TickPeriod(speed));
     return S_OK;
 }
@@ -293,11 +300,14 @@ STDMETHODIMP TavrinoGadget::Load(IStream* stream) {
     return S_OK;
 }
 
-STDMETHODIMP TavrinoGadget::Save(IStream* stream, BOOL) {
+STDMETHODIMP TavrinoGadget::Save(IStream* stream, BOOL clearDirty) {
     return ComBoundary([&] {
         if (stream == nullptr) return E_INVALIDARG;
         ComByteStream bytes(stream);
-        return static_cast<HRESULT>(SaveSettings(bytes, settings_));
+        const HRESULT result = static_cast<HRESULT>(SaveSettings(bytes, settings_));
+        // What the host now holds is what the control holds.
+        if (SUCCEEDED(result) && clearDirty) dirty_ = false;
+        return result;
     });
 }
 
