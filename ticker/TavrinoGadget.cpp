@@ -332,15 +332,14 @@ STDMETHODIMP TavrinoGadget::GetPages(CAUUID* pages) {
 // Drawing ---------------------------------------------------------------------
 
 HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
-    return Guarded(
-        [&] {
-            const RECT strip = TickerCanvas::StripRect(bounds);
-            // A copy: the frame step may start the wait, which empties what is drawn.
-            const SharedText text = ticker_.DrawnText();
-            canvas_.DrawTickerFrame(dc, canvas_.TickerFont(), strip, text, ticker_, [this] { StartWaitBetweenMessages(); });
-            return S_OK;
-        },
-        [](HRESULT) { return S_OK; });
+    // A fault in a frame is the caller's result, and its trace the debugger's.
+    return ComBoundary([&] {
+        const RECT strip = TickerCanvas::StripRect(bounds);
+        // A copy: the frame step may start the wait, which empties what is drawn.
+        const SharedText text = ticker_.DrawnText();
+        canvas_.DrawTickerFrame(dc, canvas_.TickerFont(), strip, text, ticker_, [this] { StartWaitBetweenMessages(); });
+        return S_OK;
+    });
 }
 
 // Pointer ---------------------------------------------------------------------
