@@ -4,6 +4,7 @@
 #include "kit/Module.h"
 #include "platform/GdiObjectHandle.h"
 #include "platform/Notice.h"
+#include "platform/StringResource.h"
 #include "platform/WideText.h"
 #include "resources/AboutText.h"
 #include "resources/ResourceIds.h"
@@ -150,8 +151,8 @@ void TavrinoGadget::SettingsTakeEffect() {
 }
 
 // ITavrinoGadget ------------------------------------------------------------
-// A failure (only running out of memory can make one) also sets the error
-// information that a script host shows.
+// A failure (running out of memory, for the list or for the worker's
+// thread) also sets the error information that a script host shows.
 
 STDMETHODIMP TavrinoGadget::get_FeedURLs(BSTR* value) {
     return ComBoundary(GadgetErrors, [&] {
@@ -380,9 +381,7 @@ bool TavrinoGadget::ShowLinkCursor() {
 STDMETHODIMP TavrinoGadget::QueryContextMenu(HMENU menu, UINT, UINT firstCommand, UINT, UINT) {
     return ComBoundary([&] {
         // The string table's text is not terminated: it is copied with its length.
-        const wchar_t* resource = nullptr;
-        const int length = LoadStringW(Module::Instance(), IDS_PAUSE, reinterpret_cast<wchar_t*>(&resource), 0);
-        const std::wstring text = length > 0 && resource != nullptr ? std::wstring(resource, length) : std::wstring();
+        const std::wstring text(StringResource(Module::Instance(), IDS_PAUSE));
         AppendMenuW(menu, MF_STRING, firstCommand, text.c_str());
         if (ticker_.Paused()) CheckMenuItem(menu, firstCommand, MF_BYCOMMAND | MF_CHECKED);
         return S_OK;
