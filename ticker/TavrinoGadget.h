@@ -145,6 +145,8 @@ private:
     // The status of the feed at index, for a member of ITavrinoGadget2 whose result goes to out.
     HRESULT WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer);
     void SettingsTakeEffect();
+    // Stores a numeric setting; a new value makes the control dirty.
+    void Change(int32_t& setting, int32_t value);
 
     ControlState control_;
     TickerState ticker_;
