@@ -223,7 +223,8 @@ TEST_F(FeedRequestTest, AGzipBombEndsAtTheBodyCapWithBoundedTimeAndMemory) {
     PROCESS_MEMORY_COUNTERS after{};
     after.cb = sizeof after;
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-    const size_t grown = after.PeakPagefileUsage - before.PagefileUsage;
+    // Wine counts the heap's large blocks in the working set, not in the pagefile usage.
+    const size_t grown = after.PeakWorkingSetSize - before.WorkingSetSize;
     std::cout << "A gzip bomb of " << bomb.size() << " bytes was dropped in " << elapsed << " ms; peak memory grew by "
               << (grown >> 20) << " MiB\n";
     EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});
