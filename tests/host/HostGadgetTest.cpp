@@ -290,4 +290,46 @@ TEST_F(HostGadgetTest, AFeedListChangedInTheOptionsFrameSurvivesARestart) {
     again.Control().Close();
 }
 
+// The host closes the gadget as a container that saves only dirty objects:
+// a change made after the last save is saved by the close, and a clean
+// gadget is not saved again.
+TEST_F(HostGadgetTest, AChangeAfterTheLastSaveIsSavedByTheCloseAndSurvivesAReload) {
+    ScratchFolder folder;
+    SettingsFile file(folder / L"Tavrino.settings");
+    Start();
+    int saves = 0;
+    window.OnSettingsChanged = [&] {
+        HostSettings settings;
+        settings.Placement = window.Placement();
+        std::wstring error;
+        if (SUCCEEDED(window.Control().Save(settings.ControlState)) && file.Write(settings, error)) ++saves;
+    };
+    window.OnSettingsChanged();
+    ASSERT_EQ(saves, 1);
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(gadget->QueryInterface(IID_IPersistStreamInit, persist.PutVoid()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    gadget->put_SpeechSpeed(6);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    persist.Reset();
+    window.Control().Close();
+    EXPECT_EQ(saves, 2);
+
+    SettingsFile reread(file.Path());
+    const auto read = reread.Read();
+    ASSERT_EQ(read.Result, SettingsFile::Outcome::Loaded);
+    HostWindow again;
+    ASSERT_TRUE(again.Create());
+    ComPtr<ITavrinoGadget> made;
+    ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
+    ASSERT_EQ(again.Site(made.Get(), [&](HostedControl& c) { return c.Load(read.Settings.ControlState); }), S_OK);
+    INT speed = 0;
+    made->get_SpeechSpeed(&speed);
+    EXPECT_EQ(speed, 6);
+    int againSaves = 0;
+    again.OnSettingsChanged = [&] { ++againSaves; };
+    again.Control().Close();
+    EXPECT_EQ(againSaves, 0);  // loaded and unchanged: nothing to save
+}
+
 }  // namespace

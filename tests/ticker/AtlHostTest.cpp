@@ -263,7 +263,9 @@ TEST(AtlHost, AChangeAfterALoadSurvivesASaveIfDirtyCloseAndAReload) {
         EXPECT_EQ(object->Close(OLECLOSE_SAVEIFDIRTY), S_OK);
         ComPtr<IStream> kept;
         ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, kept.Put()), S_OK);
-        if (persist->IsDirty() == S_OK) EXPECT_EQ(persist->Save(kept.Get(), TRUE), S_OK);
+        if (persist->IsDirty() == S_OK) {
+            EXPECT_EQ(persist->Save(kept.Get(), TRUE), S_OK);
+        }
         EXPECT_EQ(persist->IsDirty(), S_FALSE);
         object.Reset();
         persist.Reset();

@@ -165,7 +165,8 @@ void HostedControl::Close() {
     if (inPlace_) inPlace_->InPlaceDeactivate();
     inPlace_.Reset();
     if (view_ && sited_) view_->SetAdvise(DVASPECT_CONTENT, 0, nullptr);
-    object_->Close(OLECLOSE_NOSAVE);
+    // A control with changes not yet saved asks for its save (SaveObject).
+    object_->Close(OLECLOSE_SAVEIFDIRTY);
     if (sited_) object_->SetClientSite(nullptr);
     sited_ = false;
     view_.Reset();
