@@ -307,6 +307,7 @@ TEST_F(HostGadgetTest, AChangeAfterTheLastSaveIsSavedByTheCloseAndSurvivesAReloa
     ScratchFolder folder;
     SettingsFile file(folder / L"Tavrino.settings");
     Start();
+    Subscribe();
     int saves = 0;
     SaveInto(file, saves);
     window.OnSettingsChanged();
