@@ -45,9 +45,10 @@ std::string Feed(int feed) {
 // The real steps, timed.
 class TimedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
+                                         const DownloadSpent& spent) override {
         const double start = Now();
-        std::optional<FeedBody> body = real->DownloadFeed(control, url);
+        std::optional<FeedBody> body = real->DownloadFeed(control, url, spent);
         download += Now() - start;
         return body;
     }
@@ -57,11 +58,12 @@ public:
         decode += Now() - start;
         return text;
     }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
         const double start = Now();
-        real->ExtractItems(control, document, text, passList);
+        FeedReading reading = real->ExtractItems(control, document, text, feedUrl, passList);
         extract += Now() - start;
+        return reading;
     }
 
     const std::shared_ptr<FeedOperations> real = StandardFeedOperations();

@@ -6,6 +6,11 @@
 
 std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url, const DownloadLimits& limits) {
     if (control.StopRequested()) return std::nullopt;
+    if (limits.deadlineMilliseconds == 0) {
+        // An earlier download of the feed took all of its time.
+        DebugOutputNarrow("InternetReadFile failed\n");
+        return std::nullopt;
+    }
     const std::shared_ptr<FeedTransfer> transfer = FeedTransfer::Begin(url, limits);
     if (!transfer) {
         DebugOutputNarrow("InternetConnectA failed\n");

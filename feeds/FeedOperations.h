@@ -2,6 +2,7 @@
 #include "feeds/DownloadLimits.h"
 #include "feeds/FeedBody.h"
 #include "feeds/FeedMessage.h"
+#include "feeds/FeedReading.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +16,16 @@ struct IXMLDOMDocument;
 class FeedOperations {
 public:
     virtual ~FeedOperations() = default;
-    // The whole body, or nothing when the transfer failed or a stop was requested.
-    virtual std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) = 0;
+    // The whole body, with the address that answered it, or nothing when the
+    // transfer failed or a stop was requested. A page's feed link is fetched
+    // within what the page's own download left of the bounds.
+    virtual std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
+                                                 const DownloadSpent& spent) = 0;
     virtual std::u16string DecodeFeedText(const FeedBody& body) = 0;
-    // Appends the feed's messages to the pass list, in document order.
-    virtual void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                              std::vector<FeedMessage>& passList) = 0;
+    // Appends the feed's messages to the pass list, in document order, and
+    // says what the text was; relative links resolve against feedUrl.
+    virtual FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                                     const std::u16string& feedUrl, std::vector<FeedMessage>& passList) = 0;
 };
 
 // The real steps: WinINet, the decoder, MSXML and the cleaner. Tests may

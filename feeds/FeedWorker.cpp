@@ -23,20 +23,43 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
+std::optional<FeedReading> FeedWorker::ReadAddress(IXMLDOMDocument* document, const std::u16string& url,
+                                                   const DownloadSpent& spent, unsigned& redirects,
+                                                   std::vector<FeedMessage>& passList) {
+    std::optional<FeedBody> body = operations_->DownloadFeed(*this, url, spent);
+    if (!body) return std::nullopt;
+    redirects = body->Redirects();
+    // Links resolve against the address that answered; a canned body has none but its own.
+    const std::u16string answered = body->Url().empty() ? url : body->Url();
+    std::u16string text;
+    // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
+    if (!Blocking([&] {
+            text = operations_->DecodeFeedText(*body);
+            body.reset();
+        }))
+        return std::nullopt;
+    return operations_->ExtractItems(*this, document, text, answered, passList);
+}
+
+std::optional<FeedReading> FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
+                                                 std::vector<FeedMessage>& passList) {
+    const ULONGLONG start = GetTickCount64();
+    unsigned redirects = 0;
+    std::optional<FeedReading> page = ReadAddress(document, url, DownloadSpent{}, redirects, passList);
+    if (!page || page->format != FeedFormat::HtmlPage || page->feedLink.empty() || StopRequested()) return page;
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    const DownloadSpent spent{true, static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
+    unsigned ignored = 0;
+    std::optional<FeedReading> feed = ReadAddress(document, page->feedLink, spent, ignored, passList);
+    if (feed) feed->discoveredFeed = page->feedLink;
+    return feed;
+}
+
 void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList) {
     for (size_t i = 0; !StopRequested() && i < feedUrlList_.size(); ++i) {
         const size_t before = passList.size();
         try {
-            std::optional<FeedBody> body = operations_->DownloadFeed(*this, feedUrlList_[i]);
-            if (!body) continue;
-            std::u16string text;
-            // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
-            if (!Blocking([&] {
-                    text = operations_->DecodeFeedText(*body);
-                    body.reset();
-                }))
-                break;
-            operations_->ExtractItems(*this, document, text, passList);
+            FetchFeed(document, feedUrlList_[i], passList);
         } catch (const std::bad_alloc&) {
             // A feed too large for memory contributes nothing, not even the
             // messages it had added; the pass goes on with the next one.

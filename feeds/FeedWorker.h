@@ -1,11 +1,13 @@
 #pragma once
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedOperations.h"
+#include "feeds/FeedReading.h"
 #include "feeds/PassReceiver.h"
 #include "feeds/WorkerControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,19 @@ public:
     bool InBlockingCall() const { return inBlockingCall_.load(); }
 
 private:
+    // One feed of the list: its messages appended to the pass list, and what
+    // its text turned out to be; nothing when no body arrived. A page that
+    // names a feed is read in its place, once: the feed is fetched within
+    // what the page left of its deadline and redirects, and its reading
+    // (with discoveredFeed set) is the result; a page it leads to is not
+    // looked into again.
+    std::optional<FeedReading> FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
+                                         std::vector<FeedMessage>& passList);
+
     void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList);
+    std::optional<FeedReading> ReadAddress(IXMLDOMDocument* document, const std::u16string& url,
+                                           const DownloadSpent& spent, unsigned& redirects,
+                                           std::vector<FeedMessage>& passList);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;

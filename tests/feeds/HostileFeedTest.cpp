@@ -325,14 +325,15 @@ public:
     WatchedOperations(std::shared_ptr<FeedOperations> real, Stuck where)
         : real_(std::move(real)), where_(where), inside_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        return real_->DownloadFeed(control, url);
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
+                                         const DownloadSpent& spent) override {
+        return real_->DownloadFeed(control, url, spent);
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
         ObservedControl observed(control, where_, inside_.Get());
-        real_->ExtractItems(observed, document, text, passList);
+        return real_->ExtractItems(observed, document, text, feedUrl, passList);
     }
     HANDLE Inside() const { return inside_.Get(); }
 
