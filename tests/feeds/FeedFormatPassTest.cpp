@@ -9,6 +9,7 @@
 #include "tests/support/NoticeWindow.h"
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
+#include <psapi.h>
 #include <map>
 #include <mutex>
 
@@ -90,12 +91,14 @@ protected:
         documents[path] = {type, body};
     }
 
-    // One pass over the one address: its messages, and the readings of the documents it read.
-    Messages Pass(const std::string& path) {
+    // One pass over the addresses: its messages, and the readings of the documents it read.
+    Messages Pass(const std::string& path, std::initializer_list<std::string> more = {}) {
         operations = std::make_shared<RecordedOperations>();
         reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
         const int before = window.Count(PassNotice);
-        reader->Restart(server.Url(path) + u" URL ");
+        std::u16string list = server.Url(path) + u" URL ";
+        for (const std::string& other : more) list += server.Url(other) + u" URL ";
+        reader->Restart(list);
         EXPECT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival()));
         Messages messages;
         for (size_t i = reader->Store().Size(); i > 0; --i) {
@@ -249,4 +252,43 @@ TEST_F(FeedFormatPassTest, APageIsLookedIntoOnceWhereverItLeads) {
         for (const FeedReading& reading : operations->readings) EXPECT_EQ(reading.format, FeedFormat::HtmlPage);
     }
     EXPECT_TRUE(operations->readings[0].feedLink.empty());  // the last page names no feed
+}
+
+TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFeedsArrive) {
+    Serve("/good-rss", "application/rss+xml", "<rss><channel><item><description>rss</description></item></channel></rss>");
+    Serve("/good-json", "application/feed+json",
+          "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"json\"}]}");
+    const std::string head = "{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"lost\"}],\"x\":";
+    const auto repeat = [](const std::string& text, size_t count) {
+        std::string out;
+        out.reserve(text.size() * count);
+        for (size_t i = 0; i < count; ++i) out += text;
+        return out;
+    };
+    // The longest string a body may hold, and a bad escape at its end.
+    const std::string longest = "\"" + std::string(MaxFeedBodyLength - head.size() - 8, 'a') + "\\q\"}";
+    const struct {
+        const char* name;
+        std::string tail;
+    } cases[] = {
+        {"Nesting100000Deep", repeat("[", 100000) + repeat("]", 100000) + "}"},
+        {"A16MiBString", longest},
+        {"InvalidEscapes", "\"\\x41 \\u12\"}"},
+        {"LoneSurrogates", "[\"\\ud800\", \"\\udfff\"]}"},
+        {"ANumberOf10000Digits", repeat("7", 10000) + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve("/hostile", "application/feed+json", head + c.tail);
+        PROCESS_MEMORY_COUNTERS before{sizeof before};
+        GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(Pass("/good-rss", {"/hostile", "/good-json"}), (Messages{{"", "rss"}, {"", "json"}}));
+        EXPECT_LT(GetTickCount64() - start, TimeBudget::Scaled(3000));
+        PROCESS_MEMORY_COUNTERS after{sizeof after};
+        GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+        // What a sixteen-mebibyte XML body may take too.
+        EXPECT_LT(after.PeakPagefileUsage - before.PagefileUsage, size_t(192) << 20);
+        EXPECT_EQ(Formats(), (std::vector<FeedFormat>{FeedFormat::Rss, FeedFormat::NotAFeed, FeedFormat::JsonFeed}));
+    }
 }
