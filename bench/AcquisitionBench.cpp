@@ -45,10 +45,9 @@ std::string Feed(int feed) {
 // The real steps, timed.
 class TimedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
-                                         const DownloadSpent& spent) override {
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
         const double start = Now();
-        std::optional<FeedBody> body = real->DownloadFeed(control, url, spent);
+        std::optional<FeedBody> body = real->DownloadFeed(control, url);
         download += Now() - start;
         return body;
     }

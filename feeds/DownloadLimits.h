@@ -26,7 +26,6 @@ struct DownloadLimits {
 // What an earlier download of the same feed used of its bounds: a page's,
 // when the feed link found in it is fetched in its place.
 struct DownloadSpent {
-    bool discovered = false;  // the address is a page's feed link, not one of the list
     uint32_t milliseconds = 0;
     unsigned redirects = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include "feeds/DownloadLimits.h"
+#include "feeds/FeedAnswer.h"
 #include "feeds/FeedBody.h"
+#include "feeds/FeedValidators.h"
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedReading.h"
 #include <memory>
@@ -16,14 +18,29 @@ struct IXMLDOMDocument;
 class FeedOperations {
 public:
     virtual ~FeedOperations() = default;
-    // The whole body, with the address that answered it, or nothing when the
-    // transfer failed or a stop was requested. A page's feed link is fetched
-    // within what the page's own download left of the bounds.
-    virtual std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
-                                                 const DownloadSpent& spent) = 0;
+    // The whole body, or nothing when the transfer failed or a stop was requested.
+    virtual std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) = 0;
+    // The request the worker makes: the URL with the validators of its last
+    // good answer; the answer with its status and headers. Steps that know
+    // only bodies keep this one, which answers with the body alone.
+    virtual FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) {
+        (void)validators;
+        FeedAnswer answer;
+        answer.body = DownloadFeed(control, url);
+        return answer;
+    }
+    // The feed that a page names, fetched in the page's place: fresh (no
+    // validators), within what the page's own download left of the bounds.
+    virtual FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) {
+        (void)spent;
+        FeedAnswer answer;
+        answer.body = DownloadFeed(control, url);
+        return answer;
+    }
     virtual std::u16string DecodeFeedText(const FeedBody& body) = 0;
     // Appends the feed's messages to the pass list, in document order, and
-    // says what the text was; relative links resolve against feedUrl.
+    // says what the text was; relative links resolve against feedUrl (the
+    // address that answered the body).
     virtual FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                                      const std::u16string& feedUrl, std::vector<FeedMessage>& passList) = 0;
 };

@@ -5,9 +5,10 @@
 #include <new>
 
 FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
-                       std::shared_ptr<FeedOperations> operations)
+                       std::shared_ptr<FeedOperations> operations, std::shared_ptr<FetchSchedule> schedule,
+                       std::shared_ptr<PassClock> clock)
     : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
-      stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      schedule_(std::move(schedule)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!stopEvent_) throw std::bad_alloc();
 }
 
@@ -23,12 +24,8 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
-std::optional<FeedReading> FeedWorker::ReadAddress(IXMLDOMDocument* document, const std::u16string& url,
-                                                   const DownloadSpent& spent, unsigned& redirects,
-                                                   std::vector<FeedMessage>& passList) {
-    std::optional<FeedBody> body = operations_->DownloadFeed(*this, url, spent);
-    if (!body) return std::nullopt;
-    redirects = body->Redirects();
+bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
+                          std::vector<FeedMessage>& messages, FeedReading& reading) {
     // Links resolve against the address that answered; a canned body has none but its own.
     const std::u16string answered = body->Url().empty() ? url : body->Url();
     std::u16string text;
@@ -37,33 +34,61 @@ std::optional<FeedReading> FeedWorker::ReadAddress(IXMLDOMDocument* document, co
             text = operations_->DecodeFeedText(*body);
             body.reset();
         }))
-        return std::nullopt;
-    return operations_->ExtractItems(*this, document, text, answered, passList);
+        return false;
+    reading = operations_->ExtractItems(*this, document, text, answered, messages);
+    return !StopRequested();
 }
 
-std::optional<FeedReading> FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
-                                                 std::vector<FeedMessage>& passList) {
+bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
+                           FeedReading& reading) {
+    const std::optional<FeedValidators> validators = schedule_->Due(url, clock_->Now());
+    if (!validators) {
+        schedule_->Skipped(url, messages);
+        return true;
+    }
     const ULONGLONG start = GetTickCount64();
-    unsigned redirects = 0;
-    std::optional<FeedReading> page = ReadAddress(document, url, DownloadSpent{}, redirects, passList);
-    if (!page || page->format != FeedFormat::HtmlPage || page->feedLink.empty() || StopRequested()) return page;
-    const ULONGLONG elapsed = GetTickCount64() - start;
-    const DownloadSpent spent{true, static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
-    unsigned ignored = 0;
-    std::optional<FeedReading> feed = ReadAddress(document, page->feedLink, spent, ignored, passList);
-    if (feed) feed->discoveredFeed = page->feedLink;
-    return feed;
+    FeedAnswer answer = operations_->Fetch(*this, url, *validators);
+    if (StopRequested()) return false;
+    const FetchVerdict verdict = ClassifyAnswer(answer.status, answer.body.has_value(), answer.retryAfter, clock_->Now());
+    if (verdict.kind == FetchVerdict::Kind::Body) {
+        const unsigned redirects = answer.body->Redirects();
+        if (!ReadBody(document, url, answer.body, messages, reading)) return false;
+        if (reading.format == FeedFormat::HtmlPage && !reading.feedLink.empty()) {
+            const std::u16string feedLink = reading.feedLink;
+            const ULONGLONG elapsed = GetTickCount64() - start;
+            const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
+            FeedAnswer feed = operations_->FetchDiscovered(*this, feedLink, spent);
+            if (StopRequested()) return false;
+            reading = FeedReading();
+            if (feed.body && !ReadBody(document, feedLink, feed.body, messages, reading)) return false;
+            reading.discoveredFeed = feedLink;
+            // The page's validators would keep its feed's messages as they are
+            // while the feed itself changes: a page is always asked afresh.
+            answer.validators = {};
+        }
+    }
+    schedule_->Answered(url, verdict, std::move(answer.validators), messages);
+    return true;
 }
 
 void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList) {
+    schedule_->BeginPass(feedUrlList_);
     for (size_t i = 0; !StopRequested() && i < feedUrlList_.size(); ++i) {
-        const size_t before = passList.size();
+        const std::u16string& url = feedUrlList_[i];
+        std::vector<FeedMessage> messages;
         try {
-            FetchFeed(document, feedUrlList_[i], passList);
+            FeedReading reading;
+            if (!FetchFeed(document, url, messages, reading)) break;
+            passList.insert(passList.end(), std::make_move_iterator(messages.begin()),
+                            std::make_move_iterator(messages.end()));
         } catch (const std::bad_alloc&) {
             // A feed too large for memory contributes nothing, not even the
-            // messages it had added; the pass goes on with the next one.
-            passList.erase(passList.begin() + static_cast<std::ptrdiff_t>(before), passList.end());
+            // messages it had read; the pass goes on with the next one.
+            try {
+                std::vector<FeedMessage> none;
+                schedule_->Answered(url, FetchVerdict(), {}, none);
+            } catch (const std::bad_alloc&) {
+            }
         }
     }
 }
@@ -79,8 +104,7 @@ void FeedWorker::Run() {
         // store anyway, or is gone.
         if (StopRequested()) break;
         receiver_->PassFinished(std::move(passList));
-        const int32_t period = receiver_->RefreshPeriod();
         // A negative period (never set by the options page) waits for a stop only.
-        WaitForSingleObject(stopEvent_.Get(), period < 0 ? INFINITE : static_cast<DWORD>(period));
+        clock_->WaitBetweenPasses(stopEvent_.Get(), receiver_->RefreshPeriod());
     }
 }

@@ -2,12 +2,13 @@
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedOperations.h"
 #include "feeds/FeedReading.h"
+#include "feeds/FetchSchedule.h"
+#include "feeds/PassClock.h"
 #include "feeds/PassReceiver.h"
 #include "feeds/WorkerControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,14 @@
 // state and what it holds itself, and ends by itself when the call returns.
 // It reaches its owner only through the receiver, which the owner disconnects
 // when it stops the worker. Downloads run on threads of their own, so the
-// worker itself never waits for the network.
+// worker itself never waits for the network. The schedule, which outlives
+// the worker, says which URLs a pass requests and what each contributes.
 class FeedWorker final : public WorkerControl {
 public:
     FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
-               std::shared_ptr<FeedOperations> operations);
+               std::shared_ptr<FeedOperations> operations,
+               std::shared_ptr<FetchSchedule> schedule = std::make_shared<FetchSchedule>(),
+               std::shared_ptr<PassClock> clock = SystemPassClock());
     FeedWorker(const FeedWorker&) = delete;
     FeedWorker& operator=(const FeedWorker&) = delete;
 
@@ -42,23 +46,24 @@ public:
     bool InBlockingCall() const { return inBlockingCall_.load(); }
 
 private:
-    // One feed of the list: its messages appended to the pass list, and what
-    // its text turned out to be; nothing when no body arrived. A page that
-    // names a feed is read in its place, once: the feed is fetched within
-    // what the page left of its deadline and redirects, and its reading
-    // (with discoveredFeed set) is the result; a page it leads to is not
-    // looked into again.
-    std::optional<FeedReading> FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
-                                         std::vector<FeedMessage>& passList);
-
     void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList);
-    std::optional<FeedReading> ReadAddress(IXMLDOMDocument* document, const std::u16string& url,
-                                           const DownloadSpent& spent, unsigned& redirects,
-                                           std::vector<FeedMessage>& passList);
+    // One URL's messages, read from a fresh answer or kept from before; false
+    // when a stop cut it short. What the fresh answer's text turned out to be
+    // goes to reading. A page that names a feed is read in its place, once:
+    // the feed is fetched within what the page left of its deadline and
+    // redirects, and its reading (with discoveredFeed set) is the result; a
+    // page it leads to is not looked into again.
+    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
+                   FeedReading& reading);
+    // Decodes and reads one body; false when a stop cut it short.
+    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
+                  std::vector<FeedMessage>& messages, FeedReading& reading);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;
     const std::shared_ptr<FeedOperations> operations_;
+    const std::shared_ptr<FetchSchedule> schedule_;
+    const std::shared_ptr<PassClock> clock_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};

@@ -11,9 +11,14 @@ class StandardOperations final : public FeedOperations {
 public:
     explicit StandardOperations(const DownloadLimits& limits) : limits_(limits) {}
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
-                                         const DownloadSpent& spent) override {
-        return ::DownloadFeed(control, url, Remaining(limits_, spent));
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+        return ::DownloadFeed(control, url, {}, limits_).body;
+    }
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) override {
+        return ::DownloadFeed(control, url, validators, limits_);
+    }
+    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
+        return ::DownloadFeed(control, url, {}, Remaining(limits_, spent));
     }
     std::u16string DecodeFeedText(const FeedBody& body) override {
         return ::DecodeFeedText(body.Data(), body.Length());

@@ -33,9 +33,14 @@ using Messages = std::vector<Message>;
 // The real steps; every document's reading is kept, with the address it was fetched from.
 class RecordedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
-                                         const DownloadSpent& spent) override {
-        return real->DownloadFeed(control, url, spent);
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+        return real->DownloadFeed(control, url);
+    }
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) override {
+        return real->Fetch(control, url, validators);
+    }
+    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
+        return real->FetchDiscovered(control, url, spent);
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
     FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,

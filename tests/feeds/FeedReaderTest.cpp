@@ -30,8 +30,7 @@ class CannedFeeds final : public FeedOperations {
 public:
     std::map<std::u16string, std::string> bodies;
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
-                                         const DownloadSpent&) override {
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
         ++downloads;
         {
             std::lock_guard<std::mutex> guard(mutex_);

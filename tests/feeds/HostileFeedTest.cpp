@@ -325,9 +325,8 @@ public:
     WatchedOperations(std::shared_ptr<FeedOperations> real, Stuck where)
         : real_(std::move(real)), where_(where), inside_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url,
-                                         const DownloadSpent& spent) override {
-        return real_->DownloadFeed(control, url, spent);
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+        return real_->DownloadFeed(control, url);
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
     FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,

@@ -85,19 +85,20 @@ public:
         return list;
     }
 
-    // The list names a source by its index; a page's feed link comes as the address itself.
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& address,
-                                         const DownloadSpent& spent) override {
-        if (spent.discovered) {
-            reading_ = address;
-        } else {
-            current_ = std::stoul(std::string(address.begin(), address.end()));
-            reading_ = sources_[current_];
-        }
-        std::optional<FeedBody> body = IsUrl(reading_) ? real_->DownloadFeed(control, reading_, spent)
-                                                       : ReadFeedFile(reading_);
+    // The list names a source by its index.
+    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
+        current_ = std::stoul(std::string(index.begin(), index.end()));
+        reading_ = sources_[current_];
+        std::optional<FeedBody> body = IsUrl(reading_) ? real_->DownloadFeed(control, reading_) : ReadFeedFile(reading_);
         if (!body) Report(u"nothing read from " + reading_);
         return body;
+    }
+    // A page's feed link comes as the address itself.
+    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
+        reading_ = url;
+        FeedAnswer answer = real_->FetchDiscovered(control, url, spent);
+        if (!answer.body) Report(u"nothing read from " + reading_);
+        return answer;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
     FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
