@@ -293,7 +293,9 @@ TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFe
         PROCESS_MEMORY_COUNTERS after{sizeof after};
         GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
         // What a sixteen-mebibyte XML body may take too.
-        EXPECT_LT(after.PeakPagefileUsage - before.PagefileUsage, size_t(192) << 20);
+        const size_t grown =
+            after.PeakPagefileUsage > before.PagefileUsage ? after.PeakPagefileUsage - before.PagefileUsage : 0;
+        EXPECT_LT(grown, size_t(192) << 20);
         EXPECT_EQ(Formats(), (std::vector<FeedFormat>{FeedFormat::Rss, FeedFormat::NotAFeed, FeedFormat::JsonFeed}));
     }
 }
