@@ -1,7 +1,7 @@
 // One pass of the real feed reader over loopback feeds: where the time goes
 // (the network against decoding, parsing and cleaning) and the process's
 // peak memory.
-#include "tests/support/LoopbackHttpServer.h"
+#include "bench/ReaderPass.h"
 #include "feeds/FeedReader.h"
 #include "text/CleanFeedText.h"
 #include <windows.h>
@@ -89,17 +89,7 @@ int main() {
     // The first pass warms WinINet and MSXML up; the second is measured.
     for (int round = 0; round < 2; ++round) {
         operations = std::make_shared<TimedOperations>();
-        std::u16string list;
-        for (int feed = 0; feed < Feeds; ++feed)
-            list.append(server.Url(std::string("/").append(std::to_string(feed)).append("?round=").append(std::to_string(round))))
-                .append(u" URL ");
-        FeedReader reader(window, PassEnded, operations);
-        const double start = Now();
-        reader.Restart(list);
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != PassEnded) DispatchMessageW(&message);
-        pass = Now() - start;
-        messages = reader.Store().Size();
+        pass = ReaderPass(window, PassEnded, operations, server, Feeds, round, messages);
     }
 
     // The cleaner alone on the same descriptions as the parser hands them over.
