@@ -285,12 +285,14 @@ TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Serve("/hostile", "application/feed+json", head + c.tail);
-        PROCESS_MEMORY_COUNTERS before{sizeof before};
+        PROCESS_MEMORY_COUNTERS before{};
+        before.cb = sizeof before;
         GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ(Pass("/good-rss", {"/hostile", "/good-json"}), (Messages{{"", "rss"}, {"", "json"}}));
         EXPECT_LT(GetTickCount64() - start, TimeBudget::Scaled(3000));
-        PROCESS_MEMORY_COUNTERS after{sizeof after};
+        PROCESS_MEMORY_COUNTERS after{};
+        after.cb = sizeof after;
         GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
         // What a sixteen-mebibyte XML body may take too.
         const size_t grown =
