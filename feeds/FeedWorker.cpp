@@ -1,4 +1,5 @@
 #include "feeds/FeedWorker.h"
+#include "feeds/ReadingOutcome.h"
 #include <windows.h>
 #include <msxml.h>
 #include <cstddef>
@@ -25,12 +26,19 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
-void FeedWorker::Report(const FeedOutcome& outcome) {
-    try {
-        reported_ = outcome;
-    } catch (const std::bad_alloc&) {
-        reported_ = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
-    }
+bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
+                          std::vector<FeedMessage>& messages, FeedReading& reading) {
+    // Links resolve against the address that answered; a canned body has none but its own.
+    const std::u16string answered = body->Url().empty() ? url : body->Url();
+    std::u16string text;
+    // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
+    if (!Blocking([&] {
+            text = operations_->DecodeFeedText(*body);
+            body.reset();
+        }))
+        return false;
+    reading = operations_->ExtractItems(*this, document, text, answered, messages);
+    return !StopRequested();
 }
 
 namespace {
@@ -45,12 +53,21 @@ std::optional<FeedOutcome> ScheduledOutcome(const FeedFetchResult& result) {
     return outcome;
 }
 
+// What the transfer told of an answer (an error status with a body, for
+// one); nothing for a plain body.
+std::optional<FeedOutcome> TransferOutcome(FeedAnswer& answer) {
+    std::optional<FeedOutcome> told = std::move(answer.outcome);
+    if (answer.status >= 400 && (!told || told->kind == FeedOutcomeKind::EmptyAnswer))
+        told = FeedOutcome::Status(answer.status);
+    if (!told && !answer.body && answer.status == 0) told = FeedOutcome::Of(FeedOutcomeKind::TransferFailed);
+    return told;
+}
+
 }  // namespace
 
 bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
-                           FeedStatus& status) {
+                           FeedReading& reading, FeedStatus& status) {
     status.triedUtcMilliseconds = clock_->Now();
-    reported_.reset();
     const std::optional<FeedValidators> validators = schedule_->Due(url, clock_->Now());
     if (!validators) {
         const FeedFetchResult skipped = schedule_->Skipped(url, messages);
@@ -59,31 +76,37 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
             FeedOutcome::Of(messages.empty() ? FeedOutcomeKind::NoUsableItems : FeedOutcomeKind::Read));
         return true;
     }
+    const ULONGLONG start = GetTickCount64();
     FeedAnswer answer = operations_->Fetch(*this, url, *validators);
     if (StopRequested()) return false;
-    // What the transfer told (an error status with a body, for one) outweighs
-    // what the parse of that body finds.
-    std::optional<FeedOutcome> transferred = std::move(answer.outcome);
-    if (answer.status >= 400 && (!transferred || transferred->kind == FeedOutcomeKind::EmptyAnswer))
-        transferred = FeedOutcome::Status(answer.status);
-    if (!transferred && !answer.body && answer.status == 0) transferred = FeedOutcome::Of(FeedOutcomeKind::TransferFailed);
-    reported_.reset();
+    // What the transfer told outweighs what the parse of its body finds.
+    std::optional<FeedOutcome> transferred = TransferOutcome(answer);
+    std::optional<FeedOutcome> parsed;
     const FetchVerdict verdict = ClassifyAnswer(answer.status, answer.body.has_value(), answer.retryAfter, clock_->Now());
     if (verdict.kind == FetchVerdict::Kind::Body) {
-        std::u16string text;
-        // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
-        if (!Blocking([&] {
-                text = operations_->DecodeFeedText(*answer.body);
-                answer.body.reset();
-            }))
-            return false;
-        operations_->ExtractItems(*this, document, text, messages);
-        if (StopRequested()) return false;
+        const unsigned redirects = answer.body->Redirects();
+        if (!ReadBody(document, url, answer.body, messages, reading)) return false;
+        if (reading.format == FeedFormat::HtmlPage && !reading.feedLink.empty()) {
+            const std::u16string feedLink = reading.feedLink;
+            const ULONGLONG elapsed = GetTickCount64() - start;
+            const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
+            FeedAnswer feed = operations_->FetchDiscovered(*this, feedLink, spent);
+            if (StopRequested()) return false;
+            // The page's feed tells the outcome now.
+            transferred = TransferOutcome(feed);
+            reading = FeedReading();
+            if (feed.body && !ReadBody(document, feedLink, feed.body, messages, reading)) return false;
+            reading.discoveredFeed = feedLink;
+            // The page's validators would keep its feed's messages as they are
+            // while the feed itself changes: a page is always asked afresh.
+            answer.validators = {};
+        }
+        parsed = ReadingOutcome(reading);
     }
     const FeedFetchResult result = schedule_->Answered(url, verdict, std::move(answer.validators), messages);
     status.messageCount = static_cast<uint32_t>(messages.size());
     const std::optional<FeedOutcome> scheduled = ScheduledOutcome(result);
-    status.outcome = scheduled ? *scheduled : JudgeFeed(transferred, reported_, messages.size());
+    status.outcome = scheduled ? *scheduled : JudgeFeed(transferred, parsed, messages.size());
     return true;
 }
 
@@ -96,7 +119,8 @@ void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& 
         const std::u16string& url = feedUrlList_[i];
         std::vector<FeedMessage> messages;
         try {
-            if (!FetchFeed(document, url, messages, statuses[i])) break;
+            FeedReading reading;
+            if (!FetchFeed(document, url, messages, reading, statuses[i])) break;
             if (const auto first = firstPlace.find(url); first != firstPlace.end()) {
                 statuses[i].outcome = statuses[first->second].outcome;
                 statuses[i].triedUtcMilliseconds = statuses[first->second].triedUtcMilliseconds;

@@ -1,6 +1,7 @@
 #pragma once
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedOperations.h"
+#include "feeds/FeedReading.h"
 #include "feeds/FetchSchedule.h"
 #include "feeds/PassClock.h"
 #include "feeds/PassReceiver.h"
@@ -8,7 +9,6 @@
 #include "platform/UniqueHandle.h"
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,6 @@ public:
     HANDLE StopEvent() const override { return stopEvent_.Get(); }
     bool EnterBlocking(bool evenAfterStop) override;
     void LeaveBlocking() noexcept override { inBlockingCall_.store(false); }
-    void Report(const FeedOutcome& outcome) override;
 
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
@@ -48,10 +47,18 @@ public:
 
 private:
     void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList, std::vector<FeedStatus>& statuses);
-    // One URL's messages, read from a fresh answer or kept from before, and
-    // what happened to it; false when a stop cut it short.
+    // One URL's messages, read from a fresh answer or kept from before; false
+    // when a stop cut it short. What the fresh answer's text turned out to be
+    // goes to reading. A page that names a feed is read in its place, once:
+    // the feed is fetched within what the page left of its deadline and
+    // redirects, and its reading (with discoveredFeed set) is the result; a
+    // page it leads to is not looked into again. What happened to the feed
+    // goes to status.
     bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
-                   FeedStatus& status);
+                   FeedReading& reading, FeedStatus& status);
+    // Decodes and reads one body; false when a stop cut it short.
+    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
+                  std::vector<FeedMessage>& messages, FeedReading& reading);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;
@@ -61,6 +68,4 @@ private:
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
-    // The last report of the step that runs (worker thread only).
-    std::optional<FeedOutcome> reported_;
 };

@@ -1,4 +1,5 @@
 #include "feeds/ExtractItems.h"
+#include "feeds/ReadingOutcome.h"
 #include "feeds/FeedDocument.h"
 #include "feeds/EntityExpansionLimit.h"
 #include "kit/Bstr.h"
@@ -35,7 +36,7 @@ class ExtractItemsTest : public testing::Test {
 protected:
     Messages Extract(std::u16string_view text) {
         std::vector<FeedMessage> passList;
-        ExtractItems(control, document.Get(), text, passList);
+        ExtractItems(control, document.Get(), text, u"", passList);
         Messages result;
         for (const FeedMessage& message : passList)
             result.push_back({std::u16string(message.Link.View()), std::u16string(message.Text.View())});
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AtomDocument",
              u"<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>t</title><link href=\"http://a/\"/>"
              u"<summary>s</summary><content>c</content></entry></feed>",
-             {}},
+             {{u"http://a/", u"s"}}},
         Case{"HtmlPage", u"<html><head><title>404</title></head><body><h1>Not Found</h1><br></body></html>", {}},
         Case{"PlainText", u"Service unavailable", {}},
         Case{"Empty", u"", {}},
@@ -134,7 +135,7 @@ TEST_F(ExtractItemsTest, EachDocumentReplacesThePreviousOne) {
 
 TEST_F(ExtractItemsTest, NoDocumentObjectGivesNothing) {
     std::vector<FeedMessage> passList;
-    ExtractItems(control, nullptr, InRss(u"<item><description>a</description></item>"), passList);
+    ExtractItems(control, nullptr, InRss(u"<item><description>a</description></item>"), u"", passList);
     EXPECT_TRUE(passList.empty());
 }
 
@@ -221,29 +222,30 @@ TEST_P(EntityGuardAgainstTheParser, RefusesOnlyWhatTheParserWouldExpandPastTheLi
 INSTANTIATE_TEST_SUITE_P(Documents, EntityGuardAgainstTheParser, testing::ValuesIn(EntityCases::SmallEnoughToExpand()),
                          [](const testing::TestParamInfo<EntityCases::Case>& info) { return std::string(info.param.name); });
 
-TEST_F(ExtractItemsTest, TellsWhatTheParseFound) {
+TEST_F(ExtractItemsTest, TellsWhatTheParseFoundAsTheFeedsOutcome) {
     struct Case {
         const char16_t* document;
         const char16_t* outcome;
     };
     for (const Case c : {
              Case{u"<rss version=\"2.0\"><channel><item><description>a</description></item></channel></rss>",
-                  u"read: 0 messages (RSS 2.0)"},
-             Case{u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><item><description>a</description>"
-                  u"</item></rdf:RDF>",
-                  u"read: 0 messages (RSS 1.0)"},
+                  u"read: 1 message (RSS)"},
+             Case{u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\">"
+                  u"<item><description>a</description></item></rdf:RDF>",
+                  u"read: 1 message (RSS 1.0)"},
              Case{u"<rss><channel><item><title>no description</title></item></channel></rss>", u"no usable items"},
-             Case{u"\r\n<!DOCTYPE html><html><body><p>Hello<br></body></html>", u"not a feed"},
+             Case{u"\r\n<!DOCTYPE html><html><body><p>Hello<br></body></html>", u"not a feed: no feed link found"},
              Case{u"<config><value>1</value></config>", u"not a feed"},
          }) {
         std::vector<FeedMessage> passList;
-        const FeedOutcome outcome = ExtractItems(control, document.Get(), c.document, passList);
-        EXPECT_EQ(OutcomeText(outcome, 0), c.outcome) << std::string(c.document, c.document + 20);
+        const FeedOutcome outcome = ReadingOutcome(ExtractItems(control, document.Get(), c.document, u"", passList));
+        EXPECT_EQ(OutcomeText(outcome, static_cast<uint32_t>(passList.size())), c.outcome)
+            << std::string(c.document, c.document + 20);
     }
-    // The parser's position where it tells one (Windows' does, Wine's does not).
+    // The parser's position where it tells one.
     std::vector<FeedMessage> passList;
-    const FeedOutcome broken =
-        ExtractItems(control, document.Get(), u"<?xml version=\"1.0\"?>\n<rss>\n  <channel><item></channel>\n</rss>", passList);
+    const FeedOutcome broken = ReadingOutcome(ExtractItems(
+        control, document.Get(), u"<?xml version=\"1.0\"?>\n<rss>\n  <channel><item></channel>\n</rss>", u"", passList));
     EXPECT_EQ(broken.kind, FeedOutcomeKind::NotWellFormed);
     if (broken.line != 0) EXPECT_EQ(broken.line, 3u);
 }

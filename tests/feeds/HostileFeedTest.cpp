@@ -266,7 +266,7 @@ TEST_P(HostileCase, ThePassEndsInItsBoundAndTheOtherFeedsArrive) {
     ASSERT_EQ(statuses.size(), 3u);
     const std::u16string outcome = statuses[1].OutcomeText();
     EXPECT_EQ(std::string(outcome.begin(), outcome.end()), c.outcome);
-    EXPECT_EQ(statuses[2].OutcomeText(), u"read: 1 message (RSS 2.0)");
+    EXPECT_EQ(statuses[2].OutcomeText(), u"read: 1 message (RSS)");
     reader.reset();
 
     // Nothing of the user's went out, and nothing of the feeds' stayed.
@@ -288,21 +288,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"RedirectLoop", "/loop", "redirected too often", {}},
                     Case{"TwoStepLoop", "/ping", "redirected too often", {}},
                     Case{"ElevenRedirects", "/chain/11", "redirected too often", {}},
-                    Case{"TenRedirects", "/chain/10", "read: 1 message (RSS 2.0)", {"end of chain"}},
+                    Case{"TenRedirects", "/chain/10", "read: 1 message (RSS)", {"end of chain"}},
                     Case{"RedirectToFile", "/to-file", "redirected to a refused address", {}},
                     Case{"RedirectToFtp", "/to-ftp", "redirected to a refused address", {}},
-                    Case{"RedirectToAnotherPort", "/to-port", "read: 1 message (RSS 2.0)", {"elsewhere"}},
+                    Case{"RedirectToAnotherPort", "/to-port", "read: 1 message (RSS)", {"elsewhere"}},
                     Case{"SilentAfterAccept", "/silent", "timed out", {}, 1},
                     Case{"SilentAfterHeaders", "/silent-after-headers", "timed out", {}, 1},
                     Case{"OneBytePerSecond", "/trickle", "timed out", {}, 1},
-                    Case{"HundredThousandHeaderLines", "/headers", "read: 1 message (RSS 2.0)", {"many headers"}},
+                    Case{"HundredThousandHeaderLines", "/headers", "read: 1 message (RSS)", {"many headers"}},
                     Case{"FourHundredThousandItems", "/big", "read: 409195 messages (RSS)", {}, 0, BigItems},
-                    Case{"CharacterReferenceInAnEntity", "/entity/charref", "too large", {}},
-                    Case{"HexCharacterReferenceInAnEntity", "/entity/hexref", "too large", {}},
-                    Case{"DoctypeInACommentFirst", "/entity/comment-doctype", "too large", {}},
-                    Case{"DoctypeInAnInstructionFirst", "/entity/pi-doctype", "too large", {}},
-                    Case{"DeclarationFromAParameterEntity", "/entity/parameter", "too large", {}},
-                    Case{"SetCookie", "/cookie", "read: 1 message (RSS 2.0)", {"with a cookie"}}),
+                    Case{"CharacterReferenceInAnEntity", "/entity/charref", "not a feed", {}},
+                    Case{"HexCharacterReferenceInAnEntity", "/entity/hexref", "not a feed", {}},
+                    Case{"DoctypeInACommentFirst", "/entity/comment-doctype", "not a feed", {}},
+                    Case{"DoctypeInAnInstructionFirst", "/entity/pi-doctype", "not a feed", {}},
+                    Case{"DeclarationFromAParameterEntity", "/entity/parameter", "not a feed", {}},
+                    Case{"SetCookie", "/cookie", "read: 1 message (RSS)", {"with a cookie"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -349,10 +349,10 @@ public:
         return real_->DownloadFeed(control, url);
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
         ObservedControl observed(control, where_, inside_.Get());
-        real_->ExtractItems(observed, document, text, passList);
+        return real_->ExtractItems(observed, document, text, feedUrl, passList);
     }
     HANDLE Inside() const { return inside_.Get(); }
 

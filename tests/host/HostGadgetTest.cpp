@@ -388,7 +388,7 @@ TEST_F(HostGadgetTest, FeedStatusListsEachFeedsOutcomeFollowsThePassAndCopiesThe
     // The list follows the pass as it lands.
     ReleaseFeed();
     ASSERT_TRUE(PumpMessagesUntil([&] { return CellText(list, 2, 1) != L"not read yet"; }, TimeBudget::Arrival()));
-    const std::wstring expected[3][2] = {{std::wstring(AsWide(good)), L"read: 1 message (RSS 2.0)"},
+    const std::wstring expected[3][2] = {{std::wstring(AsWide(good)), L"read: 1 message (RSS)"},
                                          {std::wstring(AsWide(missing)), L"HTTP status 404"},
                                          {std::wstring(AsWide(refused)), L"cannot connect"}};
     for (int row = 0; row < 3; ++row) {

@@ -85,6 +85,6 @@ TEST_F(FailedFeedsTest, EachFailedFeedTellsWhyUntilNewsComes) {
     EXPECT_FALSE(control->ReadyForNext());
     const std::vector<FeedStatus> statuses = control->Reader()->FeedStatuses();
     ASSERT_EQ(statuses.size(), 2u);
-    EXPECT_EQ(statuses[0].OutcomeText(), u"read: 1 message (RSS 2.0)");
+    EXPECT_EQ(statuses[0].OutcomeText(), u"read: 1 message (RSS)");
     EXPECT_EQ(statuses[1].OutcomeText(), u"cannot connect");
 }

@@ -65,6 +65,12 @@ protected:
             answer = LoopbackHttpServer::Response(200, Rss("<item><title>no description</title></item>"));
         else if (path == "/broken")
             answer = LoopbackHttpServer::Response(200, "<rss><channel><item></channel></rss>");
+        else if (path == "/atom")
+            answer = LoopbackHttpServer::Response(
+                200, "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title>"
+                     "<entry><title>one</title><link href=\"http://a/1\"/></entry></feed>");
+        else if (path == "/other")
+            answer = LoopbackHttpServer::Response(200, "{\"version\": \"https://example.org/feed/1\", \"items\": []}");
         else if (path == "/page")
             answer = LoopbackHttpServer::Response(200, "<!DOCTYPE html><html><body>News<br></body></html>");
         else if (path == "/forbidden")
@@ -91,11 +97,13 @@ protected:
         const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
         const std::string withCredentials = "http://reader:s3cret@" + base.substr(7) + "/feed";
         return {
-            {base + "/feed", base + "/feed", "read: 2 messages (RSS 2.0)", 2},
-            {withCredentials, base + "/feed", "read: 2 messages (RSS 2.0)", 2},
+            {base + "/feed", base + "/feed", "read: 2 messages (RSS)", 2},
+            {withCredentials, base + "/feed", "read: 2 messages (RSS)", 2},
             {base + "/bare", base + "/bare", "no usable items", 0},
             {base + "/broken", base + "/broken", "not well-formed", 0, true},
-            {base + "/page", base + "/page", "not a feed", 0},
+            {base + "/atom", base + "/atom", "read: 1 message (Atom)", 1},
+            {base + "/other", base + "/other", "not a feed", 0},
+            {base + "/page", base + "/page", "not a feed: no feed link found", 0},
             {base + "/missing", base + "/missing", "HTTP status 404", 0},
             {base + "/forbidden", base + "/forbidden", "HTTP status 403", 0},
             {base + "/loop", base + "/loop", "redirected too often", 0},
