@@ -296,6 +296,12 @@ HRESULT ControlState::ShowProperties(HWND owner) {
                              LOCALE_USER_DEFAULT, 0, nullptr);
 }
 
+HWND ControlState::SiteWindow() const {
+    HWND window = nullptr;
+    if (!inPlaceSite_ || FAILED(inPlaceSite_->GetWindow(&window))) return nullptr;
+    return window;
+}
+
 void ControlState::RequestRepaint() {
     if (inPlaceActive_) {
         if (windowless_) {

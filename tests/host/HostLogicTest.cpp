@@ -122,13 +122,35 @@ TEST(HostSettings, RoundTripsPlacementAndTheControlsStreamUnchanged) {
     HostSettings settings;
     settings.Placement = {StripDock::Floating, -300, 250, 777};
     settings.ControlState = ControlStream(u"http://127.0.0.1:8080/en URL ");
-    const auto bytes = EncodeHostSettings(settings);
-    ASSERT_EQ(bytes.size(), 32 + settings.ControlState.size());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TVRH");
+    for (const bool pointing : {true, false}) {
+        settings.PauseWhilePointing = pointing;
+        const auto bytes = EncodeHostSettings(settings);
+        ASSERT_EQ(bytes.size(), 36 + settings.ControlState.size());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TVRH");
+        const auto decoded = DecodeHostSettings(bytes);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->Placement, settings.Placement);
+        EXPECT_EQ(decoded->PauseWhilePointing, pointing);
+        EXPECT_EQ(decoded->ControlState, settings.ControlState);
+    }
+}
+
+// A file of the first format, which had no option flags, still reads: the
+// host's options are their defaults then.
+TEST(HostSettings, FilesOfTheFirstFormatReadWithTheHostsDefaults) {
+    const auto state = ControlStream(u"http://a/ URL ");
+    std::vector<unsigned char> bytes = {'T', 'V', 'R', 'H'};
+    const auto put = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    for (const uint32_t value : {1u, 0u, 10u, 20u, 300u, static_cast<uint32_t>(state.size())}) put(value);
+    bytes.insert(bytes.end(), state.begin(), state.end());
+    put(Crc32(bytes));
     const auto decoded = DecodeHostSettings(bytes);
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->Placement, settings.Placement);
-    EXPECT_EQ(decoded->ControlState, settings.ControlState);
+    EXPECT_EQ(decoded->Placement, (StripPlacement{StripDock::Floating, 10, 20, 300}));
+    EXPECT_TRUE(decoded->PauseWhilePointing);
+    EXPECT_EQ(decoded->ControlState, state);
 }
 
 // Every way a file can be damaged is caught before the control sees it.

@@ -81,6 +81,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     if (single) single->Mark(window.Window());
     window.SetPropertyFrame(propertyFrame);
     const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
+    if (loaded) window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
     HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
         return loaded ? hosted.Load(read.Settings.ControlState) : hosted.InitNew();
     });
@@ -103,6 +104,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         if (path.empty()) return true;
         HostSettings settings;
         settings.Placement = window.Placement();
+        settings.PauseWhilePointing = window.PauseWhilePointing();
         const HRESULT saved = window.Control().Save(settings.ControlState);
         std::wstring error;
         if (FAILED(saved)) {

@@ -74,7 +74,13 @@ HRESULT HostWindow::Site(IUnknown* control, const std::function<HRESULT(HostedCo
     result = prepare(control_);
     if (FAILED(result)) return result;
     if (!siteFirst) result = control_.SetClientSite(clientSite.Get(), sink.Get());
+    if (SUCCEEDED(result)) control_.SetPauseWhilePointing(pauseWhilePointing_);
     return result;
+}
+
+void HostWindow::SetPauseWhilePointing(bool on) {
+    pauseWhilePointing_ = on;
+    if (control_.Attached()) control_.SetPauseWhilePointing(on);
 }
 
 StripRect HostWindow::WorkAreaAt(POINT point) const {
@@ -121,7 +127,15 @@ RECT HostWindow::ControlRect() const {
 void HostWindow::CloseAfter(UINT milliseconds) { SetTimer(window_, CloseTimer, milliseconds, nullptr); }
 
 bool HostWindow::TranslateAccelerator(MSG& message) {
-    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !activeObject_) return false;
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    // Tab in the strip's own window hands the keyboard to the gadget.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && message.hwnd == window_) {
+        ComPtr<IOleClientSite> clientSite;
+        site_.As(IID_IOleClientSite, clientSite);
+        control_.Focus(clientSite.Get(), window_, ControlRect());
+        return true;
+    }
+    if (!activeObject_) return false;
     return activeObject_->TranslateAccelerator(&message) == S_OK;
 }
 
@@ -189,6 +203,9 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
     controlCommands = 0;
     if (!menu) return menu;
     controlCommands = control_.FillMenu(menu.Get(), FirstControlCommand, LastControlCommand);
+    if (control_.OffersPauseWhilePointing())
+        AppendMenuW(menu.Get(), MF_STRING | (pauseWhilePointing_ ? MF_CHECKED : 0), PauseWhilePointingCommand,
+                    HostString(IDS_HOST_PAUSE_WHILE_POINTING).c_str());
     if (GetMenuItemCount(menu.Get()) > 0) AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     const bool pages = static_cast<bool>(control_.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages)) && propertyFrame_;
     const bool about = static_cast<bool>(control_.As<IPluginCommandSink>(__uuidof(IPluginCommandSink)));
@@ -202,6 +219,9 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
 void HostWindow::RunCommand(UINT command, UINT controlCommands) {
     if (command >= FirstControlCommand && command < FirstControlCommand + controlCommands) {
         control_.InvokeMenuItem(command - FirstControlCommand, window_);
+    } else if (command == PauseWhilePointingCommand) {
+        SetPauseWhilePointing(!pauseWhilePointing_);
+        if (OnSettingsChanged) OnSettingsChanged();
     } else if (command == OptionsCommand) {
         ShowOptions();
     } else if (command == AboutCommandId) {
