@@ -6,6 +6,7 @@
 #include "tests/host/HostTestSupport.h"
 #include "tests/settings/MemoryByteStream.h"
 #include "tests/support/ComApartment.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TimeBudget.h"
 #include "tools/tavrino-host/HostSettings.h"
 #include "tools/tavrino-host/HostWindow.h"
@@ -286,6 +287,57 @@ TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
     EXPECT_EQ(run.Wait(), 1u);
     EXPECT_NE(run.Errors().find("could not save the settings to"), std::string::npos) << run.Errors();
     EXPECT_EQ(ReadBytes(place / L"blocked"), "not a folder");
+}
+
+// The host's "Pause while pointing" is on in a first run, and what the
+// user makes of it stays so in the settings file across runs.
+TEST_F(HostProgramTest, PauseWhilePointingStartsOnAndAChangeSurvivesARestart) {
+    {
+        HostRun first(folder, {L"--feeds", FeedUrl(), L"--settings", Settings(), L"--exit-after", L"1"});
+        ASSERT_EQ(first.Wait(), 0u) << first.Errors();
+    }
+    auto saved = SavedSettings(Settings());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->PauseWhilePointing);
+    {
+        HostRun run(folder, {L"--settings", Settings()});
+        HWND strip = run.Strip();
+        ASSERT_NE(strip, nullptr) << run.Errors();
+        HWND gadget = GetWindow(strip, GW_CHILD);
+        const auto menuFor = [&] {
+            // The pointer rests away from the menu, so that no item is chosen under it.
+            SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+            PostMessageW(gadget, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 8));
+            PostMessageW(gadget, WM_RBUTTONUP, 0, MAKELPARAM(40, 8));
+            return run.Menu();
+        };
+        // "Pause", then "Pause while pointing".
+        HWND menu = menuFor();
+        ASSERT_NE(menu, nullptr);
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        // Saved at once, while the host runs on.
+        EXPECT_TRUE(PollUntil(
+            [&] {
+                saved = SavedSettings(Settings());
+                return saved && !saved->PauseWhilePointing;
+            },
+            TimeBudget::Arrival()))
+            << run.Errors() << (saved ? " saved" : " none") << (saved && saved->PauseWhilePointing ? " on" : " off");
+        menu = menuFor();
+        ASSERT_NE(menu, nullptr);
+        PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+    }
+    {
+        HostRun again(folder, {L"--settings", Settings(), L"--exit-after", L"1"});
+        ASSERT_EQ(again.Wait(), 0u) << again.Errors();
+    }
+    saved = SavedSettings(Settings());
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->PauseWhilePointing);
 }
 
 }  // namespace
