@@ -1,4 +1,5 @@
 #include "feeds/ExtractItems.h"
+#include "feeds/FeedDocument.h"
 #include "feeds/NodeValueText.h"
 #include "feeds/EntityExpansionLimit.h"
 #include "feeds/StopScope.h"
@@ -12,20 +13,10 @@
 
 namespace {
 
-// IXMLDOMDocument2 of MSXML 3, for its second-level properties.
-const IID IidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-
 // The parser must fetch nothing a feed names; its own internal subset stays usable.
 void KeepParserLocal(IXMLDOMDocument* document) {
     document->put_resolveExternals(VARIANT_FALSE);
-    ComPtr<IXMLDOMDocument2> document2;
-    if (FAILED(document->QueryInterface(IidXmlDomDocument2, document2.PutVoid())) || !document2) return;
-    const Bstr name(L"MaxElementDepth");
-    VARIANT depth;
-    VariantInit(&depth);
-    depth.vt = VT_I4;
-    depth.lVal = MaxFeedElementDepth;
-    if (name) document2->setProperty(name.Get(), depth);
+    LimitElementDepth(document, MaxFeedElementDepth);
 }
 
 // The value of the first child element of that name, or empty.

@@ -227,6 +227,7 @@ TEST_F(HostGadgetTest, TheMenuHoldsPauseAndTheHostsCommandsAndPauseStopsTheText)
         RightClick();
         ASSERT_TRUE(escape.Seen);
         EXPECT_EQ(escape.Seen->Items, (std::vector<std::wstring>{L"Pause", L"Pause while pointing", L"Options...",
+                                                                  L"Import feeds...", L"Export feeds...",
                                                                   L"About Tavrino", L"Exit"}));
         EXPECT_FALSE(escape.Seen->PauseChecked);
     }

@@ -26,6 +26,8 @@ public:
     static constexpr UINT AboutCommandId = 0x8002;
     static constexpr UINT ExitCommand = 0x8003;
     static constexpr UINT PauseWhilePointingCommand = 0x8004;
+    static constexpr UINT ImportCommand = 0x8005;
+    static constexpr UINT ExportCommand = 0x8006;
     static constexpr wchar_t ClassName[] = L"TavrinoHostWindow";
 
     HostWindow();
@@ -92,6 +94,9 @@ private:
     void ShowMenu(POINT screen);
     void Close();
     void PlaceAgain();
+    // "Import feeds..." and "Export feeds...": a file chosen in the standard dialog, and what came of it.
+    void ImportFromChosenFile();
+    void ExportToChosenFile();
     StripRect WorkAreaAt(POINT point) const;
 
     HWND window_ = nullptr;

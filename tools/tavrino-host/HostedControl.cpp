@@ -90,6 +90,19 @@ HRESULT HostedControl::SetFeeds(const std::vector<std::u16string>& urls) const {
     return gadget->put_FeedURLs(text.Get());
 }
 
+HRESULT HostedControl::Feeds(std::vector<std::u16string>& urls) const {
+    urls.clear();
+    ComPtr<ITavrinoGadget> gadget = As<ITavrinoGadget>(__uuidof(ITavrinoGadget));
+    if (!gadget) return E_NOINTERFACE;
+    Bstr list;
+    const HRESULT result = gadget->get_FeedURLs(list.Put());
+    if (FAILED(result)) return result;
+    urls = SplitFeedList(AsUtf16(list.View()));
+    return S_OK;
+}
+
+bool HostedControl::OffersFeeds() const { return static_cast<bool>(As<ITavrinoGadget>(__uuidof(ITavrinoGadget))); }
+
 HRESULT HostedControl::SetPauseWhilePointing(bool on) const {
     ComPtr<ITavrinoGadget2> gadget = As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
     if (!gadget) return E_NOINTERFACE;

@@ -32,6 +32,9 @@ public:
     HRESULT Save(std::vector<unsigned char>& state) const;
     // Subscribes the control to these feeds (an empty list gives its default).
     HRESULT SetFeeds(const std::vector<std::u16string>& urls) const;
+    // The feed URLs the control is subscribed to, in order.
+    HRESULT Feeds(std::vector<std::u16string>& urls) const;
+    bool OffersFeeds() const;
     // Whether the text stands still under the pointer (the gadget's additive interface).
     HRESULT SetPauseWhilePointing(bool on) const;
     bool OffersPauseWhilePointing() const;
