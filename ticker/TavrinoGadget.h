@@ -154,6 +154,8 @@ public:
 private:
     bool HandleNotice(UINT message, LRESULT& result);
     void SettingsTakeEffect();
+    // Stores a numeric setting; a new value makes the control dirty.
+    void Change(int32_t& setting, int32_t value);
     // The container's context menu at the strip's lower left corner.
     void RequestMenuAtStrip();
     // A windowless control gets no leave notice: the pointer is looked for at each tick.
