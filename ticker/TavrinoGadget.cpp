@@ -14,7 +14,6 @@
 #include "ticker/WebLink.h"
 #include <olectl.h>
 #include <shellapi.h>
-#include <windowsx.h>
 #include <algorithm>
 #include <string>
 

@@ -379,4 +379,23 @@ TEST_F(GadgetFixture, PauseWhilePointingIsOffByDefaultAndOutsideTheStream) {
     EXPECT_FALSE(control->PointerOver());
 }
 
+// Without a window of its own the control hears of no leave: at each tick it
+// looks whether the pointer still rests on its part of the container.
+TEST_F(GadgetFixture, AWindowlessStripSeesThePointerLeaveAtTheNextTick) {
+    auto options = As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
+    ASSERT_EQ(options->put_PauseWhilePointing(VARIANT_TRUE), S_OK);
+    TestContainer container(TestContainer::Mode::Windowless, RECT{0, 0, 300, 16});
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    POINT inside{150, 8};
+    ClientToScreen(container.Window(), &inside);
+    ASSERT_TRUE(SetCursorPos(inside.x, inside.y));
+    container.Send(WM_MOUSEMOVE, 0, MAKELPARAM(150, 8));
+    ASSERT_TRUE(control->PointerOver());
+    control->Tick();
+    EXPECT_TRUE(control->PointerOver());
+    SetCursorPos(inside.x, inside.y + 400);
+    control->Tick();
+    EXPECT_FALSE(control->PointerOver());
+}
+
 }  // namespace
