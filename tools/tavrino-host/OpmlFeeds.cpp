@@ -1,6 +1,7 @@
 #include "tools/tavrino-host/OpmlFeeds.h"
 #include "options/FeedUrlCheck.h"
 #include "settings/FeedList.h"
+#include "text/Utf8Conversion.h"
 #include <algorithm>
 
 namespace {
@@ -26,44 +27,19 @@ bool XmlCanHold(std::u16string_view text) {
     return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // An attribute value: markup characters as references, and white space other
 // than the space too, which a parser would otherwise turn into spaces.
-void AppendAttribute(std::string& out, std::u16string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+void AppendAttribute(std::u16string& out, std::u16string_view text) {
+    for (const char16_t c : text) {
         switch (c) {
-        case u'&': out += "&amp;"; break;
-        case u'<': out += "&lt;"; break;
-        case u'>': out += "&gt;"; break;
-        case u'"': out += "&quot;"; break;
-        case u'\t': out += "&#9;"; break;
-        case u'\n': out += "&#10;"; break;
-        case u'\r': out += "&#13;"; break;
-        default:
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-                ++i;
-            } else {
-                AppendUtf8(out, c);
-            }
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        case u'\t': out += u"&#9;"; break;
+        case u'\n': out += u"&#10;"; break;
+        case u'\r': out += u"&#13;"; break;
+        default: out += c;
         }
     }
 }
@@ -90,19 +66,20 @@ FeedImport MergeFeedAddresses(const std::vector<std::u16string>& list, const std
 }
 
 std::string WriteOpml(const std::vector<std::u16string>& list, std::vector<std::u16string>& leftOut) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n"
-                      "  <head>\n    <title>Tavrino feeds</title>\n  </head>\n  <body>\n";
+    std::u16string out = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n"
+                         u"  <head>\n    <title>Tavrino feeds</title>\n  </head>\n  <body>\n";
     for (const std::u16string& address : list) {
         if (!XmlCanHold(address)) {
             leftOut.push_back(address);
             continue;
         }
-        out += "    <outline type=\"rss\" text=\"";
+        out += u"    <outline type=\"rss\" text=\"";
         AppendAttribute(out, address);
-        out += "\" xmlUrl=\"";
+        out += u"\" xmlUrl=\"";
         AppendAttribute(out, address);
-        out += "\"/>\n";
+        out += u"\"/>\n";
     }
-    out += "  </body>\n</opml>\n";
-    return out;
+    out += u"  </body>\n</opml>\n";
+    // Every surrogate is paired here: the conversion is exact.
+    return Utf16ToUtf8(out);
 }
