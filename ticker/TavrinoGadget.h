@@ -144,6 +144,8 @@ public:
 private:
     bool HandleNotice(UINT message, LRESULT& result);
     void SettingsTakeEffect();
+    // Stores a numeric setting; a new value makes the control dirty.
+    void Change(int32_t& setting, int32_t value);
 
     ControlState control_;
     TickerState ticker_;
