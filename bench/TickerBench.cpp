@@ -238,6 +238,37 @@ void ScrollingShares(HBITMAP stripBitmap, HFONT font) {
     PrintSpread("ticker-scroll-ui-thread-cpu-ratio-to-floor-blit", toBlit, "x");
 }
 
+// A message of a million characters: what taking it costs, and the longest
+// frame while it moves 60,000 pixels on (the frames that draw its next
+// image), each against the shortest tick period, 10 ms.
+void LongMessage(HBITMAP stripBitmap, HFONT font) {
+    std::u16string text;
+    while (text.size() < 1000000) text += u"Tavrino scrolls the news of any feed across a strip sixteen pixels high. ";
+    text.resize(1000000);
+    const SharedText shared(text);
+    TickerCanvas canvas;
+    canvas.Create(GetModuleHandleW(nullptr));
+    FloorScroller scroller(1000, FloorScroller::Path::Blit, stripBitmap, font);
+    const WindowDc dc(scroller.Window());
+    const RECT strip{0, 0, 1000, 16};
+    TickerState state;
+    state.ShowMessage({SharedText(u""), shared});
+    canvas.DrawTickerFrame(dc.Get(), strip, state);
+    const double start = Now();
+    canvas.TakeText(shared);
+    const double take = Now() - start;
+    double longest = 0;
+    for (int tick = 0; tick < 60000; ++tick) {
+        state.Tick(INT32_MAX, 0);
+        const double before = Now();
+        canvas.DrawTickerFrame(dc.Get(), strip, state);
+        longest = std::max(longest, Now() - before);
+    }
+    Print("ticker-take-1000000-characters", take, "us");
+    Print("ticker-take-1000000-characters-ratio-to-tick", take / 10000, "x");
+    Print("ticker-longest-frame-1000000-characters", longest, "us");
+    Print("ticker-longest-frame-1000000-characters-ratio-to-tick", longest / 10000, "x");
+}
 }  // namespace
 
 int main() {
@@ -246,6 +277,7 @@ int main() {
         const BitmapHandle stripBitmap(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_STRIP)));
         const FontHandle font(TickerCanvas::MakeTickerFont());
         FrameCosts(stripBitmap.Get(), font.Get());
+        LongMessage(stripBitmap.Get(), font.Get());
         ScrollingShares(stripBitmap.Get(), font.Get());
     }
     CoUninitialize();
