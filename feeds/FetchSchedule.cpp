@@ -77,3 +77,10 @@ int64_t FetchSchedule::NotBefore(const std::u16string& url) {
     const auto entry = entries_.find(url);
     return entry == entries_.end() ? 0 : entry->second.notBefore;
 }
+
+std::optional<FeedFetchResult> FetchSchedule::LastResult(const std::u16string& url) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto entry = entries_.find(url);
+    if (entry == entries_.end() || entry->second.pass == 0) return std::nullopt;
+    return entry->second.result;
+}

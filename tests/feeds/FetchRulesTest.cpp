@@ -50,6 +50,7 @@ TEST(FeedRequest, AsksForCompressionAndSendsBackOnlyValidatorsThatFitOneHeaderLi
          gzip + "If-Modified-Since: " + std::string(MaxValidatorLength, 'm') + "\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(FeedRequestHeaders(c.validators), c.headers) << c.validators.etag;
+    EXPECT_EQ(FeedRequestHeaders({"\"v\"", ""}, false), "Accept-Encoding: gzip\r\nIf-None-Match: \"v\"\r\n");
 }
 
 TEST(HttpDate, ReadsAllThreeFormsAndRefusesTheRest) {
@@ -253,6 +254,8 @@ TEST_F(FetchScheduleTest, AWaitBeforeAnyGoodAnswerShowsNothingMeanwhile) {
     EXPECT_EQ(Pass({u"a"}), Strings{});
     EXPECT_EQ(Requested(), Strings{u"a"});
     EXPECT_EQ(schedule.NotBefore(u"a"), Sunday + 60 * Second);
+    EXPECT_EQ(schedule.LastResult(u"a"), (Result{ResultKind::AskedToWait, Sunday + 60 * Second}));
+    EXPECT_EQ(schedule.LastResult(u"b"), std::nullopt);
 }
 
 TEST_F(FetchScheduleTest, ADuplicateUrlIsRequestedOncePerPassAndShowsItsMessagesAtEachPlace) {
