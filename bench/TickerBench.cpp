@@ -269,6 +269,7 @@ void LongMessage(HBITMAP stripBitmap, HFONT font) {
     Print("ticker-longest-frame-1000000-characters", longest, "us");
     Print("ticker-longest-frame-1000000-characters-ratio-to-tick", longest / 10000, "x");
 }
+
 }  // namespace
 
 int main() {
