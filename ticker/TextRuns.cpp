@@ -20,6 +20,8 @@ void TextRuns::Reset(const SharedText& text) {
     runs_.clear();
     next_ = 0;
     measured_ = 0;
+    drawn_ = 0;
+    drawnKnown_ = true;
 }
 
 size_t TextRuns::RunEnd(size_t begin) const {
@@ -33,18 +35,30 @@ size_t TextRuns::RunEnd(size_t begin) const {
     return end;
 }
 
+void TextRuns::MeasureNext(const Measure& measure) {
+    Run run;
+    run.begin = next_;
+    run.end = RunEnd(next_);
+    run.left = measured_;
+    run.drawnLeft = drawn_;
+    const Extent extent = measure(Characters(run));
+    run.width = std::max<int64_t>(0, extent.measured);
+    if (extent.drawn < 0) drawnKnown_ = false;
+    run.drawnWidth = std::max<int64_t>(0, extent.drawn);
+    runs_.push_back(run);
+    next_ = run.end;
+    measured_ += run.width;
+    drawn_ += run.drawnWidth;
+}
+
 int64_t TextRuns::MeasureTo(int64_t width, const Measure& measure) {
-    while (measured_ < width && !Complete()) {
-        Run run;
-        run.begin = next_;
-        run.end = RunEnd(next_);
-        run.left = measured_;
-        run.width = std::max<int64_t>(0, measure(Characters(run)));
-        runs_.push_back(run);
-        next_ = run.end;
-        measured_ += run.width;
-    }
+    while (measured_ < width && !Complete()) MeasureNext(measure);
     return measured_;
+}
+
+void TextRuns::MeasureDrawnTo(int64_t width, const Measure& measure) {
+    // Past a run that could not tell, the drawn places are unknown: no measuring on for them.
+    while (drawnKnown_ && drawn_ < width && !Complete()) MeasureNext(measure);
 }
 
 std::span<const TextRuns::Run> TextRuns::Overlapping(int64_t from, int64_t to) const {
@@ -52,5 +66,12 @@ std::span<const TextRuns::Run> TextRuns::Overlapping(int64_t from, int64_t to) c
     const auto first = std::partition_point(runs_.begin(), runs_.end(),
                                             [from](const Run& run) { return run.left + run.width <= from; });
     const auto last = std::partition_point(first, runs_.end(), [to](const Run& run) { return run.left < to; });
+    return {first, last};
+}
+
+std::span<const TextRuns::Run> TextRuns::OverlappingDrawn(int64_t from, int64_t to) const {
+    const auto first = std::partition_point(runs_.begin(), runs_.end(),
+                                            [from](const Run& run) { return run.drawnLeft + run.drawnWidth <= from; });
+    const auto last = std::partition_point(first, runs_.end(), [to](const Run& run) { return run.drawnLeft < to; });
     return {first, last};
 }

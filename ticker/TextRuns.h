@@ -17,11 +17,18 @@ class TextRuns {
 public:
     struct Run {
         size_t begin = 0, end = 0;  // characters [begin, end) of the text
-        int64_t left = 0;           // pixels from the text's start to the run's
+        int64_t left = 0;           // pixels from the text's start to the run's, as measured
         int64_t width = 0;
+        // Where the run's glyphs stand when the whole text is drawn in one
+        // call, and how far on they put what follows: a platform may draw
+        // otherwise than it measures. Negative when it could not be told.
+        int64_t drawnLeft = 0, drawnWidth = 0;
     };
-    // The width of a run of characters, in pixels.
-    using Measure = std::function<int64_t(std::u16string_view)>;
+    // The width of a run of characters, in pixels, as measured and as drawn.
+    struct Extent {
+        int64_t measured = 0, drawn = 0;
+    };
+    using Measure = std::function<Extent(std::u16string_view)>;
 
     static constexpr size_t MostCharacters = 256;
 
@@ -37,18 +44,29 @@ public:
     // wide or is measured to its end; answers the width measured so far.
     int64_t MeasureTo(int64_t width, const Measure& measure);
     int64_t MeasuredWidth() const { return measured_; }
+    // Measures until the text is known to reach `width` pixels as drawn, or
+    // to its end, or to a run that could not tell where it is drawn.
+    void MeasureDrawnTo(int64_t width, const Measure& measure);
     // The whole text is measured: MeasuredWidth is its width.
     bool Complete() const { return next_ >= characters_.size(); }
+    // Every run measured so far could tell where it is drawn.
+    bool DrawnKnown() const { return drawnKnown_; }
+    int64_t DrawnWidth() const { return drawn_; }
 
-    // The runs measured so far that overlap the pixels [from, to) of the text.
+    // The runs measured so far that overlap the pixels [from, to) of the
+    // text, as measured, or as drawn.
     std::span<const Run> Overlapping(int64_t from, int64_t to) const;
+    std::span<const Run> OverlappingDrawn(int64_t from, int64_t to) const;
 
 private:
     size_t RunEnd(size_t begin) const;
+    void MeasureNext(const Measure& measure);
 
     SharedText text_;
     std::u16string_view characters_;
     std::vector<Run> runs_;
     size_t next_ = 0;  // the first character not yet measured
     int64_t measured_ = 0;
+    int64_t drawn_ = 0;
+    bool drawnKnown_ = true;
 };

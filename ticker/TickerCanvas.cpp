@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -137,13 +139,63 @@ void TickerCanvas::TakeText(const SharedText& text) {
     if (background_ && !text_.Characters().empty()) PieceAt(0);
 }
 
+TextRuns::Extent TickerCanvas::MeasureRun(std::u16string_view characters) {
+    TextRuns::Extent extent;
+    SIZE size{};
+    if (GetTextExtentPoint32W(measureDc_.Get(), Wide(characters), static_cast<int>(characters.size()), &size))
+        extent.measured = size.cx;
+    extent.drawn = DrawnAdvance(characters, extent.measured);
+    return extent;
+}
+
+int64_t TickerCanvas::DrawnAdvance(std::u16string_view characters, int64_t measured) {
+    // The run is drawn alone, and again followed by a bar: the first column
+    // in which the two differ is the bar's, as far on as the run puts what
+    // follows it (less the bar's own first column, drawn alone).
+    const int64_t width = measured + measured / 4 + 4 * StripHeight;
+    if (width > 1 << 16) return -1;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -StripHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const BitmapHandle bitmap(CreateDIBSection(measureDc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr) return -1;
+    const SelectedObject selected(measureDc_.Get(), bitmap.Get());
+    if (!selected) return -1;
+    const size_t pixels = static_cast<size_t>(width) * StripHeight;
+    const auto* drawn = static_cast<const uint32_t*>(bits);
+    auto draw = [&](std::u16string_view text) {
+        std::fill_n(static_cast<uint32_t*>(bits), pixels, 0u);
+        TextOutW(measureDc_.Get(), 0, 0, Wide(text), static_cast<int>(text.size()));
+        GdiFlush();
+        return std::vector<uint32_t>(drawn, drawn + pixels);
+    };
+    // The first column from the left in which two drawings differ.
+    auto firstDifference = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) -> int64_t {
+        for (int64_t x = 0; x < width; ++x)
+            for (int y = 0; y < StripHeight; ++y)
+                if (a[y * width + x] != b[y * width + x]) return x;
+        return -1;
+    };
+    static constexpr char16_t Bar[] = u"|";
+    if (barLeft_ < 0) barLeft_ = firstDifference(draw(u""), draw(Bar));
+    std::u16string followed(characters);
+    followed += Bar;
+    const int64_t bar = firstDifference(draw(characters), draw(followed));
+    if (barLeft_ < 0 || bar < 0) return -1;
+    return bar - barLeft_;
+}
+
 int64_t TickerCanvas::Measure(int64_t width) {
-    return text_.MeasureTo(width, [this](std::u16string_view characters) -> int64_t {
-        SIZE extent{};
-        if (!GetTextExtentPoint32W(measureDc_.Get(), Wide(characters), static_cast<int>(characters.size()), &extent))
-            return 0;
-        return extent.cx;
-    });
+    return text_.MeasureTo(width, [this](std::u16string_view characters) { return MeasureRun(characters); });
+}
+
+void TickerCanvas::MeasureDrawn(int64_t width) {
+    text_.MeasureDrawnTo(width, [this](std::u16string_view characters) { return MeasureRun(characters); });
 }
 
 int64_t TickerCanvas::TextWidth(const SharedText& text, int64_t needed) {
@@ -163,7 +215,8 @@ const MemoryImage* TickerCanvas::FrameSource(const SharedText& text, int64_t off
     const int64_t at = std::max<int64_t>(offset, 0);
     // The frame shows the text's columns [at - W, at), and ink a little beyond them.
     Measure(at + InkMargin);
-    if (text_.Characters().empty() || (text_.Complete() && at - width >= text_.MeasuredWidth() + InkMargin))
+    if (text_.Characters().empty() ||
+        (text_.Complete() && at - width >= std::max(text_.MeasuredWidth(), text_.DrawnWidth()) + InkMargin))
         return &background_;
     const int64_t stride = PieceStride();
     const int64_t index = at / stride;
@@ -202,19 +255,30 @@ bool TickerCanvas::DrawPiece(Piece& piece, int64_t index) {
     // Column c of the piece is column first + c of the way, whose text starts at column W.
     const int64_t first = index * stride;
     const int64_t from = first - width - InkMargin, to = first + pieceWidth - width + InkMargin;
-    // The text is drawn from its first character, as one call draws it, up
-    // to the last run that reaches the piece, by measure, with a quarter
-    // more: a platform may place glyphs otherwise than it measures them
-    // (Wine draws with the advances of its monochrome glyphs, some a pixel
-    // narrower than those it measures), so a run drawn alone at its measured
-    // place could stand pixels off. What lies outside the image is clipped.
-    const int64_t reach = to + to / 4 + pieceWidth / 4;
-    Measure(reach);
-    const std::span<const TextRuns::Run> runs = text_.Overlapping(from, reach);
-    if (!runs.empty()) {
-        const SelectedObject font(dc, font_.Get());
-        const std::u16string_view characters = text_.Characters().substr(0, runs.back().end);
-        TextOutW(dc, static_cast<int>(width - first), 0, Wide(characters), static_cast<int>(characters.size()));
+    const SelectedObject font(dc, font_.Get());
+    // Each run that reaches the piece is drawn where the whole text, drawn in
+    // one call, puts it: a platform may place glyphs otherwise than it
+    // measures them (Wine draws with the advances of its monochrome glyphs,
+    // some a pixel narrower than those it measures), so a run at its
+    // measured place could stand pixels off. What lies outside is clipped.
+    MeasureDrawn(to);
+    if (text_.DrawnKnown()) {
+        for (const TextRuns::Run& run : text_.OverlappingDrawn(from, to)) {
+            const std::u16string_view characters = text_.Characters(run);
+            TextOutW(dc, static_cast<int>(width - first + run.drawnLeft), 0, Wide(characters),
+                     static_cast<int>(characters.size()));
+        }
+    } else {
+        // Where a run could not tell, the text is drawn from its first
+        // character up to the last run that reaches the piece by measure,
+        // and a quarter more.
+        const int64_t reach = to + to / 4 + pieceWidth / 4;
+        Measure(reach);
+        const std::span<const TextRuns::Run> runs = text_.Overlapping(from, reach);
+        if (!runs.empty()) {
+            const std::u16string_view characters = text_.Characters().substr(0, runs.back().end);
+            TextOutW(dc, static_cast<int>(width - first), 0, Wide(characters), static_cast<int>(characters.size()));
+        }
     }
     piece.index = index;
     return true;

@@ -76,7 +76,10 @@ private:
     Format FormatOf(HDC target, int width, int height);
     bool PrepareBackground(HDC target, int width, int height);
     void Take(const SharedText& text);
+    TextRuns::Extent MeasureRun(std::u16string_view characters);
+    int64_t DrawnAdvance(std::u16string_view characters, int64_t measured);
     int64_t Measure(int64_t width);
+    void MeasureDrawn(int64_t width);
     int64_t PieceStride() const;
     // The kept image that holds the frame at this offset, and the column of it the frame starts at.
     const MemoryImage* FrameSource(const SharedText& text, int64_t offset, int& column);
@@ -97,6 +100,8 @@ private:
     TextRuns text_;
     Piece pieces_[2];
     int lastPiece_ = 0;
+    // The first column of a bar's ink, drawn alone: what DrawnAdvance counts from.
+    int64_t barLeft_ = -1;
     // The device format of the last context that is no memory context; a
     // context keeps its device, and a handle is not reused while it lives.
     HDC lastDevice_ = nullptr;

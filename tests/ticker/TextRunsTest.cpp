@@ -10,9 +10,9 @@ namespace {
 // Every character is 5 pixels wide; the calls tell how much was measured.
 struct CountingMeasure {
     size_t characters = 0;
-    int64_t operator()(std::u16string_view text) {
+    TextRuns::Extent operator()(std::u16string_view text) {
         characters += text.size();
-        return 5 * static_cast<int64_t>(text.size());
+        return {5 * static_cast<int64_t>(text.size()), 5 * static_cast<int64_t>(text.size())};
     }
 };
 
@@ -50,7 +50,9 @@ TEST(TextRuns, RunsPartAfterSpacesAndNeverInsideACharacter) {
         TextRuns runs;
         const SharedText text(c.text);
         runs.Reset(text);
-        runs.MeasureTo(INT64_MAX, [](std::u16string_view part) { return int64_t(part.size()); });
+        runs.MeasureTo(INT64_MAX, [](std::u16string_view part) {
+            return TextRuns::Extent{int64_t(part.size()), int64_t(part.size())};
+        });
         const auto all = runs.Overlapping(INT64_MIN, INT64_MAX);
         ASSERT_GT(all.size(), 1u);
         size_t next = 0;
@@ -62,7 +64,9 @@ TEST(TextRuns, RunsPartAfterSpacesAndNeverInsideACharacter) {
                 const char16_t after = c.text[run.end];
                 EXPECT_FALSE(after >= 0xDC00 && after <= 0xDFFF) << run.end;
                 EXPECT_NE(after, u'\u0301') << run.end;
-                if (c.text == words) EXPECT_EQ(c.text[run.end - 1], u' ') << run.end;
+                if (c.text == words) {
+                    EXPECT_EQ(c.text[run.end - 1], u' ') << run.end;
+                }
             }
             next = run.end;
         }
@@ -77,8 +81,15 @@ TEST(TextRuns, OverlappingFindsTheRunsOfAStretchAndTheTextEndsAtAZero) {
     EXPECT_EQ(runs.Characters().size(), 600u);
     EXPECT_TRUE(runs.Holds(text));
     EXPECT_FALSE(runs.Holds(SharedText(std::u16string(600, u'x'))));
-    runs.MeasureTo(INT64_MAX, [](std::u16string_view part) { return 2 * int64_t(part.size()); });
+    // Drawn narrower than measured, as Wine draws some glyphs.
+    runs.MeasureTo(INT64_MAX, [](std::u16string_view part) {
+        return TextRuns::Extent{2 * int64_t(part.size()), int64_t(part.size())};
+    });
     EXPECT_EQ(runs.MeasuredWidth(), 1200);
+    EXPECT_EQ(runs.DrawnWidth(), 600);
+    EXPECT_TRUE(runs.DrawnKnown());
+    EXPECT_EQ(runs.OverlappingDrawn(300, 520).size(), 2u);
+    EXPECT_EQ(runs.OverlappingDrawn(300, 520).front().drawnLeft, 256);
     // Runs of 256, 256 and 88 characters: pixels [0, 512), [512, 1024), [1024, 1200).
     EXPECT_EQ(runs.Overlapping(0, 1).size(), 1u);
     EXPECT_EQ(runs.Overlapping(511, 513).size(), 2u);
@@ -86,6 +97,11 @@ TEST(TextRuns, OverlappingFindsTheRunsOfAStretchAndTheTextEndsAtAZero) {
     EXPECT_EQ(runs.Overlapping(-100, 0).size(), 0u);
     EXPECT_EQ(runs.Overlapping(1200, 5000).size(), 0u);
     EXPECT_EQ(runs.Overlapping(1000, 5000).front().begin, 256u);
+    // A run whose drawing could not be told is remembered.
+    runs.Reset(text);
+    runs.MeasureDrawnTo(INT64_MAX, [](std::u16string_view part) { return TextRuns::Extent{int64_t(part.size()), -1}; });
+    EXPECT_FALSE(runs.DrawnKnown());
+    EXPECT_FALSE(runs.Complete());
 }
 
 }  // namespace
