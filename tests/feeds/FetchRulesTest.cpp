@@ -247,6 +247,18 @@ TEST_F(FetchScheduleTest, AServerThatAsksToWaitIsNotAskedBeforeThenAndItsMessage
     EXPECT_EQ(Requested(), (Strings{u"a", u"b"}));
 }
 
+TEST_F(FetchScheduleTest, AWaitNeverOutlastsADayEvenWhenTheClockIsSetBack) {
+    answers[u"a"] = Wait(86400);
+    Pass({u"a"});
+    now -= 60 * Second;  // a clock set right
+    Pass({u"a"});
+    EXPECT_EQ(Requested(), Strings{u"a"});
+    now -= 7 * Day;
+    answers[u"a"] = Body({u"a1"});
+    EXPECT_EQ(Pass({u"a"}), Strings{u"a1"});
+    EXPECT_EQ(Requested(), Strings{u"a"});
+}
+
 TEST_F(FetchScheduleTest, AWaitBeforeAnyGoodAnswerShowsNothingMeanwhile) {
     answers[u"a"] = Wait(60);
     EXPECT_EQ(Pass({u"a"}), Strings{});
