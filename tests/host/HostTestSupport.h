@@ -4,6 +4,9 @@
 #include <olectl.h>
 #include <string>
 
+// The tests' painting brushes.
+using BrushHandle = OwnedHandle<GdiObjectTraits<HBRUSH>>;
+
 // A picture like a gadget's: a bitmap of that size and colour, owned by the picture.
 ComPtr<IPicture> SolidPicture(int width, int height, COLORREF color);
 
