@@ -30,7 +30,7 @@ const SharedText& TickerState::DrawnText() const {
 }
 
 bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
-    if (paused_ || waitingBetweenMessages_) return false;
+    if (Held() || waitingBetweenMessages_) return false;
     if (int64_t(scrollOffset_) + 1 > stripWidth + textWidth) {
         scrollOffset_ = 0;
         return true;

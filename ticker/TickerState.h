@@ -15,6 +15,10 @@ public:
     bool ReadyForNext() const { return readyForNext_; }
     bool WaitingBetweenMessages() const { return waitingBetweenMessages_; }
     bool Paused() const { return paused_; }
+    bool PauseWhilePointing() const { return pauseWhilePointing_; }
+    bool PointerOver() const { return pointerOver_; }
+    // The text stands still: paused, or pointed at while that holds it too.
+    bool Held() const { return paused_ || (pauseWhilePointing_ && pointerOver_); }
 
     // Whether a WM_TICKER_NEXT may replace the message now.
     bool AcceptsNextMessage() const { return readyForNext_; }
@@ -28,13 +32,18 @@ public:
     // The text has left the strip: the wait runs and no text is drawn.
     void BeginWait();
     void TogglePause() { paused_ = !paused_; }
+    // Whether the pointer over the strip holds the text; off by default.
+    void SetPauseWhilePointing(bool on) { pauseWhilePointing_ = on; }
+    // The pointer came over the strip, or left it (or the strip went).
+    void PointerEntered() { pointerOver_ = true; }
+    void PointerLeft() { pointerOver_ = false; }
 
-    // A tick asks for a repaint unless paused or waiting.
-    bool TickRepaints() const { return !paused_ && !waitingBetweenMessages_; }
+    // A tick asks for a repaint unless the text is held or the wait runs.
+    bool TickRepaints() const { return !Held() && !waitingBetweenMessages_; }
     // The text a frame draws: none while waiting.
     const SharedText& DrawnText() const;
 
-    // The step of a tick, the only thing that moves the text: unless paused
+    // The step of a tick, the only thing that moves the text: unless held
     // or waiting, the text moves one pixel left. Once the offset would pass
     // W + T (a text T wide has left a strip W wide), it is 0 again and true
     // says that the wait must start. A frame only reads where the text
@@ -56,4 +65,6 @@ private:
     bool readyForNext_ = true;
     bool waitingBetweenMessages_ = false;
     bool paused_ = false;
+    bool pauseWhilePointing_ = false;
+    bool pointerOver_ = false;
 };
