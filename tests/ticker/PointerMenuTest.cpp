@@ -308,7 +308,8 @@ TEST_F(Keys, EnterOpensTheLinkUnderTheRulesOfAClick) {
     Show(u"http://example.com/waiting", u"waiting");
     control->StartWaitBetweenMessages();
     Press(VK_RETURN);
-    EXPECT_EQ(ArrivedAfterSentinel(), (Lines{"http://example.com/entered"}));
+    const Lines opened{"http://example.com/entered"};
+    EXPECT_EQ(ArrivedAfterSentinel(opened), opened);
 }
 
 // Shift+F10 and the menu key ask the container for its menu once each, at
