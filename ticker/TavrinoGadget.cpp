@@ -358,7 +358,7 @@ void TavrinoGadget::OpenCurrentLink() {
 }
 
 bool TavrinoGadget::ShowLinkCursor() {
-    if (!ticker_.LinkUsable()) return false;
+    if (!ticker_.OpensLink()) return false;
     SetCursor(handCursor_);
     return true;
 }

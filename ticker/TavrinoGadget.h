@@ -123,7 +123,7 @@ public:
     void Tick();
     // A press of the left button: the current message's web link goes to the browser.
     void OpenCurrentLink();
-    // WM_SETCURSOR: the hand over a message with a link; false leaves the arrow.
+    // WM_SETCURSOR: the hand over a message whose link a click opens; false leaves the arrow.
     bool ShowLinkCursor();
 
     // The tick period for a speed: 50 - 4 x speed ms, kept within what a window timer takes.

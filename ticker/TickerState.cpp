@@ -41,5 +41,5 @@ void TickerState::FrameDrawn() {
 }
 
 bool TickerState::OpensLink() const {
-    return LinkUsable() && IsWebLink(currentMessage_.Link.View());
+    return !waitingBetweenMessages_ && OpensInBrowser(currentMessage_.Link.View());
 }

@@ -42,9 +42,8 @@ public:
     int64_t TextLeft(int64_t stripWidth) const { return stripWidth - scrollOffset_; }
     void FrameDrawn();
 
-    // The pointer: a usable link shows the hand; a click opens it only when
-    // it is also a web address.
-    bool LinkUsable() const { return !waitingBetweenMessages_ && !currentMessage_.Link.Empty(); }
+    // The pointer: a click opens the link, and the hand shows, only while a
+    // message scrolls whose link the shell may be given (OpensInBrowser).
     bool OpensLink() const;
 
 private:
