@@ -85,7 +85,6 @@ void ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_vi
         std::u16string message = ChildValue(item.Get(), description);
         if (message.empty()) continue;
         CleanFeedText(message);
-        if (message.empty()) message = FeedNotReadableText;
-        passList.push_back({SharedText(ChildValue(item.Get(), link)), SharedText(message)});
+        passList.push_back({SharedText(ChildValue(item.Get(), link)), SharedText(MessageText(std::move(message)))});
     }
 }
