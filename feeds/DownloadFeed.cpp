@@ -4,20 +4,37 @@
 #include "feeds/WorkerControl.h"
 #include "platform/DebugOutput.h"
 
+namespace {
+
+// Waits for the stop, for the event, or for the deadline that began at start.
+DWORD WaitWithin(WorkerControl& control, HANDLE event, ULONGLONG start, DWORD deadline) {
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    const DWORD remaining = elapsed >= deadline ? 0 : static_cast<DWORD>(deadline - elapsed);
+    const HANDLE events[] = {event, control.StopEvent()};
+    return WaitForMultipleObjects(2, events, FALSE, remaining);
+}
+
+}  // namespace
+
 std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url, const DownloadLimits& limits) {
     if (control.StopRequested()) return std::nullopt;
-    const std::shared_ptr<FeedTransfer> transfer = FeedTransfer::Begin(url, limits);
-    if (!transfer) {
-        DebugOutputNarrow("InternetConnectA failed\n");
+    const ULONGLONG start = GetTickCount64();
+    // A transfer of this URL given up before (by a restart, or at an earlier
+    // deadline) may still be inside its call: this one begins once it has
+    // ended, within the same deadline.
+    while (const std::shared_ptr<FeedTransfer> earlier = FeedTransfer::GivenUp(url)) {
+        const DWORD outcome = WaitWithin(control, earlier->Finished(), start, limits.deadlineMilliseconds);
+        if (outcome == WAIT_OBJECT_0) continue;
+        if (outcome == WAIT_TIMEOUT) DebugOutputNarrow("InternetConnectA failed\n");
         return std::nullopt;
     }
+    const auto transfer = std::make_shared<FeedTransfer>(url, limits);
     Thread thread;
     if (!StartModuleThread(thread, [transfer] { transfer->Run(); })) {
         DebugOutputWide(L"InternetOpenA failed\n");
         return std::nullopt;
     }
-    const HANDLE events[] = {transfer->Finished(), control.StopEvent()};
-    const DWORD outcome = WaitForMultipleObjects(2, events, FALSE, limits.deadlineMilliseconds);
+    const DWORD outcome = WaitWithin(control, transfer->Finished(), start, limits.deadlineMilliseconds);
     if (outcome != WAIT_OBJECT_0 && transfer->Abandon()) {
         thread.Detach();
         if (outcome == WAIT_TIMEOUT) DebugOutputNarrow("InternetReadFile failed\n");

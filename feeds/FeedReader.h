@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class FeedWorker;
@@ -33,6 +34,10 @@ public:
     // stays stopped with an empty store, and a later Restart may succeed.
     bool Restart(std::u16string_view feedList) noexcept;
     FeedMessage NextMessage() { return store_.NextMessage(); }
+    // True while a worker runs that was started on this list with the
+    // refresh period in force now: a restart would change nothing but give
+    // up its pass.
+    bool RunsWith(std::u16string_view feedList) const;
 
     // Milliseconds between passes; read by the worker each time it begins a wait.
     std::atomic<int32_t> RefreshPeriod{1800000};
@@ -56,5 +61,8 @@ private:
     ComPtr<IXMLDOMDocument> xmlDocument_;
     std::shared_ptr<FeedWorker> worker_;
     std::shared_ptr<ReaderLink> link_;
+    // What the running worker was started with.
+    std::u16string startedList_;
+    int32_t startedPeriod_ = 0;
     Thread thread_;
 };

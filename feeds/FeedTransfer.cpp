@@ -11,7 +11,7 @@ namespace {
 // thread may still end after the program began to exit.
 struct Registry {
     Lock lock;
-    std::vector<const FeedTransfer*> transfers;
+    std::vector<FeedTransfer*> transfers;
 };
 
 Registry& TheRegistry() {
@@ -35,16 +35,16 @@ FeedTransfer::~FeedTransfer() {
     registry.transfers.erase(std::find(registry.transfers.begin(), registry.transfers.end(), this));
 }
 
-std::shared_ptr<FeedTransfer> FeedTransfer::Begin(const std::u16string& url, const DownloadLimits& limits) {
-    if (Outstanding(url)) return nullptr;
-    return std::make_shared<FeedTransfer>(url, limits);
-}
-
-bool FeedTransfer::Outstanding(const std::u16string& url) {
+std::shared_ptr<FeedTransfer> FeedTransfer::GivenUp(const std::u16string& url) {
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
-    return std::any_of(registry.transfers.begin(), registry.transfers.end(),
-                       [&](const FeedTransfer* transfer) { return transfer->abandoned_ && transfer->url_ == url; });
+    for (FeedTransfer* transfer : registry.transfers) {
+        if (!transfer->abandoned_ || transfer->done_ || transfer->url_ != url) continue;
+        // Null only while its last owner is destroying it, when it is done.
+        if (std::shared_ptr<FeedTransfer> owned = transfer->weak_from_this().lock())
+            return owned;
+    }
+    return nullptr;
 }
 
 void FeedTransfer::Run() {
@@ -57,8 +57,9 @@ void FeedTransfer::Run() {
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
     done_ = true;
-    if (abandoned_) return;  // nobody wants the body; it goes with this thread
-    body_ = std::move(body);
+    // Given up, nobody wants the body: it goes with this thread. The end is
+    // signalled either way, for a transfer of the same URL that waits for it.
+    if (!abandoned_) body_ = std::move(body);
     SetEvent(finished_.Get());
 }
 

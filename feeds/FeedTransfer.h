@@ -12,13 +12,10 @@
 // that waits for it. The worker may give it up (a stop, or the deadline):
 // the transfer then runs on alone with nothing but this state, its handle
 // closed (which ends a pending call where the platform allows it), and ends
-// by itself when its blocked call returns. Until then its URL is not fetched
-// again: a transfer of that URL is not begun.
-class FeedTransfer final : public TransferControl {
+// by itself when its blocked call returns. Until then a new transfer of its
+// URL waits for it, so that a URL is in one call at a time.
+class FeedTransfer final : public TransferControl, public std::enable_shared_from_this<FeedTransfer> {
 public:
-    // Null when an earlier transfer of the URL was given up and has not returned yet.
-    static std::shared_ptr<FeedTransfer> Begin(const std::u16string& url, const DownloadLimits& limits);
-
     FeedTransfer(std::u16string url, DownloadLimits limits);
     ~FeedTransfer();
     FeedTransfer(const FeedTransfer&) = delete;
@@ -26,7 +23,7 @@ public:
 
     // The transfer thread's body.
     void Run();
-    // Signalled once Run has finished.
+    // Signalled once Run has finished, also when the transfer was given up.
     HANDLE Finished() const { return finished_.Get(); }
     // The result, once Finished is signalled.
     std::optional<FeedBody> TakeBody() { return std::move(body_); }
@@ -34,8 +31,8 @@ public:
     // is then there). After a true answer the transfer owns itself.
     bool Abandon();
 
-    // True while a transfer of the URL that was given up has not returned.
-    static bool Outstanding(const std::u16string& url);
+    // A transfer of the URL that was given up and has not finished yet, or null.
+    static std::shared_ptr<FeedTransfer> GivenUp(const std::u16string& url);
 
     // TransferControl, for the transfer's own steps.
     bool StopRequested() const override { return abandoned_.load(); }

@@ -98,7 +98,10 @@ UINT TavrinoGadget::TickPeriod(int32_t speed) {
 
 void TavrinoGadget::ApplySettings() {
     tickTimer_.Restart(TickPeriod(settings_.Speed));
-    if (feedReader_) feedReader_->Restart(settings_.FeedList);
+    // A worker already running on these settings (a put of the list came
+    // before this notice) is left alone: a second restart would only give up
+    // the pass it has begun.
+    if (feedReader_ && !feedReader_->RunsWith(settings_.FeedList)) feedReader_->Restart(settings_.FeedList);
 }
 
 void TavrinoGadget::TakeNextMessage() {

@@ -11,6 +11,7 @@
 #include "tests/support/TransferControlStandIn.h"
 #include "tests/support/WorkerControlStandIn.h"
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -240,10 +241,20 @@ TEST_F(DownloadFeedTest, ReturnsTheBodyThatTheTransferFetched) {
     EXPECT_EQ(debug.Lines(), Lines{});
 }
 
-TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndItsUrlWaitsUntilTheCallReturns) {
+TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndTheNextTransferOfItsUrlWaitsForIt) {
+    // The first request is held until the test releases it; each request
+    // records whether the release had come before it arrived.
     const UniqueHandle requested = ManualEvent(), release = ManualEvent();
+    std::mutex mutex;
+    std::vector<bool> afterRelease;
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
-        if (exchange.Path() == "/silent") {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            afterRelease.push_back(WaitForSingleObject(release.Get(), 0) == WAIT_OBJECT_0);
+            first = afterRelease.size() == 1;
+        }
+        if (first) {
             SetEvent(requested.Get());
             WaitForSingleObject(release.Get(), TimeBudget::Arrival());
         }
@@ -262,20 +273,65 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndItsUrlWaitsUntilTheCall
     std::cout << "A stop during a transfer returned after " << stop << " ms\n";
     EXPECT_LT(stop, TimeBudget::PromptStop());
     EXPECT_EQ(debug.Lines(), Lines{});  // a stop is no failure
-    // The call given up is still blocked: the URL is passed over meanwhile, without a request.
-    EXPECT_TRUE(FeedTransfer::Outstanding(url));
-    WorkerControlStandIn next;
-    EXPECT_FALSE(DownloadFeed(next, url));
+    // The call given up is still blocked: a new transfer of the URL waits for
+    // it, and asks nothing of the server meanwhile, until its deadline...
+    EXPECT_NE(FeedTransfer::GivenUp(url), nullptr);
+    WorkerControlStandIn waiting;
+    DownloadLimits limits;
+    limits.deadlineMilliseconds = 200;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(DownloadFeed(waiting, url, limits));
+    EXPECT_GE(Since(start), limits.deadlineMilliseconds - 16);
     EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
     EXPECT_EQ(server.Requests(), Lines{"/silent"});
-    // Once the server answers, the call returns, and the URL is fetched again.
+    // ... or until it ends: then the URL is fetched again, and its request
+    // comes only after the first one was answered.
+    std::optional<FeedBody> body;
+    std::thread next([&] {
+        WorkerControlStandIn again;
+        body = DownloadFeed(again, url);
+    });
     SetEvent(release.Get());
-    ASSERT_TRUE(WaitForTransfersToEnd());
-    EXPECT_FALSE(FeedTransfer::Outstanding(url));
-    WorkerControlStandIn again;
-    const std::optional<FeedBody> body = DownloadFeed(again, url);
+    next.join();
     ASSERT_TRUE(body);
     EXPECT_EQ(Bytes(*body), "late");
+    EXPECT_EQ(server.Requests(), (Lines{"/silent", "/silent"}));
+    EXPECT_EQ(afterRelease, (std::vector<bool>{false, true}));
+    ASSERT_TRUE(WaitForTransfersToEnd());
+    EXPECT_EQ(FeedTransfer::GivenUp(url), nullptr);
+}
+
+TEST_F(DownloadFeedTest, AStopEndsTheWaitForAGivenUpTransferOfTheSameUrl) {
+    const UniqueHandle requested = ManualEvent(), release = ManualEvent();
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
+        SetEvent(requested.Get());
+        WaitForSingleObject(release.Get(), TimeBudget::Arrival());
+        exchange.Send(LoopbackHttpServer::Response(200, "late"));
+    });
+    const std::u16string url = server.Url("/held");
+    std::thread stopper([&] {
+        WaitForSingleObject(requested.Get(), TimeBudget::Arrival());
+        control.RequestStop();
+    });
+    EXPECT_FALSE(DownloadFeed(control, url));
+    stopper.join();
+    // The next download of the URL waits for the first; a stop that comes
+    // once it has looked at the stop the first time ends that wait at once.
+    WorkerControlStandIn waiting;
+    ULONGLONG stopped = 0;
+    std::thread waitStopper([&] {
+        PollUntil([&] { return waiting.StopChecks() > 0; }, TimeBudget::Arrival());
+        stopped = GetTickCount64();
+        waiting.RequestStop();
+    });
+    EXPECT_FALSE(DownloadFeed(waiting, url));
+    const DWORD stop = Since(stopped);
+    waitStopper.join();
+    EXPECT_LT(stop, TimeBudget::PromptStop());
+    EXPECT_EQ(server.Requests(), Lines{"/held"});
+    EXPECT_EQ(debug.Lines(), Lines{});
+    SetEvent(release.Get());
+    ASSERT_TRUE(WaitForTransfersToEnd());
 }
 
 TEST_F(DownloadFeedTest, ATransferPastTheDeadlineIsGivenUpLikeAFailedRead) {

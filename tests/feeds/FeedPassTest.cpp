@@ -12,6 +12,7 @@
 #include <psapi.h>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -96,6 +97,11 @@ protected:
         reader->Restart(list);
         EXPECT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival()));
         if (milliseconds) *milliseconds = static_cast<DWORD>(GetTickCount64() - start);
+        return Stored();
+    }
+
+    // The texts of the messages in the reader's store, in order.
+    std::vector<std::string> Stored() {
         std::vector<std::string> texts;
         for (size_t i = reader->Store().Size(); i > 0; --i) {
             const FeedMessage message = reader->NextMessage();
@@ -233,4 +239,57 @@ TEST_F(FeedPassTest, DestructionDuringATrickleReturnsPromptlyAndTheWorkerEnds) {
     EXPECT_EQ(operations->downloadsEnded, 1);
     window.PumpPending();
     EXPECT_EQ(window.Count(PassNotice), 0);
+}
+
+TEST_F(FeedPassTest, ASecondRestartOnTheSameListStillFetchesTheFeedEveryTime) {
+    // As a control does when a put of the list comes before its apply notice:
+    // two restarts in a row. The first worker's transfer is given up, at once
+    // (perhaps before its thread has run) or once the server holds its
+    // request; the server holds the first request of each round until the
+    // second restart has returned. The feed must arrive in the first pass
+    // after the second restart, and no request may come for a URL while its
+    // earlier request is still held.
+    const UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    const UniqueHandle requested{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::mutex mutex;
+    std::map<std::string, int> requests;
+    std::vector<std::string> overlapping;
+    LoopbackHttpServer held([&](LoopbackHttpServer::Exchange& exchange) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            first = ++requests[exchange.Path()] == 1;
+            if (!first && WaitForSingleObject(release.Get(), 0) != WAIT_OBJECT_0) overlapping.push_back(exchange.Path());
+        }
+        if (first) {
+            SetEvent(requested.Get());
+            WaitForSingleObject(release.Get(), TimeBudget::Arrival());
+        }
+        exchange.Send(LoopbackHttpServer::Response(200, Rss(Item("http://held/", "held feed")),
+                                                   "Content-Type: application/rss+xml\r\n"));
+    });
+    reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
+    DWORD slowest = 0;
+    for (int round = 0; round < 50; ++round) {
+        const bool whileHeld = round % 2 == 1;
+        ResetEvent(release.Get());
+        ResetEvent(requested.Get());
+        const std::u16string list = held.Url("/feed?round=" + std::to_string(round)) + u" URL ";
+        const int before = window.Count(PassNotice);
+        reader->Restart(list);
+        if (whileHeld) ASSERT_EQ(WaitForSingleObject(requested.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0) << round;
+        const ULONGLONG second = GetTickCount64();
+        reader->Restart(list);
+        // While the earlier request is held, the new worker waits for it: it
+        // neither asks again nor reports a pass without the feed.
+        if (whileHeld) EXPECT_FALSE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Quiet()));
+        SetEvent(release.Get());
+        ASSERT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival())) << round;
+        slowest = std::max(slowest, Since(second));
+        ASSERT_EQ(Stored(), Texts{"held feed"}) << "round " << round << (whileHeld ? ", request held" : ", at once");
+    }
+    std::cout << "The feed arrived at most " << slowest << " ms after the second restart\n";
+    EXPECT_LT(slowest, FeedDownloadDeadlineMilliseconds);
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(overlapping, Texts{});
 }

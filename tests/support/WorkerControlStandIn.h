@@ -17,6 +17,8 @@ public:
     }
     // A stop that comes by itself at the given look at StopRequested (counted from 1).
     void StopAtCheck(int check) { stopAtCheck_ = check; }
+    // How many times StopRequested was looked at.
+    int StopChecks() const { return stopChecks_.load(); }
     HANDLE StopEvent() const override { return stopEvent_.Get(); }
     void RequestStop() {
         stopRequested_ = true;

@@ -1,3 +1,5 @@
+// Winsock must come before windows.h.
+#include "tests/support/LoopbackHttpServer.h"
 #include "kit/Bstr.h"
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
@@ -168,6 +170,36 @@ TEST_F(TavrinoGadgetTest, SavesAndLoadsTheDocumentedBytes) {
     EXPECT_EQ(otherPersist->IsDirty(), S_FALSE);
     MSG message;
     EXPECT_TRUE(PeekMessageW(&message, loaded->NotifyWindow(), WM_TICKER_APPLY, WM_TICKER_APPLY, PM_REMOVE));
+}
+
+TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsSettingsChanged) {
+    LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(
+            200, "<rss version=\"2.0\"><channel><item><link>http://x/</link><description>fetched</description></item></channel></rss>",
+            "Content-Type: application/rss+xml\r\n"));
+    });
+    FeedReader& reader = *control->Reader();
+    // InitNew's notice is still queued when a put of the list starts the reader.
+    persist->InitNew();
+    const std::string list = server.UrlNarrow("/feed") + " URL ";
+    gadget->put_FeedURLs(Bstr(std::wstring(list.begin(), list.end())).Get());
+    ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
+    ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
+    ASSERT_EQ(reader.Store().Size(), 1u);
+    // The notice finds the reader running on the same list and period: the
+    // worker and the messages of its pass stay.
+    ASSERT_TRUE(Dispatch(WM_TICKER_APPLY));
+    EXPECT_EQ(reader.Store().Size(), 1u);
+    // A load of the same list with another period restarts it once.
+    gadget->put_FeedRefreshRate(2);
+    ComPtr<IStream> stream = StreamOf({});
+    ASSERT_EQ(persist->Save(stream.Get(), FALSE), S_OK);
+    ASSERT_EQ(persist->Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
+    ASSERT_TRUE(Dispatch(WM_TICKER_APPLY));
+    EXPECT_EQ(reader.Store().Size(), 0u);
+    ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
+    EXPECT_EQ(reader.Store().Size(), 1u);
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/feed", "/feed"}));
 }
 
 TEST_F(TavrinoGadgetTest, SaveReturnsTheFirstWriteError) {
