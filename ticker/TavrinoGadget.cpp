@@ -9,6 +9,7 @@
 #include "resources/ResourceIds.h"
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
+#include "settings/WaitBounds.h"
 #include "ticker/ComByteStream.h"
 #include "ticker/WebLink.h"
 #include <olectl.h>
@@ -49,7 +50,7 @@ HRESULT TavrinoGadget::Initialize() {
     }
     tickTimer_.Attach(notifyWindow_.Handle());
     feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle(), WM_TICKER_NEXT);
-    feedReader_->RefreshPeriod = settings_.RefreshPeriod;
+    GiveReaderThePeriod();
     ticker_.SetMessage(feedReader_->NextMessage());
     TakeNextMessage();
     return S_OK;
@@ -114,8 +115,7 @@ void TavrinoGadget::StartWaitBetweenMessages() {
     waitThreads_.remove_if([](Thread& thread) { return thread.WaitFor(0); });
     // The destructor ends and joins every wait thread, so the event outlives them.
     AutoResetEvent* wake = &wakeEvent_;
-    // A negative delay waits not at all.
-    const DWORD delay = settings_.Delay > 0 ? static_cast<DWORD>(settings_.Delay) : 0;
+    const DWORD delay = static_cast<DWORD>(MessageDelayMilliseconds(settings_.Delay));
     const HWND window = notifyWindow_.Handle();
     const std::atomic<bool>* closing = &closing_;
     const bool started = Guarded(
@@ -138,8 +138,12 @@ void TavrinoGadget::Tick() {
     if (ticker_.TickRepaints()) control_.RequestRepaint();
 }
 
+void TavrinoGadget::GiveReaderThePeriod() {
+    if (feedReader_) feedReader_->RefreshPeriod = RefreshWaitMilliseconds(settings_.RefreshPeriod);
+}
+
 void TavrinoGadget::SettingsTakeEffect() {
-    if (feedReader_) feedReader_->RefreshPeriod = settings_.RefreshPeriod;
+    GiveReaderThePeriod();
     PostNotice(notifyWindow_.Handle(), WM_TICKER_APPLY);
 }
 
@@ -179,7 +183,7 @@ STDMETHODIMP TavrinoGadget::get_FeedRefreshRate(INT* minutes) {
 
 STDMETHODIMP TavrinoGadget::put_FeedRefreshRate(INT minutes) {
     settings_.RefreshPeriod = MinutesToMilliseconds(minutes);
-    if (feedReader_) feedReader_->RefreshPeriod = settings_.RefreshPeriod;
+    GiveReaderThePeriod();
     return S_OK;
 }
 

@@ -141,6 +141,8 @@ public:
 private:
     bool HandleNotice(UINT message, LRESULT& result);
     void SettingsTakeEffect();
+    // The reader waits between passes within sane bounds, whatever is stored.
+    void GiveReaderThePeriod();
 
     ControlState control_;
     TickerState ticker_;

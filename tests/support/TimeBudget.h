@@ -37,5 +37,8 @@ inline uint32_t Arrival() { return Scaled(10000); }
 inline uint32_t ExitLateness() { return Scaled(1000); }
 // How long to watch for something that must not happen.
 inline uint32_t Quiet() { return Scaled(100); }
+// How long to watch for something that must not repeat (a pass, a request)
+// where a fault would repeat it hundreds of times a second.
+inline uint32_t Watching() { return Scaled(1500); }
 
 }  // namespace TimeBudget

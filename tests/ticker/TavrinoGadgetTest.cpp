@@ -10,7 +10,9 @@
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -200,6 +202,48 @@ TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsSettingsChan
     ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
     EXPECT_EQ(reader.Store().Size(), 1u);
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/feed", "/feed"}));
+}
+
+// Whatever period a caller stores, the reader asks a server at most once a
+// minute; what was stored reads back unchanged.
+TEST(GadgetRefreshBounds, NoStoredPeriodFloodsTheServer) {
+    ComApartment apartment;
+    LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(
+            200, "<rss version=\"2.0\"><channel><item><description>x</description></item></channel></rss>"));
+    });
+    struct Case {
+        const char* path;
+        INT minutes;  // as put; the page puts 0 for an empty box and for 2^31 or more
+        INT readBack;
+    };
+    const Case cases[] = {
+        {"/zero", 0, 0},          {"/negative", -5, -5},        {"/35792", 35792, -35790},
+        {"/71583", 71583, 0},     {"/min", INT_MIN, 0},         {"/max", INT_MAX, -1},
+    };
+    std::vector<ComPtr<ITavrinoGadget>> gadgets;
+    for (const Case& c : cases) {
+        ComPtr<ITavrinoGadget> gadget;
+        ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), gadget.PutVoid()), S_OK);
+        TavrinoGadget* control = static_cast<TavrinoGadget*>(gadget.Get());
+        EXPECT_EQ(gadget->put_FeedRefreshRate(c.minutes), S_OK);
+        INT minutes = 12345;
+        gadget->get_FeedRefreshRate(&minutes);
+        EXPECT_EQ(minutes, c.readBack) << c.path;
+        EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 60000) << c.path;
+        const std::string list = server.UrlNarrow(c.path);
+        EXPECT_EQ(gadget->put_FeedURLs(Bstr(std::wstring(list.begin(), list.end())).Get()), S_OK);
+        gadgets.push_back(gadget);
+    }
+    // Each reader's first pass, then a stretch in which none may come back.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return server.Requests().size() >= std::size(cases); }, TimeBudget::Arrival()));
+    EXPECT_FALSE(PumpMessagesUntil([&] { return server.Requests().size() > std::size(cases); }, TimeBudget::Watching()));
+    std::vector<std::string> requests = server.Requests();
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.path);
+    std::sort(requests.begin(), requests.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(requests, expected);
 }
 
 TEST_F(TavrinoGadgetTest, SaveReturnsTheFirstWriteError) {
