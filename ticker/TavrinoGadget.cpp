@@ -165,6 +165,8 @@ STDMETHODIMP TavrinoGadget::get_FeedURLs(BSTR* value) {
 STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
     return ComBoundary(GadgetErrors, [&] {
         const std::u16string_view given(value != nullptr ? AsUtf16(value) : u"", value != nullptr ? SysStringLen(value) : 0);
+        // A list that the settings stream could not take back is refused, the old one kept.
+        if (given.size() > MaxFeedListUnits) return E_INVALIDARG;
         // Made in full before anything changes, so that running out of memory leaves the old list.
         std::u16string list = given.empty() ? DefaultFeedUrl() : std::u16string(given);
         settings_.FeedList.swap(list);

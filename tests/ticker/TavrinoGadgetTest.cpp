@@ -3,6 +3,7 @@
 #include "kit/Bstr.h"
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
+#include "settings/FeedList.h"
 #include "ticker/TavrinoGadget.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/HostStream.h"
@@ -130,6 +131,39 @@ TEST_F(TavrinoGadgetTest, AnEmptyOrAbsentFeedListBecomesTheDefault) {
         EXPECT_EQ(std::u16string_view(AsUtf16(read.Get()), read.View().size()), DefaultFeedUrl());
         EXPECT_TRUE(control->ReadyForNext());
         SysFreeString(empty);
+    }
+}
+
+// The control takes no list that its settings stream could not give back,
+// so nothing it saves is refused when read.
+TEST_F(TavrinoGadgetTest, TakesNoFeedListItsSettingsCouldNotHold) {
+    const auto list = [](size_t units) {
+        std::wstring text = L"http://127.0.0.1:1/";
+        text.resize(units, L'a');
+        return text;
+    };
+    struct Case {
+        const char* name;
+        size_t units;
+        HRESULT put;
+    };
+    const Bstr kept(L"http://127.0.0.1:1/kept URL ");
+    for (const Case c : {Case{"just under", MaxFeedListUnits - 1, S_OK}, Case{"at the limit", MaxFeedListUnits, S_OK},
+                         Case{"just over", MaxFeedListUnits + 1, E_INVALIDARG}, Case{"740,005 units", 740005, E_INVALIDARG}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(gadget->put_FeedURLs(kept.Get()), S_OK);
+        const Bstr given(list(c.units));
+        EXPECT_EQ(gadget->put_FeedURLs(given.Get()), c.put);
+        const std::wstring_view expected = c.put == S_OK ? given.View() : kept.View();
+        Bstr read;
+        gadget->get_FeedURLs(read.Put());
+        EXPECT_TRUE(read.View() == expected);
+        ComPtr<IStream> stream = StreamOf({});
+        ASSERT_EQ(persist->Save(stream.Get(), FALSE), S_OK);
+        ASSERT_EQ(persist->Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
+        EXPECT_EQ(persist->IsDirty(), S_FALSE);
+        gadget->get_FeedURLs(read.Put());
+        EXPECT_TRUE(read.View() == expected);
     }
 }
 
