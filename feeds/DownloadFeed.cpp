@@ -16,8 +16,9 @@ DWORD WaitWithin(WorkerControl& control, HANDLE event, ULONGLONG start, DWORD de
 
 }  // namespace
 
-std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url, const DownloadLimits& limits) {
-    if (control.StopRequested()) return std::nullopt;
+FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const FeedValidators& validators,
+                        const DownloadLimits& limits) {
+    if (control.StopRequested()) return {};
     const ULONGLONG start = GetTickCount64();
     // A transfer of this URL given up before (by a restart, or at an earlier
     // deadline) may still be inside its call: this one begins once it has
@@ -26,21 +27,21 @@ std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16strin
         const DWORD outcome = WaitWithin(control, earlier->Finished(), start, limits.deadlineMilliseconds);
         if (outcome == WAIT_OBJECT_0) continue;
         if (outcome == WAIT_TIMEOUT) DebugOutputNarrow("InternetConnectA failed\n");
-        return std::nullopt;
+        return {};
     }
-    const auto transfer = std::make_shared<FeedTransfer>(url, limits);
+    const auto transfer = std::make_shared<FeedTransfer>(url, validators, limits);
     Thread thread;
     if (!StartModuleThread(thread, [transfer] { transfer->Run(); })) {
         DebugOutputWide(L"InternetOpenA failed\n");
-        return std::nullopt;
+        return {};
     }
     const DWORD outcome = WaitWithin(control, transfer->Finished(), start, limits.deadlineMilliseconds);
     if (outcome != WAIT_OBJECT_0 && transfer->Abandon()) {
         thread.Detach();
         if (outcome == WAIT_TIMEOUT) DebugOutputNarrow("InternetReadFile failed\n");
-        return std::nullopt;
+        return {};
     }
     thread.Join();
-    if (control.StopRequested()) return std::nullopt;
-    return transfer->TakeBody();
+    if (control.StopRequested()) return {};
+    return transfer->TakeAnswer();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "feeds/DownloadLimits.h"
+#include "feeds/FeedAnswer.h"
 #include "feeds/FeedBody.h"
+#include "feeds/FeedValidators.h"
 #include "feeds/FeedMessage.h"
 #include <memory>
 #include <optional>
@@ -17,6 +19,15 @@ public:
     virtual ~FeedOperations() = default;
     // The whole body, or nothing when the transfer failed or a stop was requested.
     virtual std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) = 0;
+    // The request the worker makes: the URL with the validators of its last
+    // good answer; the answer with its status and headers. Steps that know
+    // only bodies keep this one, which answers with the body alone.
+    virtual FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) {
+        (void)validators;
+        FeedAnswer answer;
+        answer.body = DownloadFeed(control, url);
+        return answer;
+    }
     virtual std::u16string DecodeFeedText(const FeedBody& body) = 0;
     // Appends the feed's messages to the pass list, in document order.
     virtual void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,

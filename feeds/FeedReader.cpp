@@ -6,8 +6,10 @@
 #include "settings/FeedList.h"
 #include <new>
 
-FeedReader::FeedReader(HWND notifyWindow, UINT noticeMessage, std::shared_ptr<FeedOperations> operations)
-    : notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), operations_(std::move(operations)) {
+FeedReader::FeedReader(HWND notifyWindow, UINT noticeMessage, std::shared_ptr<FeedOperations> operations,
+                       std::shared_ptr<PassClock> clock)
+    : notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), operations_(std::move(operations)),
+      clock_(std::move(clock)) {
     xmlDocument_ = CreateFeedDocument();
 }
 
@@ -42,7 +44,7 @@ bool FeedReader::StopWorker() noexcept {
 void FeedReader::StartWorker(std::u16string_view feedList) {
     std::vector<std::u16string> urls = SplitFeedList(feedList);
     auto link = std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, RefreshPeriod, xmlDocument_);
-    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_);
+    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, schedule_, clock_);
     std::u16string list(feedList);
     const int32_t period = RefreshPeriod.load();
     if (!StartModuleThread(thread_, [worker] { worker->Run(); })) return;

@@ -1,7 +1,9 @@
 #pragma once
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedOperations.h"
+#include "feeds/FetchSchedule.h"
 #include "feeds/MessageStore.h"
+#include "feeds/PassClock.h"
 #include "kit/ComPtr.h"
 #include "platform/Thread.h"
 #include <windows.h>
@@ -18,11 +20,14 @@ class ReaderLink;
 // The control's background half: the message store, one worker thread at a
 // time that fetches the feed list in passes, and the XML document object.
 // After every pass the worker posts the notice it was given to the window it
-// was given (wParam 0, lParam 0).
+// was given (wParam 0, lParam 0). What the reader remembers of its feeds
+// between passes (validators, the last good messages, a server's request to
+// wait) lives as long as the reader, across restarts, in memory only.
 class FeedReader {
 public:
     FeedReader(HWND notifyWindow, UINT noticeMessage,
-               std::shared_ptr<FeedOperations> operations = StandardFeedOperations());
+               std::shared_ptr<FeedOperations> operations = StandardFeedOperations(),
+               std::shared_ptr<PassClock> clock = SystemPassClock());
     virtual ~FeedReader();
     FeedReader(const FeedReader&) = delete;
     FeedReader& operator=(const FeedReader&) = delete;
@@ -43,6 +48,7 @@ public:
     std::atomic<int32_t> RefreshPeriod{1800000};
 
     MessageStore& Store() { return store_; }
+    FetchSchedule& Schedule() { return *schedule_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }
 
     // How long a stop waits for a worker inside a blocking call (a long
@@ -58,6 +64,8 @@ private:
     const HWND notifyWindow_;
     const UINT noticeMessage_;
     const std::shared_ptr<FeedOperations> operations_;
+    const std::shared_ptr<PassClock> clock_;
+    const std::shared_ptr<FetchSchedule> schedule_ = std::make_shared<FetchSchedule>();
     ComPtr<IXMLDOMDocument> xmlDocument_;
     std::shared_ptr<FeedWorker> worker_;
     std::shared_ptr<ReaderLink> link_;

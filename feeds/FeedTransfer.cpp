@@ -21,8 +21,8 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-FeedTransfer::FeedTransfer(std::u16string url, DownloadLimits limits)
-    : url_(std::move(url)), limits_(limits), finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+FeedTransfer::FeedTransfer(std::u16string url, FeedValidators validators, DownloadLimits limits)
+    : url_(std::move(url)), validators_(std::move(validators)), limits_(limits), finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!finished_) throw std::bad_alloc();
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
@@ -48,18 +48,19 @@ std::shared_ptr<FeedTransfer> FeedTransfer::GivenUp(const std::u16string& url) {
 }
 
 void FeedTransfer::Run() {
-    std::optional<FeedBody> body;
+    FeedAnswer answer;
     try {
-        body = FetchBody(*this, url_, limits_);
+        answer = FetchBody(*this, url_, validators_, limits_);
     } catch (const std::bad_alloc&) {
         // A body too large for memory is no body.
+        answer = FeedAnswer();
     }
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
     done_ = true;
     // Given up, nobody wants the body: it goes with this thread. The end is
     // signalled either way, for a transfer of the same URL that waits for it.
-    if (!abandoned_) body_ = std::move(body);
+    if (!abandoned_) answer_ = std::move(answer);
     SetEvent(finished_.Get());
 }
 

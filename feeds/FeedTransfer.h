@@ -1,6 +1,7 @@
 #pragma once
 #include "feeds/DownloadLimits.h"
-#include "feeds/FeedBody.h"
+#include "feeds/FeedAnswer.h"
+#include "feeds/FeedValidators.h"
 #include "feeds/TransferControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
@@ -16,7 +17,7 @@
 // URL waits for it, so that a URL is in one call at a time.
 class FeedTransfer final : public TransferControl, public std::enable_shared_from_this<FeedTransfer> {
 public:
-    FeedTransfer(std::u16string url, DownloadLimits limits);
+    FeedTransfer(std::u16string url, FeedValidators validators, DownloadLimits limits);
     ~FeedTransfer();
     FeedTransfer(const FeedTransfer&) = delete;
     FeedTransfer& operator=(const FeedTransfer&) = delete;
@@ -26,7 +27,7 @@ public:
     // Signalled once Run has finished, also when the transfer was given up.
     HANDLE Finished() const { return finished_.Get(); }
     // The result, once Finished is signalled.
-    std::optional<FeedBody> TakeBody() { return std::move(body_); }
+    FeedAnswer TakeAnswer() { return std::move(answer_); }
     // Gives the transfer up; false when it had finished already (its result
     // is then there). After a true answer the transfer owns itself.
     bool Abandon();
@@ -42,10 +43,11 @@ public:
 
 private:
     const std::u16string url_;
+    const FeedValidators validators_;
     const DownloadLimits limits_;
     const UniqueHandle finished_;
     InternetHandleSlot slot_;
-    std::optional<FeedBody> body_;
+    FeedAnswer answer_;
     std::atomic<bool> abandoned_{false};  // changed under the registry's lock
     bool done_ = false;                   // guarded by the registry's lock
 };

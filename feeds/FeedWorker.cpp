@@ -5,9 +5,10 @@
 #include <new>
 
 FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
-                       std::shared_ptr<FeedOperations> operations)
+                       std::shared_ptr<FeedOperations> operations, std::shared_ptr<FetchSchedule> schedule,
+                       std::shared_ptr<PassClock> clock)
     : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
-      stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      schedule_(std::move(schedule)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!stopEvent_) throw std::bad_alloc();
 }
 
@@ -23,24 +24,47 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
+bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages) {
+    const std::optional<FeedValidators> validators = schedule_->Due(url, clock_->Now());
+    if (!validators) {
+        schedule_->Skipped(url, messages);
+        return true;
+    }
+    FeedAnswer answer = operations_->Fetch(*this, url, *validators);
+    if (StopRequested()) return false;
+    const FetchVerdict verdict = ClassifyAnswer(answer.status, answer.body.has_value(), answer.retryAfter, clock_->Now());
+    if (verdict.kind == FetchVerdict::Kind::Body) {
+        std::u16string text;
+        // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
+        if (!Blocking([&] {
+                text = operations_->DecodeFeedText(*answer.body);
+                answer.body.reset();
+            }))
+            return false;
+        operations_->ExtractItems(*this, document, text, messages);
+        if (StopRequested()) return false;
+    }
+    schedule_->Answered(url, verdict, std::move(answer.validators), messages);
+    return true;
+}
+
 void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList) {
+    schedule_->BeginPass(feedUrlList_);
     for (size_t i = 0; !StopRequested() && i < feedUrlList_.size(); ++i) {
-        const size_t before = passList.size();
+        const std::u16string& url = feedUrlList_[i];
+        std::vector<FeedMessage> messages;
         try {
-            std::optional<FeedBody> body = operations_->DownloadFeed(*this, feedUrlList_[i]);
-            if (!body) continue;
-            std::u16string text;
-            // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
-            if (!Blocking([&] {
-                    text = operations_->DecodeFeedText(*body);
-                    body.reset();
-                }))
-                break;
-            operations_->ExtractItems(*this, document, text, passList);
+            if (!FetchFeed(document, url, messages)) break;
+            passList.insert(passList.end(), std::make_move_iterator(messages.begin()),
+                            std::make_move_iterator(messages.end()));
         } catch (const std::bad_alloc&) {
             // A feed too large for memory contributes nothing, not even the
-            // messages it had added; the pass goes on with the next one.
-            passList.erase(passList.begin() + static_cast<std::ptrdiff_t>(before), passList.end());
+            // messages it had read; the pass goes on with the next one.
+            try {
+                std::vector<FeedMessage> none;
+                schedule_->Answered(url, FetchVerdict(), {}, none);
+            } catch (const std::bad_alloc&) {
+            }
         }
     }
 }
@@ -56,8 +80,7 @@ void FeedWorker::Run() {
         // store anyway, or is gone.
         if (StopRequested()) break;
         receiver_->PassFinished(std::move(passList));
-        const int32_t period = receiver_->RefreshPeriod();
         // A negative period (never set by the options page) waits for a stop only.
-        WaitForSingleObject(stopEvent_.Get(), period < 0 ? INFINITE : static_cast<DWORD>(period));
+        clock_->WaitBetweenPasses(stopEvent_.Get(), receiver_->RefreshPeriod());
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedOperations.h"
+#include "feeds/FetchSchedule.h"
+#include "feeds/PassClock.h"
 #include "feeds/PassReceiver.h"
 #include "feeds/WorkerControl.h"
 #include "platform/UniqueHandle.h"
@@ -15,11 +17,14 @@
 // state and what it holds itself, and ends by itself when the call returns.
 // It reaches its owner only through the receiver, which the owner disconnects
 // when it stops the worker. Downloads run on threads of their own, so the
-// worker itself never waits for the network.
+// worker itself never waits for the network. The schedule, which outlives
+// the worker, says which URLs a pass requests and what each contributes.
 class FeedWorker final : public WorkerControl {
 public:
     FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
-               std::shared_ptr<FeedOperations> operations);
+               std::shared_ptr<FeedOperations> operations,
+               std::shared_ptr<FetchSchedule> schedule = std::make_shared<FetchSchedule>(),
+               std::shared_ptr<PassClock> clock = SystemPassClock());
     FeedWorker(const FeedWorker&) = delete;
     FeedWorker& operator=(const FeedWorker&) = delete;
 
@@ -41,10 +46,15 @@ public:
 
 private:
     void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList);
+    // One URL's messages, read from a fresh answer or kept from before; false
+    // when a stop cut it short.
+    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;
     const std::shared_ptr<FeedOperations> operations_;
+    const std::shared_ptr<FetchSchedule> schedule_;
+    const std::shared_ptr<PassClock> clock_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};

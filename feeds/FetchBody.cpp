@@ -1,4 +1,5 @@
 #include "feeds/FetchBody.h"
+#include "feeds/FeedRequest.h"
 #include "feeds/TransferControl.h"
 #include "platform/DebugOutput.h"
 #include "platform/InternetHandle.h"
@@ -52,18 +53,49 @@ Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next
     return IsHttp(next) ? Answer::Redirect : Answer::Refused;
 }
 
+// A header of the answer by its name, when it is plain ASCII and short
+// enough to keep; else empty.
+std::string HeaderValue(HINTERNET handle, const wchar_t* name) {
+    wchar_t value[MaxValidatorLength + 1];
+    wcsncpy(value, name, MaxValidatorLength);
+    value[MaxValidatorLength] = L'\0';
+    DWORD size = sizeof value - sizeof(wchar_t);
+    if (!HttpQueryInfoW(handle, HTTP_QUERY_CUSTOM, value, &size, nullptr)) return {};
+    std::string text;
+    for (DWORD i = 0; i < size / sizeof(wchar_t); ++i) {
+        if (value[i] > 0x7E) return {};
+        text += static_cast<char>(value[i]);
+    }
+    return text;
+}
+
+unsigned StatusOf(HINTERNET handle) {
+    DWORD status = 0, size = sizeof status;
+    if (!HttpQueryInfoW(handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) return 0;
+    return status;
+}
+
 void Report(TransferControl& control, const char* text) {
     if (!control.StopRequested()) DebugOutputNarrow(text);
 }
 
 }  // namespace
 
-std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string& url, const DownloadLimits& limits) {
-    const InternetHandle root(InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
+                     const DownloadLimits& limits) {
+    FeedAnswer answer;
+    const InternetHandle root(
+        InternetOpenW(AsWide(FeedUserAgent()).data(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
         if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
-        return std::nullopt;
+        return answer;
     }
+    // The platform decodes gzip and deflate; what is read, and counted
+    // against the body's bound, is the decoded body.
+    BOOL decoding = TRUE;
+    InternetSetOptionW(root.Get(), INTERNET_OPTION_HTTP_DECODING, &decoding, sizeof decoding);
+    const std::string requestHeaders = FeedRequestHeaders(validators);  // ASCII
+    const std::wstring headers(requestHeaders.begin(), requestHeaders.end());
     SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, FeedConnectTimeoutMilliseconds);
     SetTimeout(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, FeedReceiveTimeoutMilliseconds);
     SetTimeout(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, FeedReceiveTimeoutMilliseconds);
@@ -75,23 +107,37 @@ std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string
     HINTERNET handle = nullptr;
     for (unsigned redirects = 0;; ++redirects) {
         handle = nullptr;
-        if (!control.Blocking([&] { handle = InternetOpenUrlW(root.Get(), current.c_str(), nullptr, 0, OpenFlags, 0); }))
-            return std::nullopt;
+        if (!control.Blocking([&] {
+                handle = InternetOpenUrlW(root.Get(), current.c_str(), headers.c_str(),
+                                          static_cast<DWORD>(headers.size()), OpenFlags, 0);
+            }))
+            return answer;
         if (!handle) {
             Report(control, "InternetConnectA failed\n");
-            return std::nullopt;
+            return answer;
         }
         transfer.Store(InternetHandle(handle));
-        if (control.StopRequested()) return std::nullopt;
+        if (control.StopRequested()) return answer;
         std::wstring next;
-        const Answer answer = Examine(handle, current, next);
-        if (answer == Answer::Body) break;
-        if (answer == Answer::Refused || redirects == limits.maxRedirects) {
+        const Answer step = Examine(handle, current, next);
+        if (step == Answer::Body) break;
+        if (step == Answer::Refused || redirects == limits.maxRedirects) {
             Report(control, "InternetConnectA failed\n");
-            return std::nullopt;
+            return answer;
         }
         transfer.Close();
         current = std::move(next);
+    }
+
+    answer.status = StatusOf(handle);
+    if (answer.status >= 200 && answer.status < 300) {
+        answer.validators.etag = HeaderValue(handle, L"ETag");
+        answer.validators.lastModified = HeaderValue(handle, L"Last-Modified");
+    }
+    if (answer.status == 304) return answer;
+    if (answer.status == 429 || answer.status == 503) {
+        answer.retryAfter = HeaderValue(handle, L"Retry-After");
+        if (!answer.retryAfter.empty()) return answer;
     }
 
     FeedBody body;
@@ -104,15 +150,16 @@ std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string
         if (!control.Blocking([&] { read = InternetReadFile(handle, chunk, ReadChunk, &count); })) break;
         if (!read) {
             Report(control, "InternetReadFile failed\n");
-            return std::nullopt;
+            return answer;
         }
         if (count == 0 || control.StopRequested()) break;
         if (count > limits.maxBodyLength - body.Length()) {
             Report(control, "InternetReadFile failed\n");
-            return std::nullopt;
+            return answer;
         }
         body.Append(chunk, count);
     }
-    if (control.StopRequested() || body.Length() == 0) return std::nullopt;
-    return body;
+    if (control.StopRequested() || body.Length() == 0) return answer;
+    answer.body = std::move(body);
+    return answer;
 }

@@ -1,17 +1,22 @@
 #pragma once
 #include "feeds/DownloadLimits.h"
-#include "feeds/FeedBody.h"
-#include <optional>
+#include "feeds/FeedAnswer.h"
+#include "feeds/FeedValidators.h"
 #include <string>
 
 class TransferControl;
 
-// The transfer of one URL over WinINet, on the calling thread: the whole body,
-// or nothing when the URL cannot be opened, a read fails, the body is empty or
-// too long, a redirect goes too far, or the control's stop was requested.
+// The transfer of one URL over WinINet, on the calling thread: the answer's
+// status and headers and its whole body, or no body when the URL cannot be
+// opened, a read fails, the body is empty or too long (counted as decoded), a
+// redirect goes too far, or the control's stop was requested. The body of a
+// 304, or of a 429 or 503 that says when to ask again, is not read. Every
+// request names our agent, welcomes gzip and deflate (which the platform
+// decodes), and carries the validators given.
 // Redirects are followed here, not by WinINet: only to http and https, at most
 // limits.maxRedirects of them. No cookie is sent or stored, nothing is read
 // from or written to the cache. The URL handle is kept in the control's
 // CurrentTransfer while it is open, so that whoever gives the transfer up can
 // close it. A transfer that was given up says nothing more on the debug output.
-std::optional<FeedBody> FetchBody(TransferControl& control, const std::u16string& url, const DownloadLimits& limits);
+FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
+                     const DownloadLimits& limits);

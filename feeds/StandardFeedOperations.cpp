@@ -12,7 +12,10 @@ public:
     explicit StandardOperations(const DownloadLimits& limits) : limits_(limits) {}
 
     std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        return ::DownloadFeed(control, url, limits_);
+        return ::DownloadFeed(control, url, {}, limits_).body;
+    }
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) override {
+        return ::DownloadFeed(control, url, validators, limits_);
     }
     std::u16string DecodeFeedText(const FeedBody& body) override {
         return ::DecodeFeedText(body.Data(), body.Length());

@@ -65,7 +65,7 @@ protected:
     std::optional<FeedBody> Fetch(const std::u16string& url, size_t maxBodyLength = MaxFeedBodyLength) {
         DownloadLimits limits;
         limits.maxBodyLength = maxBodyLength;
-        return FetchBody(control, url, limits);
+        return FetchBody(control, url, {}, limits).body;
     }
 
     TransferControlStandIn control;
@@ -234,7 +234,7 @@ protected:
 TEST_F(DownloadFeedTest, ReturnsTheBodyThatTheTransferFetched) {
     LoopbackHttpServer server(
         [](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, "feed body")); });
-    const std::optional<FeedBody> body = DownloadFeed(control, server.Url("/feed"));
+    const std::optional<FeedBody> body = DownloadFeed(control, server.Url("/feed")).body;
     ASSERT_TRUE(body);
     EXPECT_EQ(Bytes(*body), "feed body");
     EXPECT_EQ(Module::LockCount(), 0);  // the transfer thread was waited for
@@ -267,7 +267,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndTheNextTransferOfItsUrl
         stopped = GetTickCount64();
         control.RequestStop();
     });
-    EXPECT_FALSE(DownloadFeed(control, url));
+    EXPECT_FALSE(DownloadFeed(control, url).body);
     const DWORD stop = Since(stopped);
     stopper.join();
     std::cout << "A stop during a transfer returned after " << stop << " ms\n";
@@ -280,7 +280,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndTheNextTransferOfItsUrl
     DownloadLimits limits;
     limits.deadlineMilliseconds = 200;
     const ULONGLONG start = GetTickCount64();
-    EXPECT_FALSE(DownloadFeed(waiting, url, limits));
+    EXPECT_FALSE(DownloadFeed(waiting, url, {}, limits).body);
     EXPECT_GE(Since(start), limits.deadlineMilliseconds - 16);
     EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
     EXPECT_EQ(server.Requests(), Lines{"/silent"});
@@ -289,7 +289,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndTheNextTransferOfItsUrl
     std::optional<FeedBody> body;
     std::thread next([&] {
         WorkerControlStandIn again;
-        body = DownloadFeed(again, url);
+        body = DownloadFeed(again, url).body;
     });
     SetEvent(release.Get());
     next.join();
@@ -313,7 +313,7 @@ TEST_F(DownloadFeedTest, AStopEndsTheWaitForAGivenUpTransferOfTheSameUrl) {
         WaitForSingleObject(requested.Get(), TimeBudget::Arrival());
         control.RequestStop();
     });
-    EXPECT_FALSE(DownloadFeed(control, url));
+    EXPECT_FALSE(DownloadFeed(control, url).body);
     stopper.join();
     // The next download of the URL waits for the first; a stop that comes
     // once it has looked at the stop the first time ends that wait at once.
@@ -324,7 +324,7 @@ TEST_F(DownloadFeedTest, AStopEndsTheWaitForAGivenUpTransferOfTheSameUrl) {
         stopped = GetTickCount64();
         waiting.RequestStop();
     });
-    EXPECT_FALSE(DownloadFeed(waiting, url));
+    EXPECT_FALSE(DownloadFeed(waiting, url).body);
     const DWORD stop = Since(stopped);
     waitStopper.join();
     EXPECT_LT(stop, TimeBudget::PromptStop());
@@ -344,7 +344,7 @@ TEST_F(DownloadFeedTest, ATransferPastTheDeadlineIsGivenUpLikeAFailedRead) {
     DownloadLimits limits;
     limits.deadlineMilliseconds = 300;
     const ULONGLONG start = GetTickCount64();
-    EXPECT_FALSE(DownloadFeed(control, server.Url("/trickle"), limits));
+    EXPECT_FALSE(DownloadFeed(control, server.Url("/trickle"), {}, limits).body);
     const DWORD elapsed = Since(start);
     EXPECT_GE(elapsed, limits.deadlineMilliseconds - 16);
     EXPECT_LT(elapsed, limits.deadlineMilliseconds + TimeBudget::PromptStop());

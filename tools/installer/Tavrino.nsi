@@ -4,7 +4,7 @@
 ; architecture, a Start menu entry and an uninstaller that the list of
 ; installed programs shows. /S runs either silently.
 ;
-; makensis -DI686_BIN=... -DX86_64_BIN=... -DSOURCE=... -DOUTFILE=... Tavrino.nsi
+; makensis -DI686_BIN=... -DX86_64_BIN=... -DSOURCE=... -DOUTFILE=... -DVERSION=... Tavrino.nsi
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -14,7 +14,6 @@ RequestExecutionLevel admin
 !include x64.nsh
 
 !define PRODUCT "Tavrino"
-!define VERSION "1.0.0.1"
 !define CONTROL_CLSID "{C843E942-C907-476F-A82F-CA27C6451BCB}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrino"
 
