@@ -282,11 +282,19 @@ TEST_F(HostProgramTest, ASecondHostWithTheSameSettingsLeavesThemToTheFirst) {
     HostRun first(folder, {L"--feeds", FeedUrl(), L"--settings", Settings()});
     HWND strip = first.Strip();
     ASSERT_NE(strip, nullptr) << first.Errors();
-    ScratchFolder other;
-    HostRun second(other, {L"--settings", Settings(), L"--exit-after", L"1"});
-    EXPECT_EQ(second.Wait(), 1u);
-    EXPECT_NE(second.Errors().find("already runs with the settings file"), std::string::npos) << second.Errors();
-    EXPECT_EQ(first.Wait(0), STILL_ACTIVE);
+    // However the second names the file, it finds the first and saves nothing.
+    std::vector<std::wstring> spellings = OtherSpellings(Settings());
+    spellings.insert(spellings.begin(), Settings());
+    const std::string before = ReadBytes(Settings());
+    for (const std::wstring& spelling : spellings) {
+        SCOPED_TRACE(std::string(spelling.begin(), spelling.end()));
+        ScratchFolder other;
+        HostRun second(other, {L"--settings", spelling, L"--exit-after", L"1"});
+        EXPECT_EQ(second.Wait(), 1u);
+        EXPECT_NE(second.Errors().find("already runs with the settings file"), std::string::npos) << second.Errors();
+        EXPECT_EQ(first.Wait(0), STILL_ACTIVE);
+        EXPECT_EQ(ReadBytes(Settings()), before);
+    }
     PostMessageW(strip, WM_CLOSE, 0, 0);
     ASSERT_EQ(first.Wait(), 0u) << first.Errors();
     // The first host's feed is what was kept.
