@@ -32,27 +32,25 @@ void DialogWindow::Destroy() {
 }
 
 INT_PTR CALLBACK DialogWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Guarded(
-        [&]() -> INT_PTR {
-            if (message == WM_INITDIALOG) {
-                auto* created = reinterpret_cast<DialogWindow*>(lParam);
-                SetWindowLongPtrW(window, DWLP_USER, lParam);
-                created->window_.Reset(window);
-            }
-            auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-            if (self == nullptr) return FALSE;
-            if (message == WM_NCDESTROY) {
-                // Destroyed from outside, with its parent: nothing is left to destroy.
-                SetWindowLongPtrW(window, DWLP_USER, 0);
-                if (self->window_.Get() == window) self->window_.Release();
-                return FALSE;
-            }
-            INT_PTR result = FALSE;
-            if (self->handler_ && self->handler_(message, wParam, lParam, result)) return result;
-            // Unhandled, the dialog manager gives the first control the focus.
-            return message == WM_INITDIALOG ? TRUE : FALSE;
-        },
-        [](HRESULT) -> INT_PTR { return FALSE; });
+    return DialogBoundary(window, message, [&]() -> INT_PTR {
+        if (message == WM_INITDIALOG) {
+            auto* created = reinterpret_cast<DialogWindow*>(lParam);
+            SetWindowLongPtrW(window, DWLP_USER, lParam);
+            created->window_.Reset(window);
+        }
+        auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+        if (self == nullptr) return FALSE;
+        if (message == WM_NCDESTROY) {
+            // Destroyed from outside, with its parent: nothing is left to destroy.
+            SetWindowLongPtrW(window, DWLP_USER, 0);
+            if (self->window_.Get() == window) self->window_.Release();
+            return FALSE;
+        }
+        INT_PTR result = FALSE;
+        if (self->handler_ && self->handler_(message, wParam, lParam, result)) return result;
+        // Unhandled, the dialog manager gives the first control the focus.
+        return message == WM_INITDIALOG ? TRUE : FALSE;
+    });
 }
 
 SIZE DialogWindow::DialogUnitsToPixels(SIZE units, const std::u16string& face, uint16_t points) {

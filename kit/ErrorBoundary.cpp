@@ -1,7 +1,31 @@
 #include "kit/ErrorBoundary.h"
 #include "kit/ComPtr.h"
 #include <oleauto.h>
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
+
+void TraceFunctionException(const std::source_location& where, HRESULT result) noexcept {
+    // "virtual HRESULT Class::Method(Parameters) [with ...]" becomes "Class::Method".
+    const char* name = where.function_name();
+    const char* end = std::strchr(name, '(');
+    if (end == nullptr) end = name + std::strlen(name);
+    const char* start = name;
+    for (const char* c = name; c < end; ++c) {
+        if (*c == ' ') start = c + 1;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(end - start), start);
+    TraceCurrentException(text, result);
+}
+
+void TraceWindowException(HWND window, UINT message, HRESULT result) noexcept {
+    char className[64] = "";
+    if (window == nullptr || GetClassNameA(window, className, sizeof className) == 0) std::snprintf(className, sizeof className, "?");
+    char where[128];
+    std::snprintf(where, sizeof where, "message 0x%04X of a window of class %s", message, className);
+    TraceCurrentException(where, result);
+}
 
 void ReportComError(const ErrorSource& source, HRESULT result) noexcept {
     ComPtr<ICreateErrorInfo> create;

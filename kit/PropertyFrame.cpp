@@ -1,6 +1,7 @@
 #include "kit/PropertyFrame.h"
 #include "kit/DialogWindowTemplate.h"
 #include "kit/ErrorBoundary.h"
+#include "kit/InputMessages.h"
 #include "kit/Module.h"
 #include "kit/PropertyFrameSite.h"
 #include "kit/PropertyPageState.h"
@@ -165,16 +166,13 @@ bool PropertyFrame::MakeWindow() {
     return true;
 }
 
-HWND PropertyFrame::FindPageWindow() const {
-    // The page's window is the frame's child that is none of the frame's
-    // own controls and none of the pages shown before.
-    for (HWND child = GetWindow(window_.Handle(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        const int id = GetDlgCtrlID(child);
-        if (id == IDOK || id == IDCANCEL || id == ApplyButton || id == PageTabs) continue;
-        if (std::none_of(pages_.begin(), pages_.end(), [&](const Page& page) { return page.Window == child; }))
-            return child;
-    }
-    return nullptr;
+HWND PropertyFrame::MakeHolder() const {
+    // A window of the frame's for one page to live in: whatever the page
+    // makes in it is the page's, and it leads the keyboard into them.
+    const HWND holder = CreateWindowExW(WS_EX_CONTROLPARENT, L"Static", L"", WS_CHILD | WS_CLIPCHILDREN, pageRect_.left,
+                                        pageRect_.top, pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top,
+                                        window_.Handle(), nullptr, Module::Instance(), nullptr);
+    return holder;
 }
 
 void PropertyFrame::ShowPage(size_t index) {
@@ -184,24 +182,30 @@ void PropertyFrame::ShowPage(size_t index) {
     current_ = index;
     Page& page = pages_[index];
     if (!page.Active) {
-        page.Active = true;
-        page.Object->Activate(window, &pageRect_, TRUE);
-        page.Window = FindPageWindow();
-        if (page.Window != nullptr) {
-            // A control parent, so that Tab moves through the page's controls
-            // and the frame's buttons alike; the page keeps it so on a style change.
-            SetWindowLongPtrW(page.Window, GWL_EXSTYLE,
-                              GetWindowLongPtrW(page.Window, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+        if (page.Holder == nullptr) page.Holder = MakeHolder();
+        const RECT inside{0, 0, pageRect_.right - pageRect_.left, pageRect_.bottom - pageRect_.top};
+        // A page whose Activate failed has no window: it is asked again when shown again.
+        page.Active = page.Holder != nullptr && SUCCEEDED(page.Object->Activate(page.Holder, &inside, TRUE));
+        if (page.Active) {
+            // The page's windows that hold controls are control parents, so
+            // that Tab moves through the page's controls and the frame's
+            // buttons alike; the page keeps them so on a style change.
+            for (HWND own = GetWindow(page.Holder, GW_CHILD); own != nullptr; own = GetWindow(own, GW_HWNDNEXT)) {
+                if (GetWindow(own, GW_CHILD) != nullptr)
+                    SetWindowLongPtrW(own, GWL_EXSTYLE, GetWindowLongPtrW(own, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+            }
             // In the tab order: the page, OK, Cancel, Apply, the tabs; the page over the tabs.
             HWND after = HWND_TOP;
-            for (HWND next : {page.Window, GetDlgItem(window, IDOK), GetDlgItem(window, IDCANCEL),
+            for (HWND next : {page.Holder, GetDlgItem(window, IDOK), GetDlgItem(window, IDCANCEL),
                               GetDlgItem(window, ApplyButton), GetDlgItem(window, PageTabs)}) {
                 SetWindowPos(next, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                 after = next;
             }
         }
     }
-    page.Object->Show(SW_SHOW);
+    for (const Page& other : pages_)
+        if (other.Holder != nullptr) ShowWindow(other.Holder, &other == &page ? SW_SHOW : SW_HIDE);
+    if (page.Active) page.Object->Show(SW_SHOW);
     SendDlgItemMessageW(window, PageTabs, TCM_SETCURSEL, index, 0);
 }
 
@@ -299,10 +303,10 @@ bool PropertyFrame::Translate(MSG& message) {
     const HWND window = window_.Handle();
     if (message.hwnd != window && !IsChild(window, message.hwnd)) return false;
     const UINT kind = message.message;
-    const bool input = (kind >= 0x0100 && kind <= 0x0108) || (kind >= 0x0200 && kind <= 0x0209);
+    const bool input = IsKeyboardMessage(kind) || IsMouseMessage(kind);
     // Tab and Escape belong to the frame: the page's own dialog keyboard
     // handling would keep Tab inside the page and drop Escape.
-    const bool frameKey = kind >= 0x0100 && kind <= 0x0108 && (message.wParam == VK_TAB || message.wParam == VK_ESCAPE);
+    const bool frameKey = IsKeyboardMessage(kind) && (message.wParam == VK_TAB || message.wParam == VK_ESCAPE);
     if (input && !frameKey && current_ < pages_.size() && pages_[current_].Active &&
         pages_[current_].Object->TranslateAccelerator(&message) == S_OK)
         return true;

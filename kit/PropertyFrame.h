@@ -43,7 +43,8 @@ private:
         ComPtr<IPropertyPageSite> Site;
         std::wstring Title;
         SIZE Size{};
-        HWND Window = nullptr;
+        // The frame's window that the page lives in; destroyed with the frame.
+        HWND Holder = nullptr;
         bool Active = false;
         // A dirty notice came since the page last applied.
         bool Changed = false;
@@ -52,7 +53,7 @@ private:
     HRESULT MakePages(ULONG pageCount, const CLSID* pageClasses);
     bool MakeWindow();
     void ShowPage(size_t index);
-    HWND FindPageWindow() const;
+    HWND MakeHolder() const;
     bool ApplyChanges();
     void UpdateApplyButton();
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);

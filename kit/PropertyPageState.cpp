@@ -1,6 +1,8 @@
 #include "kit/PropertyPageState.h"
+#include "kit/InputMessages.h"
 #include "kit/DialogWindowTemplate.h"
 #include "kit/Module.h"
+#include "platform/StringResource.h"
 #include <commctrl.h>
 #include <cstring>
 
@@ -42,13 +44,11 @@ namespace {
 HRESULT CopyStringResource(UINT id, LPOLESTR& copy) {
     copy = nullptr;
     if (id == 0) return S_OK;
-    const wchar_t* text = nullptr;
-    // With no buffer, LoadStringW gives the resource's own read-only text and its length.
-    const int length = LoadStringW(Module::Instance(), id, reinterpret_cast<LPWSTR>(&text), 0);
-    const size_t units = length > 0 && text != nullptr ? size_t(length) : 0;
+    const std::wstring_view text = StringResource(Module::Instance(), id);
+    const size_t units = text.size();
     copy = static_cast<LPOLESTR>(CoTaskMemAlloc((units + 1) * sizeof(wchar_t)));
     if (copy == nullptr) return E_OUTOFMEMORY;
-    if (units > 0) std::memcpy(copy, text, units * sizeof(wchar_t));
+    if (units > 0) std::memcpy(copy, text.data(), units * sizeof(wchar_t));
     copy[units] = L'\0';
     return S_OK;
 }
@@ -106,15 +106,15 @@ HRESULT PropertyPageState::IsPageDirty() const {
 }
 
 HRESULT PropertyPageState::Help(LPCOLESTR) const {
-    // There is no help file to show.
-    return E_OUTOFMEMORY;
+    // No help of the page's own: a frame then turns to the help file named
+    // in the page's information, and there is none.
+    return E_NOTIMPL;
 }
 
 HRESULT PropertyPageState::Translate(MSG* message) const {
     if (message == nullptr) return E_POINTER;
-    // The keyboard messages 0x100 to 0x108 and the mouse messages 0x200 to 0x209.
-    const bool keyboard = message->message >= 0x0100 && message->message <= 0x0108;
-    const bool mouse = message->message >= 0x0200 && message->message <= 0x0209;
+    const bool keyboard = IsKeyboardMessage(message->message);
+    const bool mouse = IsMouseMessage(message->message);
     if (!keyboard && !mouse) return S_FALSE;
     return Window() && IsDialogMessageW(Window(), message) ? S_OK : S_FALSE;
 }

@@ -6,3 +6,9 @@
 // anything else. Call it only inside a catch block. Every boundary of ours
 // (COM methods, window procedures, thread bodies) translates through it.
 HRESULT ResultOfCurrentException() noexcept;
+
+// Tells the debug output what the exception in flight is (its type and
+// message), where it was caught, and the result it became, in one line:
+//   Tavrino caught std::runtime_error "text" in WHERE; result 0x8000FFFF
+// Call it only inside a catch block; it allocates nothing through new.
+void TraceCurrentException(const char* where, HRESULT result) noexcept;

@@ -17,7 +17,9 @@ DWORD WINAPI ThreadMain(void* parameter) {
     try {
         start->body();
     } catch (...) {
-        exitCode = static_cast<DWORD>(ResultOfCurrentException());
+        const HRESULT result = ResultOfCurrentException();
+        TraceCurrentException("a thread body", result);
+        exitCode = static_cast<DWORD>(result);
     }
     HMODULE module = start->module;
     start.reset();

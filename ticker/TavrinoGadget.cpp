@@ -4,6 +4,7 @@
 #include "kit/Module.h"
 #include "platform/GdiObjectHandle.h"
 #include "platform/Notice.h"
+#include "platform/StringResource.h"
 #include "platform/WideText.h"
 #include "resources/AboutText.h"
 #include "resources/ResourceIds.h"
@@ -142,14 +143,20 @@ void TavrinoGadget::GiveReaderThePeriod() {
     if (feedReader_) feedReader_->RefreshPeriod = RefreshWaitMilliseconds(settings_.RefreshPeriod);
 }
 
+void TavrinoGadget::Change(int32_t& setting, int32_t value) {
+    // A container that saves only dirty objects must hear of every change.
+    if (setting != value) dirty_ = true;
+    setting = value;
+}
+
 void TavrinoGadget::SettingsTakeEffect() {
     GiveReaderThePeriod();
     PostNotice(notifyWindow_.Handle(), WM_TICKER_APPLY);
 }
 
 // ITavrinoGadget ------------------------------------------------------------
-// A failure (only running out of memory can make one) also sets the error
-// information that a script host shows.
+// A failure (running out of memory, for the list or for the worker's
+// thread) also sets the error information that a script host shows.
 
 STDMETHODIMP TavrinoGadget::get_FeedURLs(BSTR* value) {
     return ComBoundary(GadgetErrors, [&] {
@@ -169,6 +176,7 @@ STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
         if (given.size() > MaxFeedListUnits) return E_INVALIDARG;
         // Made in full before anything changes, so that running out of memory leaves the old list.
         std::u16string list = given.empty() ? DefaultFeedUrl() : std::u16string(given);
+        if (list != settings_.FeedList) dirty_ = true;
         settings_.FeedList.swap(list);
         ticker_.FeedListChanged();
         // A worker that cannot start (no memory, no thread) is reported; the
@@ -184,7 +192,7 @@ STDMETHODIMP TavrinoGadget::get_FeedRefreshRate(INT* minutes) {
 }
 
 STDMETHODIMP TavrinoGadget::put_FeedRefreshRate(INT minutes) {
-    settings_.RefreshPeriod = MinutesToMilliseconds(minutes);
+    Change(settings_.RefreshPeriod, MinutesToMilliseconds(minutes));
     GiveReaderThePeriod();
     return S_OK;
 }
@@ -195,7 +203,7 @@ STDMETHODIMP TavrinoGadget::get_DelayBetweenFeeds(INT* seconds) {
 }
 
 STDMETHODIMP TavrinoGadget::put_DelayBetweenFeeds(INT seconds) {
-    settings_.Delay = SecondsToMilliseconds(seconds);
+    Change(settings_.Delay, SecondsToMilliseconds(seconds));
     return S_OK;
 }
 
@@ -205,7 +213,7 @@ STDMETHODIMP TavrinoGadget::get_SpeechSpeed(INT* speed) {
 }
 
 STDMETHODIMP TavrinoGadget::put_SpeechSpeed(INT speed) {
-    settings_.Speed = speed;
+    Change(settings_.Speed, speed);
     tickTimer_.Restart(TickPeriod(speed));
     return S_OK;
 }
@@ -299,11 +307,14 @@ STDMETHODIMP TavrinoGadget::Load(IStream* stream) {
     return S_OK;
 }
 
-STDMETHODIMP TavrinoGadget::Save(IStream* stream, BOOL) {
+STDMETHODIMP TavrinoGadget::Save(IStream* stream, BOOL clearDirty) {
     return ComBoundary([&] {
         if (stream == nullptr) return E_INVALIDARG;
         ComByteStream bytes(stream);
-        return static_cast<HRESULT>(SaveSettings(bytes, settings_));
+        const HRESULT result = static_cast<HRESULT>(SaveSettings(bytes, settings_));
+        // What the host now holds is what the control holds.
+        if (SUCCEEDED(result) && clearDirty) dirty_ = false;
+        return result;
     });
 }
 
@@ -328,15 +339,14 @@ STDMETHODIMP TavrinoGadget::GetPages(CAUUID* pages) {
 // Drawing ---------------------------------------------------------------------
 
 HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
-    return Guarded(
-        [&] {
-            const RECT strip = TickerCanvas::StripRect(bounds);
-            // A copy: the frame step may start the wait, which empties what is drawn.
-            const SharedText text = ticker_.DrawnText();
-            canvas_.DrawTickerFrame(dc, canvas_.TickerFont(), strip, text, ticker_, [this] { StartWaitBetweenMessages(); });
-            return S_OK;
-        },
-        [](HRESULT) { return S_OK; });
+    // A fault in a frame is the caller's result, and its trace the debugger's.
+    return ComBoundary([&] {
+        const RECT strip = TickerCanvas::StripRect(bounds);
+        // A copy: the frame step may start the wait, which empties what is drawn.
+        const SharedText text = ticker_.DrawnText();
+        canvas_.DrawTickerFrame(dc, canvas_.TickerFont(), strip, text, ticker_, [this] { StartWaitBetweenMessages(); });
+        return S_OK;
+    });
 }
 
 // Pointer ---------------------------------------------------------------------
@@ -377,9 +387,7 @@ bool TavrinoGadget::ShowLinkCursor() {
 STDMETHODIMP TavrinoGadget::QueryContextMenu(HMENU menu, UINT, UINT firstCommand, UINT, UINT) {
     return ComBoundary([&] {
         // The string table's text is not terminated: it is copied with its length.
-        const wchar_t* resource = nullptr;
-        const int length = LoadStringW(Module::Instance(), IDS_PAUSE, reinterpret_cast<wchar_t*>(&resource), 0);
-        const std::wstring text = length > 0 && resource != nullptr ? std::wstring(resource, length) : std::wstring();
+        const std::wstring text(StringResource(Module::Instance(), IDS_PAUSE));
         AppendMenuW(menu, MF_STRING, firstCommand, text.c_str());
         if (ticker_.Paused()) CheckMenuItem(menu, firstCommand, MF_BYCOMMAND | MF_CHECKED);
         return S_OK;

@@ -143,6 +143,8 @@ private:
     void SettingsTakeEffect();
     // The reader waits between passes within sane bounds, whatever is stored.
     void GiveReaderThePeriod();
+    // Stores a numeric setting; a new value makes the control dirty.
+    void Change(int32_t& setting, int32_t value);
 
     ControlState control_;
     TickerState ticker_;

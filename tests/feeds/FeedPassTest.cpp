@@ -277,12 +277,16 @@ TEST_F(FeedPassTest, ASecondRestartOnTheSameListStillFetchesTheFeedEveryTime) {
         const std::u16string list = held.Url("/feed?round=" + std::to_string(round)) + u" URL ";
         const int before = window.Count(PassNotice);
         reader->Restart(list);
-        if (whileHeld) ASSERT_EQ(WaitForSingleObject(requested.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0) << round;
+        if (whileHeld) {
+            ASSERT_EQ(WaitForSingleObject(requested.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0) << round;
+        }
         const ULONGLONG second = GetTickCount64();
         reader->Restart(list);
         // While the earlier request is held, the new worker waits for it: it
         // neither asks again nor reports a pass without the feed.
-        if (whileHeld) EXPECT_FALSE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Quiet()));
+        if (whileHeld) {
+            EXPECT_FALSE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Quiet()));
+        }
         SetEvent(release.Get());
         ASSERT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival())) << round;
         slowest = std::max(slowest, Since(second));

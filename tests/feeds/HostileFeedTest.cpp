@@ -5,6 +5,7 @@
 // the cache.
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
+#include "feeds/DownloadLimits.h"
 #include "feeds/FeedReader.h"
 #include "feeds/WorkerControl.h"
 #include "kit/Module.h"
@@ -24,10 +25,15 @@ namespace {
 using Texts = std::vector<std::string>;
 constexpr UINT PassNotice = WM_APP + 9;
 
-// Long enough for any honest loopback feed on a crowded machine, short enough to wait for.
+// For the lists with a server that stalls: long enough for an honest small
+// loopback feed on a crowded machine, short enough to wait for.
 uint32_t TestDeadline() { return TimeBudget::Scaled(1500); }
 // What a pass may take beyond the deadlines it meets.
 uint32_t PassSlack() { return TimeBudget::Scaled(3000); }
+// For the lists that must arrive whole (sixteen mebibytes take seconds to
+// send, parse and clean on a loaded machine): the product's own deadline,
+// which only a stall can miss.
+uint32_t WholeBodyDeadline() { return TimeBudget::Scaled(FeedDownloadDeadlineMilliseconds); }
 
 std::string Item(const std::string& description) {
     return "<item><link>http://127.0.0.1/x</link><description>" + description + "</description></item>";
@@ -197,9 +203,9 @@ protected:
         DeleteFileA(HostileServer::SecretPath().c_str());
     }
 
-    std::shared_ptr<FeedOperations> Operations() {
+    static std::shared_ptr<FeedOperations> Operations(uint32_t deadline) {
         DownloadLimits limits;
-        limits.deadlineMilliseconds = TestDeadline();
+        limits.deadlineMilliseconds = deadline;
         return StandardFeedOperations(limits);
     }
 
@@ -227,11 +233,14 @@ TEST_P(HostileCase, ThePassEndsInItsBoundAndTheOtherFeedsArrive) {
     const std::u16string hostile = server->Url(c.path);
     const std::u16string list = server->Url("/good/first") + u" URL " + hostile + u" URL " + server->Url("/good/last");
 
-    auto reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, Operations());
+    // A list with a stalling server meets the short deadline, and its pass
+    // must end within those deadlines; any other list must simply arrive whole.
+    const bool stalls = c.deadlines > 0;
+    auto reader = std::make_unique<FeedReader>(window.Handle(), PassNotice,
+                                               Operations(stalls ? TestDeadline() : WholeBodyDeadline()));
     const ULONGLONG start = GetTickCount64();
     ASSERT_TRUE(reader->Restart(list));
-    // Sixteen mebibytes take seconds to parse and clean under Wine.
-    const uint32_t bound = c.deadlines * TestDeadline() + PassSlack() + (c.messages ? 2 * TimeBudget::Arrival() : 0);
+    const uint32_t bound = stalls ? c.deadlines * TestDeadline() + PassSlack() : WholeBodyDeadline() + TimeBudget::Arrival();
     ASSERT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > 0; }, bound));
     const auto elapsed = static_cast<uint32_t>(GetTickCount64() - start);
     std::cout << c.name << ": the pass took " << elapsed << " ms\n";
@@ -357,12 +366,13 @@ TEST_P(StopTiming, RestartAndDestructionArePromptAndEveryThreadEndsOnceTheServer
     for (const bool restart : {true, false}) {
         SCOPED_TRACE(restart ? "Restart" : "destruction");
         auto server = std::make_unique<HostileServer>();
-        auto operations = std::make_shared<WatchedOperations>(Operations(), state.where);
+        // The large feed must arrive whole before its parse can be stopped.
+        auto operations = std::make_shared<WatchedOperations>(Operations(WholeBodyDeadline()), state.where);
         auto reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
         const int before = window.Count(PassNotice);
         ASSERT_TRUE(reader->Restart(server->Url(state.path)));
         const HANDLE inside = state.where == Stuck::Download ? server->Inside() : operations->Inside();
-        ASSERT_EQ(WaitForSingleObject(inside, TimeBudget::Arrival()), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(inside, WholeBodyDeadline() + TimeBudget::Arrival()), WAIT_OBJECT_0);
         const ULONGLONG start = GetTickCount64();
         if (restart) {
             reader->Restart(server->Url("/good/after"));

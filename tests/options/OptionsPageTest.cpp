@@ -480,7 +480,7 @@ TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {
     EXPECT_EQ(info.pszHelpFile, nullptr);
     EXPECT_EQ(info.pszDocString, nullptr);
     EXPECT_EQ(info.dwHelpContext, 0u);
-    EXPECT_EQ(page->Help(L"C:\\"), E_OUTOFMEMORY);
+    EXPECT_EQ(page->Help(L"C:\\"), E_NOTIMPL);
     EXPECT_EQ(page->IsPageDirty(), S_FALSE);
 
     const RECT moved{20, 30, 320, 230};

@@ -261,6 +261,37 @@ TEST_F(FramesAndThePage, OurFrameReleasesThePageInOrder) {
     EXPECT_EQ(Numbers()[0], 1);
 }
 
+// A page that makes a button of its own beside its dialog: the frame takes
+// neither for the other; Tab goes through both, and Apply applies.
+TEST_F(FramesAndThePage, APageWithAButtonOfItsOwnKeepsItsTabOrderAndApplies) {
+    RecordingPage::AddsButton = true;
+    std::vector<int> focus;
+    bool applyEnabled = false;
+    {
+        FrameDriver person([&](FrameDriver& d) {
+            for (int step = 0; step < 10; ++step) {
+                focus.push_back(GetDlgCtrlID(d.Focus()));
+                d.Key(d.Focus(), VK_TAB);
+                d.Sync();
+            }
+            PostMessageW(d.Control(IDC_RELOAD_MINUTES), EM_SETSEL, 0, -1);
+            d.Type(d.Control(IDC_RELOAD_MINUTES), L"12");
+            d.Sync();
+            applyEnabled = IsWindowEnabled(d.Control(PropertyFrame::ApplyButton));
+            d.Click(d.Control(PropertyFrame::ApplyButton));
+            d.Sync();
+            d.Click(d.Control(IDCANCEL));
+        });
+        EXPECT_EQ(ShowControlsPages(), S_OK);
+        EXPECT_TRUE(person.Succeeded());
+    }
+    RecordingPage::AddsButton = false;
+    EXPECT_EQ(focus, (std::vector<int>{RecordingPage::ButtonId, IDC_RELOAD_MINUTES, IDC_FEED_URL, IDC_ADD, IDC_FEED_LIST,
+                                       IDC_REMOVE, IDC_SPEED, IDC_WAIT_SECONDS, IDOK, IDCANCEL}));
+    EXPECT_TRUE(applyEnabled);
+    EXPECT_EQ(Numbers(), (std::vector<INT>{12, 4, 0}));
+}
+
 TEST_F(FramesAndThePage, WinesFrameShowsThePageAndAppliesNothing) {
     const LONG locks = Module::LockCount();
     const ULONG references = References();

@@ -38,8 +38,15 @@ public:
         proxy->Inner = ComPtr<IPropertyPageSite>(site);
         return wrapped_->SetPageSite(proxy.Get());
     }
+    // A button of the page's own, made in the parent before the page's dialog.
+    static inline bool AddsButton = false;
+    static constexpr int ButtonId = 1234;
+
     STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override {
         Calls.push_back("Activate");
+        if (AddsButton)
+            CreateWindowExW(0, L"Button", L"Extra", WS_CHILD | WS_VISIBLE | WS_TABSTOP, rect->left, rect->top, 40, 14,
+                            parent, reinterpret_cast<HMENU>(INT_PTR(ButtonId)), nullptr, nullptr);
         return wrapped_->Activate(parent, rect, modal);
     }
     STDMETHODIMP Deactivate() override {

@@ -4,12 +4,16 @@
 // through the channel of each; activation, focus and deactivation make the
 // calls a container expects; the interfaces answer as a standard control's.
 #include "kit/Bstr.h"
+#include "options/TavrinoGadgetPropPage.h"
+#include "resources/ResourceIds.h"
 #include "tests/support/DrawingTarget.h"
+#include "tests/support/HostStream.h"
 #include "tests/support/TestContainer.h"
 #include "tests/support/TimeBudget.h"
 #include "tests/ticker/GadgetFixture.h"
 #include <olectl.h>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,6 +255,103 @@ TEST_F(Container, CloseDeactivatesAndTellsTheAdviseSinks) {
     EXPECT_EQ(object->Unadvise(connection), S_OK);
     EXPECT_EQ(object->Unadvise(connection), OLE_E_NOCONNECTION);
 }
+
+namespace {
+
+// One step after a load, and whether the control is dirty after it: a
+// container that saves only dirty objects saves it on its close.
+struct DirtyStep {
+    const char* name;
+    std::function<void(ITavrinoGadget&, IPersistStreamInit&)> step;
+    bool dirty;
+    int32_t refresh, delay, speed;  // what a reload of the saved control reads, ms
+};
+
+// The options page on the control: the reload minutes typed into its box, then Apply.
+void ApplyFromPage(ITavrinoGadget& gadget, const wchar_t* minutes) {
+    ComPtr<IPropertyPage> page;
+    ASSERT_EQ(TavrinoGadgetPropPage::CreateInstance(nullptr, IID_IPropertyPage, page.PutVoid()), S_OK);
+    HWND parent = CreateWindowExW(0, L"Static", L"frame", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr, nullptr, nullptr);
+    IUnknown* objects[] = {&gadget};
+    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+    const RECT rect{0, 0, 400, 320};
+    ASSERT_EQ(page->Activate(parent, &rect, TRUE), S_OK);
+    SetDlgItemTextW(GetWindow(parent, GW_CHILD), IDC_RELOAD_MINUTES, minutes);
+    EXPECT_EQ(page->Apply(), S_OK);
+    page->Deactivate();
+    page->SetObjects(0, nullptr);
+    DestroyWindow(parent);
+}
+
+const DirtyStep DirtySteps[] = {
+    {"loaded", [](ITavrinoGadget&, IPersistStreamInit&) {}, false, 1800000, 0, 0},
+    {"new_list", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_FeedURLs(Bstr(L"b").Get()); }, true, 1800000, 0, 0},
+    {"same_list", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_FeedURLs(Bstr(L"a").Get()); }, false, 1800000, 0, 0},
+    {"new_refresh", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_FeedRefreshRate(5); }, true, 300000, 0, 0},
+    {"same_refresh", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_FeedRefreshRate(30); }, false, 1800000, 0, 0},
+    {"new_delay", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_DelayBetweenFeeds(4); }, true, 1800000, 4000, 0},
+    {"same_delay", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_DelayBetweenFeeds(0); }, false, 1800000, 0, 0},
+    {"new_speed", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_SpeechSpeed(-3); }, true, 1800000, 0, -3},
+    {"same_speed", [](ITavrinoGadget& g, IPersistStreamInit&) { g.put_SpeechSpeed(0); }, false, 1800000, 0, 0},
+    {"page_apply_changing", [](ITavrinoGadget& g, IPersistStreamInit&) { ApplyFromPage(g, L"7"); }, true, 420000, 0, 0},
+    {"page_apply_same", [](ITavrinoGadget& g, IPersistStreamInit&) { ApplyFromPage(g, L"30"); }, false, 1800000, 0, 0},
+    {"saved_clearing",
+     [](ITavrinoGadget& g, IPersistStreamInit& p) {
+         g.put_SpeechSpeed(2);
+         EXPECT_EQ(p.Save(StreamOf({}).Get(), TRUE), S_OK);
+     },
+     false, 1800000, 0, 2},
+    {"saved_keeping",
+     [](ITavrinoGadget& g, IPersistStreamInit& p) {
+         g.put_SpeechSpeed(2);
+         EXPECT_EQ(p.Save(StreamOf({}).Get(), FALSE), S_OK);
+     },
+     true, 1800000, 0, 2},
+    {"saved_clearing_then_changed",
+     [](ITavrinoGadget& g, IPersistStreamInit& p) {
+         EXPECT_EQ(p.Save(StreamOf({}).Get(), TRUE), S_OK);
+         g.put_DelayBetweenFeeds(1);
+     },
+     true, 1800000, 1000, 0},
+};
+
+class DirtyFlag : public Container, public testing::WithParamInterface<DirtyStep> {};
+
+}  // namespace
+
+TEST_P(DirtyFlag, TellsAContainerThatSavesOnlyDirtyObjectsWhatToSave) {
+    const DirtyStep& c = GetParam();
+    // The stream of a control whose list is "a", with the defaults otherwise.
+    const std::vector<unsigned char> saved = {0x10, 0x07, 0, 0, 0x04, 0, 0, 0, 0x61, 0,    0, 0,
+                                              0x40, 0x77, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto persist = As<IPersistStreamInit>(IID_IPersistStreamInit);
+    ASSERT_EQ(persist->Load(StreamOf(saved).Get()), S_OK);
+    TestContainer container(Mode::Windowed);
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    c.step(*gadget.Get(), *persist.Get());
+    EXPECT_EQ(persist->IsDirty(), c.dirty ? S_OK : S_FALSE);
+    // The container's close saves the control only when it is dirty; what
+    // it saves loads back with the changed settings.
+    container.ClearCalls();
+    EXPECT_EQ(As<IOleObject>(IID_IOleObject)->Close(OLECLOSE_SAVEIFDIRTY), S_OK);
+    EXPECT_EQ(container.Count("SaveObject"), c.dirty ? 1 : 0);
+    ComPtr<IStream> stream = StreamOf({});
+    ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    ComPtr<ITavrinoGadget> reloaded;
+    ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), reloaded.PutVoid()), S_OK);
+    ComPtr<IPersistStreamInit> reloadedPersist;
+    ASSERT_EQ(reloaded.As(IID_IPersistStreamInit, reloadedPersist), S_OK);
+    ASSERT_EQ(reloadedPersist->Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
+    const FeedSettings& settings = static_cast<TavrinoGadget*>(reloaded.Get())->Settings();
+    EXPECT_EQ(settings.FeedList, std::string_view(c.name) == "new_list" ? u"b" : u"a");
+    EXPECT_EQ(settings.RefreshPeriod, c.refresh);
+    EXPECT_EQ(settings.Delay, c.delay);
+    EXPECT_EQ(settings.Speed, c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DirtyFlag, testing::ValuesIn(DirtySteps),
+                         [](const testing::TestParamInfo<DirtyStep>& info) { return std::string(info.param.name); });
 
 TEST_F(Container, HideHidesTheWindowAndVerbsAnswerAsAStandardControl) {
     TestContainer container(Mode::Windowed);

@@ -1,5 +1,6 @@
 #include "tools/tavrino-host/HostWindow.h"
 #include "kit/ErrorBoundary.h"
+#include "platform/StringResource.h"
 #include "tools/tavrino-host/AboutBox.h"
 #include "tools/tavrino-host/HostResources.h"
 #include "tools/tavrino-host/PictureIcon.h"
@@ -16,11 +17,7 @@ constexpr LONG LargestExtent = 100000;
 // The left part of the grip widens the strip to the left.
 constexpr int LeftEdgeWidth = 2;
 
-std::wstring HostString(UINT id) {
-    const wchar_t* text = nullptr;
-    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
+std::wstring HostString(UINT id) { return std::wstring(StringResource(GetModuleHandleW(nullptr), id)); }
 
 RECT AsRect(const StripRect& rect) { return RECT{rect.Left, rect.Top, rect.Right, rect.Bottom}; }
 StripRect AsStripRect(const RECT& rect) { return StripRect{rect.left, rect.top, rect.right, rect.bottom}; }
