@@ -1,8 +1,13 @@
 // One pass of the real feed reader over loopback feeds: where the time goes
 // (the network against decoding, parsing and cleaning) and the process's
-// peak memory.
+// peak memory. Then ten passes against an unchanged server: the bytes and
+// requests of today's answers (every body whole and plain) against those of
+// a server that honours our validators and compression. Then a gzip bomb
+// against a plain body of the same decoded size, both dropped at the cap.
 #include "tests/support/LoopbackHttpServer.h"
 #include "feeds/FeedReader.h"
+#include "tests/support/Deflate.h"
+#include "tests/support/ManualPassClock.h"
 #include "text/CleanFeedText.h"
 #include <windows.h>
 #include <psapi.h>
@@ -70,6 +75,76 @@ public:
 
 void Print(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }
 
+std::u16string FeedList(const LoopbackHttpServer& server, const std::string& query) {
+    std::u16string list;
+    for (int feed = 0; feed < Feeds; ++feed)
+        list.append(server.Url("/" + std::to_string(feed) + query)).append(u" URL ");
+    return list;
+}
+
+// Runs the reader's passes one after another until it has ended the given count.
+void RunPasses(HWND window, const std::u16string& list, int count) {
+    const auto clock = std::make_shared<ManualPassClock>(0);
+    FeedReader reader(window, PassEnded, StandardFeedOperations(), clock);
+    reader.Restart(list);
+    MSG message;
+    for (int ended = 0; ended < count && GetMessageW(&message, nullptr, 0, 0) > 0;) {
+        if (message.message != PassEnded) {
+            DispatchMessageW(&message);
+        } else if (++ended < count) {
+            clock->NextPass();
+        }
+    }
+}
+
+struct Traffic {
+    double bytes = 0, requests = 0;
+};
+
+// Ten passes over the feeds, whose server honours validators and
+// compression or, as today's requests are answered, sends every body whole.
+Traffic TenPasses(HWND window, const std::vector<std::string>& feeds, bool honours) {
+    std::vector<std::string> compressed;
+    for (const std::string& feed : feeds) compressed.push_back(GzipBytes(feed));
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
+        const size_t feed = static_cast<size_t>(std::atoi(exchange.Path().c_str() + 1) % Feeds);
+        const std::string tag = "\"f" + std::to_string(feed) + "\"";
+        if (!honours) return (void)exchange.Send(LoopbackHttpServer::Response(200, feeds[feed]));
+        const std::string& head = exchange.Head();
+        if (head.find("If-None-Match: " + tag) != std::string::npos)
+            return (void)exchange.Send(LoopbackHttpServer::Headers(304, "ETag: " + tag + "\r\n"));
+        if (head.find("Accept-Encoding: gzip") != std::string::npos)
+            return (void)exchange.Send(LoopbackHttpServer::Response(
+                200, compressed[feed], "ETag: " + tag + "\r\nContent-Encoding: gzip\r\n"));
+        exchange.Send(LoopbackHttpServer::Response(200, feeds[feed], "ETag: " + tag + "\r\n"));
+    });
+    RunPasses(window, FeedList(server, ""), 10);
+    return {static_cast<double>(server.BytesSent()), static_cast<double>(server.Requests().size())};
+}
+
+size_t PeakWorkingSet() {
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return memory.PeakWorkingSetSize;
+}
+
+// One pass over a body of twenty mebibytes, gzip or plain: its milliseconds
+// and how far it raised the process's peak memory.
+std::pair<double, double> OversizedPass(HWND window, bool gzip) {
+    const std::string head = "<rss><channel><item><description>x</description></item>", tail = "</channel></rss>";
+    const size_t fill = size_t(20) << 20;
+    const std::string body = gzip ? GzipRun(head, ' ', fill, tail) : head + std::string(fill, ' ') + tail;
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(200, body, gzip ? "Content-Encoding: gzip\r\n" : ""));
+    });
+    const std::u16string list = server.Url("/big") + u" URL ";
+    const size_t before = PeakWorkingSet();
+    const double start = Now();
+    RunPasses(window, list, 1);
+    return {Now() - start, static_cast<double>(PeakWorkingSet() - before) / (1 << 20)};
+}
+
 }  // namespace
 
 int main() {
@@ -81,6 +156,10 @@ int main() {
         exchange.Send(LoopbackHttpServer::Response(200, feeds[static_cast<size_t>(feed)]));
     });
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    // Before anything else, since the process's peak only grows: the bomb,
+    // then the plain body, whose growth counts beyond the bomb's.
+    const auto [bombMilliseconds, bombMemory] = OversizedPass(window, true);
+    const auto [plainMilliseconds, plainMemory] = OversizedPass(window, false);
 
     size_t messages = 0;
     std::shared_ptr<TimedOperations> operations;
@@ -88,10 +167,7 @@ int main() {
     // The first pass warms WinINet and MSXML up; the second is measured.
     for (int round = 0; round < 2; ++round) {
         operations = std::make_shared<TimedOperations>();
-        std::u16string list;
-        for (int feed = 0; feed < Feeds; ++feed)
-            list.append(server.Url(std::string("/").append(std::to_string(feed)).append("?round=").append(std::to_string(round))))
-                .append(u" URL ");
+        const std::u16string list = FeedList(server, "?round=" + std::to_string(round));
         FeedReader reader(window, PassEnded, operations);
         const double start = Now();
         reader.Restart(list);
@@ -122,6 +198,7 @@ int main() {
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
 
+    const Traffic today = TenPasses(window, feeds, false), now = TenPasses(window, feeds, true);
     const double processing = operations->decode + operations->extract;
     Print("feeds", Feeds, "feeds");
     Print("messages", static_cast<double>(messages), "messages");
@@ -135,6 +212,18 @@ int main() {
     Print("processing_vs_download", operations->download > 0 ? processing / operations->download : 0.0, "ratio");
     Print("peak_working_set", static_cast<double>(memory.PeakWorkingSetSize) / (1 << 20), "MiB");
     Print("peak_pagefile_usage", static_cast<double>(memory.PeakPagefileUsage) / (1 << 20), "MiB");
+    Print("ten_passes_bytes_today", today.bytes, "bytes");
+    Print("ten_passes_bytes_now", now.bytes, "bytes");
+    Print("ten_passes_bytes_today_vs_now", now.bytes > 0 ? today.bytes / now.bytes : 0.0, "ratio");
+    Print("ten_passes_requests_today", today.requests, "requests");
+    Print("ten_passes_requests_now", now.requests, "requests");
+    Print("ten_passes_requests_today_vs_now", now.requests > 0 ? today.requests / now.requests : 0.0, "ratio");
+    Print("gzip_bomb_dropped", bombMilliseconds, "ms");
+    Print("plain_20mib_dropped", plainMilliseconds, "ms");
+    Print("gzip_bomb_vs_plain_time", plainMilliseconds > 0 ? bombMilliseconds / plainMilliseconds : 0.0, "ratio");
+    Print("gzip_bomb_peak_working_set_growth", bombMemory, "MiB");
+    Print("gzip_bomb_growth_vs_body_cap", bombMemory / static_cast<double>(MaxFeedBodyLength >> 20), "ratio");
+    Print("plain_20mib_peak_working_set_growth_beyond_bomb", plainMemory, "MiB");
     DestroyWindow(window);
     CoUninitialize();
     return messages == size_t(Feeds) * ItemsPerFeed ? 0 : 1;

@@ -14,8 +14,8 @@ bool SendableHeaderValue(std::string_view value) {
     return true;
 }
 
-std::string FeedRequestHeaders(const FeedValidators& validators) {
-    std::string headers = "Accept-Encoding: gzip, deflate\r\n";
+std::string FeedRequestHeaders(const FeedValidators& validators, bool welcomeDeflate) {
+    std::string headers = welcomeDeflate ? "Accept-Encoding: gzip, deflate\r\n" : "Accept-Encoding: gzip\r\n";
     if (SendableHeaderValue(validators.etag)) headers.append("If-None-Match: ").append(validators.etag).append("\r\n");
     if (SendableHeaderValue(validators.lastModified))
         headers.append("If-Modified-Since: ").append(validators.lastModified).append("\r\n");

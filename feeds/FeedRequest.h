@@ -10,10 +10,11 @@
 std::u16string_view FeedUserAgent();
 
 // The request's header lines, each ending in CR LF: compressed transfer is
-// welcome, and a feed with validators is asked for only if it changed. A
-// validator that could not be sent back as one header line (a control
-// character, or longer than any real one) is left out.
-std::string FeedRequestHeaders(const FeedValidators& validators);
+// welcome (gzip, and deflate unless told not to), and a feed with validators
+// is asked for only if it changed. A validator that could not be sent back as
+// one header line (a control character, or longer than any real one) is left
+// out.
+std::string FeedRequestHeaders(const FeedValidators& validators, bool welcomeDeflate = true);
 
 // True when a header value can be sent back as it came: printable ASCII,
 // spaces and tabs, at most MaxValidatorLength bytes.

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr DWORD ReadChunk = 2048;
+// ERROR_INTERNET_DECODING_FAILED: a compressed body could not be decoded.
+constexpr DWORD DecodingFailed = 12175;
 
 // The platform follows no redirect, and the user's browsing state (cookies,
 // cache) takes no part in a feed request.
@@ -79,26 +81,17 @@ void Report(TransferControl& control, const char* text) {
     if (!control.StopRequested()) DebugOutputNarrow(text);
 }
 
-}  // namespace
-
-FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
-                     const DownloadLimits& limits) {
+// One request, its redirects followed. undecodedDeflate is set, and nothing
+// reported, when a body that deflate was welcome for could not be decoded:
+// some decoders (Wine's) take "deflate" for the bare compressed data only,
+// some servers send it in the zlib format, as HTTP names it. The platform
+// hides the answer's encoding, so any failed decoding counts.
+FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16string& url,
+                   const FeedValidators& validators, bool welcomeDeflate, const DownloadLimits& limits,
+                   bool& undecodedDeflate) {
     FeedAnswer answer;
-    const InternetHandle root(
-        InternetOpenW(AsWide(FeedUserAgent()).data(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!root) {
-        if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
-        return answer;
-    }
-    // The platform decodes gzip and deflate; what is read, and counted
-    // against the body's bound, is the decoded body.
-    BOOL decoding = TRUE;
-    InternetSetOptionW(root.Get(), INTERNET_OPTION_HTTP_DECODING, &decoding, sizeof decoding);
-    const std::string requestHeaders = FeedRequestHeaders(validators);  // ASCII
+    const std::string requestHeaders = FeedRequestHeaders(validators, welcomeDeflate);  // ASCII
     const std::wstring headers(requestHeaders.begin(), requestHeaders.end());
-    SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, FeedConnectTimeoutMilliseconds);
-    SetTimeout(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, FeedReceiveTimeoutMilliseconds);
-    SetTimeout(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, FeedReceiveTimeoutMilliseconds);
     InternetHandleSlot& transfer = control.CurrentTransfer();
     transfer.Close();
     TransferRelease release{transfer};
@@ -108,7 +101,7 @@ FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const 
     for (unsigned redirects = 0;; ++redirects) {
         handle = nullptr;
         if (!control.Blocking([&] {
-                handle = InternetOpenUrlW(root.Get(), current.c_str(), headers.c_str(),
+                handle = InternetOpenUrlW(root, current.c_str(), headers.c_str(),
                                           static_cast<DWORD>(headers.size()), OpenFlags, 0);
             }))
             return answer;
@@ -149,7 +142,8 @@ FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const 
         // transfer up has closed it, the read fails at once.
         if (!control.Blocking([&] { read = InternetReadFile(handle, chunk, ReadChunk, &count); })) break;
         if (!read) {
-            Report(control, "InternetReadFile failed\n");
+            if (welcomeDeflate && GetLastError() == DecodingFailed) undecodedDeflate = true;
+            else Report(control, "InternetReadFile failed\n");
             return answer;
         }
         if (count == 0 || control.StopRequested()) break;
@@ -161,5 +155,31 @@ FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const 
     }
     if (control.StopRequested() || body.Length() == 0) return answer;
     answer.body = std::move(body);
+    return answer;
+}
+
+}  // namespace
+
+FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
+                     const DownloadLimits& limits) {
+    const InternetHandle root(
+        InternetOpenW(AsWide(FeedUserAgent()).data(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!root) {
+        if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
+        return {};
+    }
+    // The platform decodes gzip and deflate; what is read, and counted
+    // against the body's bound, is the decoded body.
+    BOOL decoding = TRUE;
+    InternetSetOptionW(root.Get(), INTERNET_OPTION_HTTP_DECODING, &decoding, sizeof decoding);
+    SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, FeedConnectTimeoutMilliseconds);
+    SetTimeout(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, FeedReceiveTimeoutMilliseconds);
+    SetTimeout(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, FeedReceiveTimeoutMilliseconds);
+    bool undecodedDeflate = false;
+    FeedAnswer answer = Request(control, root.Get(), url, validators, true, limits, undecodedDeflate);
+    // A deflate body that the platform could not decode is asked for once
+    // more, without deflate.
+    if (undecodedDeflate && !control.StopRequested())
+        answer = Request(control, root.Get(), url, validators, false, limits, undecodedDeflate);
     return answer;
 }

@@ -11,7 +11,11 @@ void FetchSchedule::BeginPass(const std::vector<std::u16string>& urls) {
 
 std::optional<FeedValidators> FetchSchedule::Due(const std::u16string& url, int64_t now) {
     std::lock_guard<std::mutex> guard(lock_);
-    const Entry& entry = entries_[url];
+    Entry& entry = entries_[url];
+    // A wait that reaches an hour further than any server may ask for: the
+    // clock was set back since. The wait is over rather than longer than a day.
+    constexpr int64_t Hour = int64_t(3600) * 1000;
+    if (entry.notBefore - now > LongestServerWaitMilliseconds + Hour) entry.notBefore = 0;
     if (entry.pass == pass_ || now < entry.notBefore) return std::nullopt;
     return entry.validators;
 }
@@ -76,4 +80,11 @@ int64_t FetchSchedule::NotBefore(const std::u16string& url) {
     std::lock_guard<std::mutex> guard(lock_);
     const auto entry = entries_.find(url);
     return entry == entries_.end() ? 0 : entry->second.notBefore;
+}
+
+std::optional<FeedFetchResult> FetchSchedule::LastResult(const std::u16string& url) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto entry = entries_.find(url);
+    if (entry == entries_.end() || entry->second.pass == 0) return std::nullopt;
+    return entry->second.result;
 }

@@ -49,6 +49,9 @@ public:
 
     // The time before which the URL is not requested (0 when there is none).
     int64_t NotBefore(const std::u16string& url);
+    // What the URL came to in the latest pass that handled it; nothing for a
+    // URL that no pass has handled since it was listed.
+    std::optional<FeedFetchResult> LastResult(const std::u16string& url);
 
 private:
     struct Entry {

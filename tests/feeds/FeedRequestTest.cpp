@@ -200,11 +200,29 @@ TEST_F(FeedRequestTest, GzipAndDeflateBodiesGiveTheSameMessagesAsPlainOnes) {
     ASSERT_LT(GzipBytes(feed).size() * 3, feed.size());
     Serve("/plain", Reply{200, "", feed});
     Serve("/gzip", Reply{200, "Content-Encoding: gzip\r\n", GzipBytes(feed)});
-    // Wine's decoder takes "deflate" for the bare data only, not for the zlib
-    // format that HTTP names so; servers send either.
     Serve("/deflate", Reply{200, "Content-Encoding: deflate\r\n", DeflateBytes(feed)});
-    EXPECT_EQ(Pass(List({"/plain", "/gzip", "/deflate"})), Join({Names("z", 50), Names("z", 50), Names("z", 50)}));
+    // HTTP names the zlib format "deflate"; a decoder that takes the name for
+    // the bare data only (Wine's) fails on it, and the feed is asked for once
+    // more without deflate.
+    Serve("/zlib", [feed](const std::string& head) {
+        if (HeaderOf(head, "Accept-Encoding").find("deflate") == std::string::npos) return Reply{200, "", feed};
+        return Reply{200, "Content-Encoding: deflate\r\n", ZlibBytes(feed)};
+    });
+    EXPECT_EQ(Pass(List({"/plain", "/gzip", "/deflate", "/zlib"})),
+              Join({Names("z", 50), Names("z", 50), Names("z", 50), Names("z", 50)}));
     EXPECT_EQ(debug.Lines(), Texts{});
+    EXPECT_LE(RequestsOf("/zlib"), 2u);
+}
+
+TEST_F(FeedRequestTest, ABodyThatCannotBeDecodedIsAskedForOnceMoreThenPassedOver) {
+    std::string broken = GzipBytes(Rss(Items("b", 5)));
+    broken.replace(20, 40, 40, '\xff');
+    Serve("/broken", Reply{200, "Content-Encoding: gzip\r\n", broken});
+    Serve("/good", Reply{200, "", Rss(Items("g", 1))});
+    EXPECT_EQ(Pass(List({"/broken", "/good"})), Names("g", 1));
+    EXPECT_EQ(RequestsOf("/broken"), 2u);
+    EXPECT_EQ(HeaderOf(LastHead("/broken"), "Accept-Encoding"), "gzip");
+    EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});
 }
 
 TEST_F(FeedRequestTest, AGzipBombEndsAtTheBodyCapWithBoundedTimeAndMemory) {
@@ -223,7 +241,8 @@ TEST_F(FeedRequestTest, AGzipBombEndsAtTheBodyCapWithBoundedTimeAndMemory) {
     PROCESS_MEMORY_COUNTERS after{};
     after.cb = sizeof after;
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-    const size_t grown = after.PeakPagefileUsage - before.PagefileUsage;
+    // Wine counts the heap's large blocks in the working set, not in the pagefile usage.
+    const size_t grown = after.PeakWorkingSetSize - before.WorkingSetSize;
     std::cout << "A gzip bomb of " << bomb.size() << " bytes was dropped in " << elapsed << " ms; peak memory grew by "
               << (grown >> 20) << " MiB\n";
     EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});

@@ -50,6 +50,7 @@ TEST(FeedRequest, AsksForCompressionAndSendsBackOnlyValidatorsThatFitOneHeaderLi
          gzip + "If-Modified-Since: " + std::string(MaxValidatorLength, 'm') + "\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(FeedRequestHeaders(c.validators), c.headers) << c.validators.etag;
+    EXPECT_EQ(FeedRequestHeaders({"\"v\"", ""}, false), "Accept-Encoding: gzip\r\nIf-None-Match: \"v\"\r\n");
 }
 
 TEST(HttpDate, ReadsAllThreeFormsAndRefusesTheRest) {
@@ -246,6 +247,18 @@ TEST_F(FetchScheduleTest, AServerThatAsksToWaitIsNotAskedBeforeThenAndItsMessage
     EXPECT_EQ(Requested(), (Strings{u"a", u"b"}));
 }
 
+TEST_F(FetchScheduleTest, AWaitNeverOutlastsADayEvenWhenTheClockIsSetBack) {
+    answers[u"a"] = Wait(86400);
+    Pass({u"a"});
+    now -= 60 * Second;  // a clock set right
+    Pass({u"a"});
+    EXPECT_EQ(Requested(), Strings{u"a"});
+    now -= 7 * Day;
+    answers[u"a"] = Body({u"a1"});
+    EXPECT_EQ(Pass({u"a"}), Strings{u"a1"});
+    EXPECT_EQ(Requested(), Strings{u"a"});
+}
+
 TEST_F(FetchScheduleTest, AWaitBeforeAnyGoodAnswerShowsNothingMeanwhile) {
     answers[u"a"] = Wait(60);
     EXPECT_EQ(Pass({u"a"}), Strings{});
@@ -253,6 +266,8 @@ TEST_F(FetchScheduleTest, AWaitBeforeAnyGoodAnswerShowsNothingMeanwhile) {
     EXPECT_EQ(Pass({u"a"}), Strings{});
     EXPECT_EQ(Requested(), Strings{u"a"});
     EXPECT_EQ(schedule.NotBefore(u"a"), Sunday + 60 * Second);
+    EXPECT_EQ(schedule.LastResult(u"a"), (Result{ResultKind::AskedToWait, Sunday + 60 * Second}));
+    EXPECT_EQ(schedule.LastResult(u"b"), std::nullopt);
 }
 
 TEST_F(FetchScheduleTest, ADuplicateUrlIsRequestedOncePerPassAndShowsItsMessagesAtEachPlace) {

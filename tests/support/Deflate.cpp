@@ -118,6 +118,15 @@ uint32_t Crc32(std::string_view data, uint32_t crc = 0) {
     return crc ^ 0xFFFFFFFFu;
 }
 
+uint32_t Adler32(std::string_view data) {
+    uint32_t a = 1, b = 0;
+    for (const char c : data) {
+        a = (a + uint8_t(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
 void Little(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -154,6 +163,14 @@ std::string GzipRun(std::string_view head, char fill, size_t count, std::string_
     Little(gzip, crc);
     Little(gzip, static_cast<uint32_t>(head.size() + count + tail.size()));
     return gzip;
+}
+
+std::string ZlibBytes(std::string_view data) {
+    std::string out("\x78\x01", 2);
+    out += Deflate(data);
+    const uint32_t adler = Adler32(data);
+    for (int i = 3; i >= 0; --i) out += static_cast<char>((adler >> (8 * i)) & 0xFF);
+    return out;
 }
 
 std::string DeflateBytes(std::string_view data) { return Deflate(data); }

@@ -1,6 +1,7 @@
 #include "tools/tavrino-feed/PreviewPass.h"
 #include "feeds/DownloadFeed.h"
 #include "feeds/FeedReader.h"
+#include "feeds/PassClock.h"
 #include "kit/MessageWindow.h"
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -86,11 +88,18 @@ public:
     }
 
     std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
+        return Fetch(control, index, {}).body;
+    }
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& index, const FeedValidators& validators) override {
         current_ = std::stoul(std::string(index.begin(), index.end()));
         const std::u16string& source = sources_[current_];
-        std::optional<FeedBody> body = IsUrl(source) ? real_->DownloadFeed(control, source) : ReadFeedFile(source);
-        if (!body) Report(u"nothing read from ");
-        return body;
+        FeedAnswer answer;
+        if (IsUrl(source)) answer = real_->Fetch(control, source, validators);
+        else answer.body = ReadFeedFile(source);
+        if (answer.status == 304) Report(u"not changed since the last pass: ");
+        else if (answer.status == 429 || answer.status == 503) Report(u"asked to wait: ");
+        else if (!answer.body) Report(u"nothing read from ");
+        return answer;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
     void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
@@ -110,6 +119,34 @@ private:
     size_t current_ = 0;
 };
 
+// Passes one after another: no wait between them until the last has
+// ended, then a wait for the reader's stop. A server's request to wait is
+// measured on the system's clock.
+class BackToBackPasses final : public PassClock {
+public:
+    explicit BackToBackPasses(unsigned passes) : left_(passes) {}
+    int64_t Now() override { return SystemPassClock()->Now(); }
+    void WaitBetweenPasses(HANDLE stopEvent, int32_t) override {
+        if (left_ > 1) {
+            --left_;
+            return;
+        }
+        WaitForSingleObject(stopEvent, INFINITE);
+    }
+
+private:
+    unsigned left_;
+};
+
+// The count of "--passes N", or 0 when the text is not one.
+unsigned PassCount(const wchar_t* text) {
+    wchar_t* end = nullptr;
+    const unsigned long count = std::wcstoul(text, &end, 10);
+    return *text >= L'0' && *text <= L'9' && end && *end == L'\0' && count >= 1 && count <= 1000
+               ? static_cast<unsigned>(count)
+               : 0;
+}
+
 struct ComInitialisation {
     ComInitialisation() : result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
     ~ComInitialisation() {
@@ -122,12 +159,19 @@ struct ComInitialisation {
 
 int RunPreviewPass(int argc, wchar_t** argv) {
     std::vector<std::u16string> sources;
-    for (int i = 1; i < argc; ++i) {
+    unsigned passes = 1;
+    int first = 1;
+    if (argc >= 3 && std::wcscmp(argv[1], L"--passes") == 0) {
+        passes = PassCount(argv[2]);
+        first = 3;
+    }
+    for (int i = first; passes > 0 && i < argc; ++i) {
         const std::u16string argument = AsUtf16(argv[i]);
         sources.push_back(argument == u"--default" ? DefaultFeedUrl() : argument);
     }
     if (sources.empty()) {
-        ToStandardError("usage: tavrino-feed URL|FILE|--default ...\n       tavrino-feed --clean < text\n");
+        ToStandardError("usage: tavrino-feed [--passes N] URL|FILE|--default ...\n"
+                        "       tavrino-feed --clean < text\n");
         return 2;
     }
     _setmode(_fileno(stdout), _O_BINARY);
@@ -135,18 +179,20 @@ int RunPreviewPass(int argc, wchar_t** argv) {
     int status = 1;
     {
         ComInitialisation com;
-        // The worker's notice after its one pass arrives through a message-only window on this thread.
+        // The worker's notice after each pass arrives through a message-only
+        // window on this thread; the last pass's ends the loop.
         MessageWindow window;
-        const bool created = window.Create([](UINT message, WPARAM, LPARAM, LRESULT& result) {
+        unsigned passesLeft = passes;
+        const bool created = window.Create([&passesLeft](UINT message, WPARAM, LPARAM, LRESULT& result) {
             if (message != WM_TICKER_NEXT) return false;
-            PostQuitMessage(0);
+            if (--passesLeft == 0) PostQuitMessage(0);
             result = 0;
             return true;
         });
         if (created) {
             auto operations = std::make_shared<PreviewOperations>(std::move(sources));
-            FeedReader reader(window.Handle(), WM_TICKER_NEXT, operations);
-            reader.RefreshPeriod = -1;  // one pass: the wait after it lasts until the reader goes
+            FeedReader reader(window.Handle(), WM_TICKER_NEXT, operations, std::make_shared<BackToBackPasses>(passes));
+            reader.RefreshPeriod = -1;  // the wait after the last pass lasts until the reader goes
             reader.Restart(operations->FeedList());
             MSG message;
             while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);

@@ -1,0 +1,153 @@
+// Many installed tickers against one publisher, simulated natively with the
+// reader's own scheduling rules: 100,000 tickers with the default period,
+// started over a two-hour morning of log-ins, one server whose feed changes
+// every hour. Today's behaviour (every pass a whole plain body, a request to
+// wait not heeded) against the reader's (validators, compression, waits
+// obeyed), in a plain run and in one where the server answers 429 with
+// Retry-After: 600 for ten minutes. Peak hour: the most bytes that the
+// server sent in one clock hour of the run.
+#include "feeds/FetchSchedule.h"
+#include "tests/support/Deflate.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <queue>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Tickers = 100000;
+constexpr int64_t Second = 1000, Minute = 60 * Second, Hour = 60 * Minute;
+constexpr int64_t DefaultPeriod = 30 * Minute;
+constexpr int64_t Morning = 2 * Hour;  // log-ins spread over it
+// The busy window of the second run, inside the morning's peak.
+constexpr int64_t BusyFrom = 90 * Minute, BusyUntil = 100 * Minute;
+constexpr int64_t RetryAfterSeconds = 600;
+// Answer heads as a typical server sends them.
+constexpr size_t HeadBytes = 250;
+
+// The feed of one hour: 200 items.
+std::string Feed(int64_t hour) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>News</title>";
+    for (int item = 0; item < 200; ++item) {
+        const std::string id = std::to_string(hour) + "-" + std::to_string(item);
+        text += "<item><title>Headline " + id + "</title><link>http://127.0.0.1/news/" + id +
+                "</link><description>&lt;p&gt;Story " + id +
+                ": what happened this hour, with a few sentences of summary text as publishers write "
+                "them.&lt;/p&gt;</description></item>";
+    }
+    return text + "</channel></rss>";
+}
+
+struct Figures {
+    int64_t requests = 0;
+    int64_t bytes = 0;
+    int64_t peakPerSecond = 0;
+    int64_t peakHourBytes = 0;
+    int64_t whileAskedToWait = 0;
+};
+
+// One run: plain and gzip sizes of the feed, whether the tickers follow the
+// reader's rules, whether the server has its busy window.
+Figures Run(size_t plainBytes, size_t gzipBytes, bool polite, bool busy, int64_t period, int64_t span) {
+    struct Ticker {
+        FetchSchedule schedule;
+        int64_t askedToWaitUntil = 0;  // as the server told it
+    };
+    std::vector<Ticker> tickers(Tickers);
+    const std::u16string url = u"http://127.0.0.1/news";
+    const std::vector<std::u16string> list{url};
+    // Next pass of each ticker, earliest first.
+    using Pass = std::pair<int64_t, int>;
+    std::priority_queue<Pass, std::vector<Pass>, std::greater<>> passes;
+    uint64_t seed = 12345;
+    for (int i = 0; i < Tickers; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        passes.push({static_cast<int64_t>((seed >> 33) % static_cast<uint64_t>(Morning)), i});
+    }
+    Figures figures;
+    std::map<int64_t, int64_t> perSecond, perHour;
+    std::vector<FeedMessage> messages;
+    while (!passes.empty() && passes.top().first < span) {
+        const auto [now, index] = passes.top();
+        passes.pop();
+        passes.push({now + period, index});
+        Ticker& ticker = tickers[static_cast<size_t>(index)];
+        // The feed's version: it changes every hour.
+        std::string etag(1, '"');
+        etag.append(std::to_string(now / Hour)).push_back('"');
+        FeedValidators sent;
+        if (polite) {
+            ticker.schedule.BeginPass(list);
+            const std::optional<FeedValidators> due = ticker.schedule.Due(url, now);
+            if (!due) continue;
+            sent = *due;
+        }
+        ++figures.requests;
+        ++perSecond[now / Second];
+        if (now < ticker.askedToWaitUntil) ++figures.whileAskedToWait;
+        unsigned status = 200;
+        size_t bytes = HeadBytes;
+        std::string retryAfter;
+        if (busy && now >= BusyFrom && now < BusyUntil) {
+            status = 429;
+            retryAfter = std::to_string(RetryAfterSeconds);
+            ticker.askedToWaitUntil = now + RetryAfterSeconds * Second;
+        } else if (polite && sent.etag == etag) {
+            status = 304;
+        } else {
+            bytes += polite ? gzipBytes : plainBytes;
+        }
+        figures.bytes += static_cast<int64_t>(bytes);
+        perHour[now / Hour] += static_cast<int64_t>(bytes);
+        if (polite) {
+            const FetchVerdict verdict = ClassifyAnswer(status, status == 200, retryAfter, now);
+            messages.clear();
+            ticker.schedule.Answered(url, verdict, FeedValidators{status == 200 ? etag : "", ""}, messages);
+        }
+    }
+    for (const auto& [second, count] : perSecond) figures.peakPerSecond = std::max(figures.peakPerSecond, count);
+    for (const auto& [hour, bytes] : perHour) figures.peakHourBytes = std::max(figures.peakHourBytes, bytes);
+    return figures;
+}
+
+void Print(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }
+
+double Ratio(int64_t a, int64_t b) { return b == 0 ? 0.0 : static_cast<double>(a) / static_cast<double>(b); }
+
+}  // namespace
+
+int main() {
+    const std::string feed = Feed(0);
+    const size_t plain = feed.size(), gzip = GzipBytes(feed).size();
+    Print("fleet_feed_plain", static_cast<double>(plain), "bytes");
+    Print("fleet_feed_gzip", static_cast<double>(gzip), "bytes");
+    // The default period over five hours; again with the busy window; and
+    // with the busy window for tickers whose users chose one minute, which
+    // today's reader asks again within the wait.
+    struct Scenario {
+        const char* name;
+        bool busy;
+        int64_t period, span;
+    };
+    for (const Scenario& scenario : {Scenario{"fleet_", false, DefaultPeriod, 5 * Hour},
+                                     Scenario{"fleet_busy_", true, DefaultPeriod, 5 * Hour},
+                                     Scenario{"fleet_busy_one_minute_", true, Minute, BusyUntil + 20 * Minute}}) {
+        const Figures today = Run(plain, gzip, false, scenario.busy, scenario.period, scenario.span);
+        const Figures reader = Run(plain, gzip, true, scenario.busy, scenario.period, scenario.span);
+        const std::string run = scenario.name;
+        auto print = [&](const char* name, double value, const char* unit) { Print((run + name).c_str(), value, unit); };
+        print("requests_today", static_cast<double>(today.requests), "requests");
+        print("requests_now", static_cast<double>(reader.requests), "requests");
+        print("peak_requests_per_second_today", static_cast<double>(today.peakPerSecond), "requests/s");
+        print("peak_requests_per_second_now", static_cast<double>(reader.peakPerSecond), "requests/s");
+        print("peak_hour_today", static_cast<double>(today.peakHourBytes) / (1 << 20), "MiB/h");
+        print("peak_hour_now", static_cast<double>(reader.peakHourBytes) / (1 << 20), "MiB/h");
+        print("bytes_today_vs_now", Ratio(today.bytes, reader.bytes), "ratio");
+        print("requests_while_asked_to_wait_today", static_cast<double>(today.whileAskedToWait), "requests");
+        print("requests_while_asked_to_wait_now", static_cast<double>(reader.whileAskedToWait), "requests");
+    }
+    return 0;
+}
