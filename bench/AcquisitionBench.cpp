@@ -62,11 +62,12 @@ public:
         decode += Now() - start;
         return text;
     }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
         const double start = Now();
-        real->ExtractItems(control, document, text, passList);
+        FeedReading reading = real->ExtractItems(control, document, text, feedUrl, passList);
         extract += Now() - start;
+        return reading;
     }
 
     const std::shared_ptr<FeedOperations> real = StandardFeedOperations();

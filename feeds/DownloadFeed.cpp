@@ -19,6 +19,11 @@ DWORD WaitWithin(WorkerControl& control, HANDLE event, ULONGLONG start, DWORD de
 FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const FeedValidators& validators,
                         const DownloadLimits& limits) {
     if (control.StopRequested()) return {};
+    if (limits.deadlineMilliseconds == 0) {
+        // An earlier download of the same feed (the page that named it) took all of its time.
+        DebugOutputNarrow("InternetReadFile failed\n");
+        return {};
+    }
     const ULONGLONG start = GetTickCount64();
     // A transfer of this URL given up before (by a restart, or at an earlier
     // deadline) may still be inside its call: this one begins once it has

@@ -22,3 +22,18 @@ struct DownloadLimits {
     size_t maxBodyLength = MaxFeedBodyLength;
     unsigned maxRedirects = MaxFeedRedirects;
 };
+
+// What an earlier download of the same feed used of its bounds: a page's,
+// when the feed link found in it is fetched in its place.
+struct DownloadSpent {
+    uint32_t milliseconds = 0;
+    unsigned redirects = 0;
+};
+
+// The bounds left once the earlier download took its share.
+inline DownloadLimits Remaining(DownloadLimits limits, const DownloadSpent& spent) {
+    limits.deadlineMilliseconds =
+        spent.milliseconds < limits.deadlineMilliseconds ? limits.deadlineMilliseconds - spent.milliseconds : 0;
+    limits.maxRedirects = spent.redirects < limits.maxRedirects ? limits.maxRedirects - spent.redirects : 0;
+    return limits;
+}

@@ -1,6 +1,6 @@
 #pragma once
 #include "feeds/FeedMessage.h"
-#include "feeds/MessageText.h"
+#include "feeds/FeedReading.h"
 #include <string_view>
 #include <vector>
 
@@ -10,11 +10,18 @@ struct IXMLDOMDocument;
 // Deeper than any feed; the parser refuses documents nested beyond it.
 inline constexpr long MaxFeedElementDepth = 256;
 
-// Parses one feed's text with the document object and appends one message
-// per item that has a non-empty description, in document order: the link as
-// written and the cleaned description, as MessageText shows it. Text that does not parse, or whose
-// entities would expand past the limit, adds nothing. The parse and the item
-// query are blocking calls of the scope, and the item loop ends at a stop; the
-// parsed document is emptied again before it returns, also after a stop.
-void ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
-                  std::vector<FeedMessage>& passList);
+// The one place that decides what a feed's text is and reads it: a JSON
+// Feed (text that begins with '{'), else an XML document parsed with the
+// document object: Atom (root feed in the Atom namespace), else the items
+// named item anywhere (RSS; one message per item with a non-empty
+// description: the link as written and the cleaned description), else, when
+// the root is rdf:RDF and no item matched, the items of the RSS 1.0
+// namespace by the same rules. An HTML page yields no messages but its feed
+// link. Links of Atom and JSON Feed resolve against feedUrl (the address
+// that answered the body). Messages are appended in document order; text
+// that does not parse, or whose entities would expand past the limit, adds
+// nothing. The parse and the queries are blocking calls of the scope, the
+// item loops end at a stop, and the parsed document is emptied again before
+// it returns, also after a stop.
+FeedReading ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                         std::u16string_view feedUrl, std::vector<FeedMessage>& passList);

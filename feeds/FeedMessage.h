@@ -9,6 +9,8 @@ struct FeedMessage {
 };
 
 inline constexpr char16_t PlaceholderText[] = u"Connecting...";
+// The text of an item whose text cleans to nothing, so that the ticker still shows it.
+inline constexpr char16_t FeedNotReadableText[] = u"Feed not readable";
 
 // Handed out while the store is empty.
 FeedMessage PlaceholderMessage();

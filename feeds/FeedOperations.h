@@ -4,6 +4,7 @@
 #include "feeds/FeedBody.h"
 #include "feeds/FeedValidators.h"
 #include "feeds/FeedMessage.h"
+#include "feeds/FeedReading.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,10 +29,20 @@ public:
         answer.body = DownloadFeed(control, url);
         return answer;
     }
+    // The feed that a page names, fetched in the page's place: fresh (no
+    // validators), within what the page's own download left of the bounds.
+    virtual FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) {
+        (void)spent;
+        FeedAnswer answer;
+        answer.body = DownloadFeed(control, url);
+        return answer;
+    }
     virtual std::u16string DecodeFeedText(const FeedBody& body) = 0;
-    // Appends the feed's messages to the pass list, in document order.
-    virtual void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                              std::vector<FeedMessage>& passList) = 0;
+    // Appends the feed's messages to the pass list, in document order, and
+    // says what the text was; relative links resolve against feedUrl (the
+    // address that answered the body).
+    virtual FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                                     const std::u16string& feedUrl, std::vector<FeedMessage>& passList) = 0;
 };
 
 // The real steps: WinINet, the decoder, MSXML and the cleaner. Tests may

@@ -24,25 +24,48 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
-bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages) {
+bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
+                          std::vector<FeedMessage>& messages, FeedReading& reading) {
+    // Links resolve against the address that answered; a canned body has none but its own.
+    const std::u16string answered = body->Url().empty() ? url : body->Url();
+    std::u16string text;
+    // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
+    if (!Blocking([&] {
+            text = operations_->DecodeFeedText(*body);
+            body.reset();
+        }))
+        return false;
+    reading = operations_->ExtractItems(*this, document, text, answered, messages);
+    return !StopRequested();
+}
+
+bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
+                           FeedReading& reading) {
     const std::optional<FeedValidators> validators = schedule_->Due(url, clock_->Now());
     if (!validators) {
         schedule_->Skipped(url, messages);
         return true;
     }
+    const ULONGLONG start = GetTickCount64();
     FeedAnswer answer = operations_->Fetch(*this, url, *validators);
     if (StopRequested()) return false;
     const FetchVerdict verdict = ClassifyAnswer(answer.status, answer.body.has_value(), answer.retryAfter, clock_->Now());
     if (verdict.kind == FetchVerdict::Kind::Body) {
-        std::u16string text;
-        // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
-        if (!Blocking([&] {
-                text = operations_->DecodeFeedText(*answer.body);
-                answer.body.reset();
-            }))
-            return false;
-        operations_->ExtractItems(*this, document, text, messages);
-        if (StopRequested()) return false;
+        const unsigned redirects = answer.body->Redirects();
+        if (!ReadBody(document, url, answer.body, messages, reading)) return false;
+        if (reading.format == FeedFormat::HtmlPage && !reading.feedLink.empty()) {
+            const std::u16string feedLink = reading.feedLink;
+            const ULONGLONG elapsed = GetTickCount64() - start;
+            const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
+            FeedAnswer feed = operations_->FetchDiscovered(*this, feedLink, spent);
+            if (StopRequested()) return false;
+            reading = FeedReading();
+            if (feed.body && !ReadBody(document, feedLink, feed.body, messages, reading)) return false;
+            reading.discoveredFeed = feedLink;
+            // The page's validators would keep its feed's messages as they are
+            // while the feed itself changes: a page is always asked afresh.
+            answer.validators = {};
+        }
     }
     schedule_->Answered(url, verdict, std::move(answer.validators), messages);
     return true;
@@ -54,7 +77,8 @@ void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& 
         const std::u16string& url = feedUrlList_[i];
         std::vector<FeedMessage> messages;
         try {
-            if (!FetchFeed(document, url, messages)) break;
+            FeedReading reading;
+            if (!FetchFeed(document, url, messages, reading)) break;
             passList.insert(passList.end(), std::make_move_iterator(messages.begin()),
                             std::make_move_iterator(messages.end()));
         } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "feeds/FeedMessage.h"
 #include "feeds/FeedOperations.h"
+#include "feeds/FeedReading.h"
 #include "feeds/FetchSchedule.h"
 #include "feeds/PassClock.h"
 #include "feeds/PassReceiver.h"
@@ -47,8 +48,16 @@ public:
 private:
     void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList);
     // One URL's messages, read from a fresh answer or kept from before; false
-    // when a stop cut it short.
-    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages);
+    // when a stop cut it short. What the fresh answer's text turned out to be
+    // goes to reading. A page that names a feed is read in its place, once:
+    // the feed is fetched within what the page left of its deadline and
+    // redirects, and its reading (with discoveredFeed set) is the result; a
+    // page it leads to is not looked into again.
+    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
+                   FeedReading& reading);
+    // Decodes and reads one body; false when a stop cut it short.
+    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
+                  std::vector<FeedMessage>& messages, FeedReading& reading);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;

@@ -27,11 +27,19 @@ void SetTimeout(HINTERNET root, DWORD option, DWORD milliseconds) {
     InternetSetOptionW(root, option, &milliseconds, sizeof milliseconds);
 }
 
-bool IsHttp(const std::wstring& url) {
+INTERNET_SCHEME SchemeOf(const std::wstring& url) {
     URL_COMPONENTSW parts{};
     parts.dwStructSize = sizeof parts;
-    if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return false;
-    return parts.nScheme == INTERNET_SCHEME_HTTP || parts.nScheme == INTERNET_SCHEME_HTTPS;
+    if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return INTERNET_SCHEME_UNKNOWN;
+    return parts.nScheme;
+}
+
+// Redirects go to http and https only, and never from https down to http,
+// where anyone on the path could answer in the server's name.
+bool MayRedirect(const std::wstring& from, const std::wstring& to) {
+    const INTERNET_SCHEME target = SchemeOf(to);
+    if (target == INTERNET_SCHEME_HTTPS) return true;
+    return target == INTERNET_SCHEME_HTTP && SchemeOf(from) != INTERNET_SCHEME_HTTPS;
 }
 
 enum class Answer { Body, Redirect, Refused };
@@ -52,7 +60,7 @@ Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next
     DWORD length = INTERNET_MAX_URL_LENGTH;
     if (!InternetCombineUrlW(current.c_str(), location, combined, &length, 0)) return Answer::Refused;
     next.assign(combined, length);
-    return IsHttp(next) ? Answer::Redirect : Answer::Refused;
+    return MayRedirect(current, next) ? Answer::Redirect : Answer::Refused;
 }
 
 // A header of the answer by its name, when it is plain ASCII and short
@@ -98,7 +106,8 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
 
     std::wstring current(AsWide(url));
     HINTERNET handle = nullptr;
-    for (unsigned redirects = 0;; ++redirects) {
+    unsigned redirects = 0;
+    for (;; ++redirects) {
         handle = nullptr;
         if (!control.Blocking([&] {
                 handle = InternetOpenUrlW(root, current.c_str(), headers.c_str(),
@@ -154,6 +163,7 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
         body.Append(chunk, count);
     }
     if (control.StopRequested() || body.Length() == 0) return answer;
+    body.SetOrigin(std::u16string(AsUtf16(current)), redirects);
     answer.body = std::move(body);
     return answer;
 }

@@ -13,8 +13,9 @@ class TransferControl;
 // 304, or of a 429 or 503 that says when to ask again, is not read. Every
 // request names our agent, welcomes gzip and deflate (which the platform
 // decodes), and carries the validators given.
-// Redirects are followed here, not by WinINet: only to http and https, at most
-// limits.maxRedirects of them. No cookie is sent or stored, nothing is read
+// Redirects are followed here, not by WinINet: only to http and https (never
+// from https down to http), at most limits.maxRedirects of them; the body knows
+// the address that answered it and how many redirects led there. No cookie is sent or stored, nothing is read
 // from or written to the cache. The URL handle is kept in the control's
 // CurrentTransfer while it is open, so that whoever gives the transfer up can
 // close it. A transfer that was given up says nothing more on the debug output.

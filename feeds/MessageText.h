@@ -1,8 +1,8 @@
 #pragma once
+#include "feeds/FeedMessage.h"
 #include <cstddef>
 #include <string>
 
-inline constexpr char16_t FeedNotReadableText[] = u"Feed not readable";
 // The longest text a message keeps from its item, in UTF-16 units, before the "…".
 inline constexpr size_t MaxMessageTextUnits = 1000;
 inline constexpr char16_t CutMark = u'\u2026';

@@ -17,12 +17,15 @@ public:
     FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) override {
         return ::DownloadFeed(control, url, validators, limits_);
     }
+    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
+        return ::DownloadFeed(control, url, {}, Remaining(limits_, spent));
+    }
     std::u16string DecodeFeedText(const FeedBody& body) override {
         return ::DecodeFeedText(body.Data(), body.Length());
     }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
-        ::ExtractItems(control, document, text, passList);
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
+        return ::ExtractItems(control, document, text, feedUrl, passList);
     }
 
 private:

@@ -3,7 +3,9 @@
 #include "kit/TaskMemory.h"
 #include "platform/GdiObjectHandle.h"
 #include "platform/GlobalMemoryHandle.h"
+#include "platform/Himetric.h"
 #include "platform/MetafileHandle.h"
+#include "platform/PaintScope.h"
 #include "platform/WindowDc.h"
 #include <utility>
 
@@ -24,25 +26,6 @@ public:
 private:
     HDC dc_;
 };
-
-// Paints between BeginPaint and EndPaint, whatever the painting does.
-class PaintScope {
-public:
-    explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
-    ~PaintScope() { EndPaint(window_, &paint_); }
-    PaintScope(const PaintScope&) = delete;
-    PaintScope& operator=(const PaintScope&) = delete;
-    HDC Dc() const { return dc_; }
-
-private:
-    HWND window_;
-    PAINTSTRUCT paint_{};
-    HDC dc_;
-};
-
-LONG HimetricToPixels(LONG himetric, int pixelsPerInch) {
-    return MulDiv(himetric, pixelsPerInch, 2540);
-}
 
 }  // namespace
 
@@ -281,19 +264,10 @@ void ControlState::Hide() {
 }
 
 HRESULT ControlState::ShowProperties(HWND owner) {
-    ComPtr<ISpecifyPropertyPages> specify;
-    HRESULT result = hooks_.ControlUnknown()->QueryInterface(IID_ISpecifyPropertyPages, specify.PutVoid());
-    if (FAILED(result)) return result;
-    CAUUID pages{};
-    result = specify->GetPages(&pages);
-    if (FAILED(result)) return result;
-    const TaskMemory<GUID> pageList(pages.pElems);
     TaskMemory<OLECHAR> caption;
     OleRegGetUserType(classId_, USERCLASSTYPE_SHORT, caption.Put());
-    IUnknown* objects[] = {hooks_.ControlUnknown()};
     // Our own frame: the platform's standard one under Wine never applies a page.
-    return ShowPropertyFrame(owner, 0, 0, caption ? caption.Get() : L"", 1, objects, pages.cElems, pageList.Get(),
-                             LOCALE_USER_DEFAULT, 0, nullptr);
+    return ShowObjectPages(owner, hooks_.ControlUnknown(), caption ? caption.Get() : L"");
 }
 
 void ControlState::RequestRepaint() {

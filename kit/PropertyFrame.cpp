@@ -5,8 +5,8 @@
 #include "kit/Module.h"
 #include "kit/PropertyFrameSite.h"
 #include "kit/PropertyPageState.h"
+#include "kit/TaskMemory.h"
 #include "platform/ComFailure.h"
-#include "platform/TaskStringHandle.h"
 #include "platform/WideText.h"
 #include <commctrl.h>
 #include <algorithm>
@@ -20,6 +20,19 @@ HRESULT ShowPropertyFrame(HWND owner, UINT, UINT, LPCOLESTR caption, ULONG objec
         PropertyFrame frame(owner, caption, objectCount, objects, locale);
         return frame.Run(pageCount, pageClasses);
     });
+}
+
+HRESULT ShowObjectPages(HWND owner, IUnknown* object, LPCOLESTR caption, PropertyFrameFunction frame) {
+    ComPtr<ISpecifyPropertyPages> specify;
+    HRESULT result = object->QueryInterface(IID_ISpecifyPropertyPages, specify.PutVoid());
+    if (FAILED(result)) return result;
+    CAUUID pages{};
+    result = specify->GetPages(&pages);
+    if (FAILED(result)) return result;
+    const TaskMemory<GUID> pageList(pages.pElems);
+    if (pages.cElems == 0) return S_OK;
+    IUnknown* objects[] = {object};
+    return frame(owner, 0, 0, caption, 1, objects, pages.cElems, pageList.Get(), GetUserDefaultLCID(), 0, nullptr);
 }
 
 PropertyFrame::PropertyFrame(HWND owner, std::wstring caption, ULONG objectCount, LPUNKNOWN* objects, LCID locale)
@@ -78,7 +91,7 @@ HRESULT PropertyFrame::MakePages(ULONG pageCount, const CLSID* pageClasses) {
         PROPPAGEINFO info{};
         info.cb = sizeof(info);
         if (SUCCEEDED(added.Object->GetPageInfo(&info))) {
-            TaskStringHandle title(info.pszTitle), help(info.pszHelpFile), document(info.pszDocString);
+            const TaskMemory<OLECHAR> title(info.pszTitle), help(info.pszHelpFile), document(info.pszDocString);
             if (title) added.Title = title.Get();
             added.Size = info.size;
         }

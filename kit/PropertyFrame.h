@@ -19,6 +19,14 @@
 HRESULT ShowPropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount, LPUNKNOWN* objects,
                           ULONG pageCount, LPCLSID pageClasses, LCID locale, DWORD reserved, LPVOID reservedPointer);
 
+// A frame function: ShowPropertyFrame, or the platform's OleCreatePropertyFrame.
+using PropertyFrameFunction = decltype(&ShowPropertyFrame);
+
+// The pages that the object names (ISpecifyPropertyPages), for that object
+// alone, in a frame with the caption, in the user's locale. S_OK without a
+// frame when the object names no page.
+HRESULT ShowObjectPages(HWND owner, IUnknown* object, LPCOLESTR caption, PropertyFrameFunction frame = &ShowPropertyFrame);
+
 class PropertyFrame {
 public:
     // The identifiers of the frame's own controls besides OK and Cancel.

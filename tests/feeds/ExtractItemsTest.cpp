@@ -35,7 +35,7 @@ class ExtractItemsTest : public testing::Test {
 protected:
     Messages Extract(std::u16string_view text) {
         std::vector<FeedMessage> passList;
-        ExtractItems(control, document.Get(), text, passList);
+        ExtractItems(control, document.Get(), text, u"", passList);
         Messages result;
         for (const FeedMessage& message : passList)
             result.push_back({std::u16string(message.Link.View()), std::u16string(message.Text.View())});
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AtomDocument",
              u"<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>t</title><link href=\"http://a/\"/>"
              u"<summary>s</summary><content>c</content></entry></feed>",
-             {}},
+             {{u"http://a/", u"s"}}},
         Case{"HtmlPage", u"<html><head><title>404</title></head><body><h1>Not Found</h1><br></body></html>", {}},
         Case{"PlainText", u"Service unavailable", {}},
         Case{"Empty", u"", {}},
@@ -150,7 +150,7 @@ TEST_F(ExtractItemsTest, EachDocumentReplacesThePreviousOne) {
 
 TEST_F(ExtractItemsTest, NoDocumentObjectGivesNothing) {
     std::vector<FeedMessage> passList;
-    ExtractItems(control, nullptr, InRss(u"<item><description>a</description></item>"), passList);
+    ExtractItems(control, nullptr, InRss(u"<item><description>a</description></item>"), u"", passList);
     EXPECT_TRUE(passList.empty());
 }
 

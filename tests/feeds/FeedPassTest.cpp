@@ -38,12 +38,13 @@ public:
         return body;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
-        if (text.find(u"exhausted") == std::u16string::npos) return real->ExtractItems(control, document, text, passList);
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
+        if (text.find(u"exhausted") == std::u16string::npos)
+            return real->ExtractItems(control, document, text, feedUrl, passList);
         AllocationFailure exhausted(allocationsBeforeExhaustion);
         try {
-            real->ExtractItems(control, document, text, passList);
+            return real->ExtractItems(control, document, text, feedUrl, passList);
         } catch (...) {
             exhaustions += exhausted.Failures() > 0;
             throw;

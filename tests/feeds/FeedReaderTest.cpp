@@ -69,8 +69,8 @@ public:
         return std::u16string(body.Data(), body.Data() + body.Length());
     }
 
-    void ExtractItems(WorkerControl&, IXMLDOMDocument*, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
+    FeedReading ExtractItems(WorkerControl&, IXMLDOMDocument*, const std::u16string& text, const std::u16string&,
+                             std::vector<FeedMessage>& passList) override {
         size_t start = 0;
         for (int line = 0; start < text.size(); ++line) {
             size_t end = text.find(u'\n', start);
@@ -82,6 +82,7 @@ public:
             passList.push_back({SharedText(item.substr(0, bar)), SharedText(item.substr(bar + 1))});
             start = end + 1;
         }
+        return {};
     }
 
     int DownloadsOf(const std::u16string& url) {

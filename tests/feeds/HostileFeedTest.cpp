@@ -338,10 +338,10 @@ public:
         return real_->DownloadFeed(control, url);
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
         ObservedControl observed(control, where_, inside_.Get());
-        real_->ExtractItems(observed, document, text, passList);
+        return real_->ExtractItems(observed, document, text, feedUrl, passList);
     }
     HANDLE Inside() const { return inside_.Get(); }
 

@@ -149,6 +149,27 @@ protected:
         Watch(TimeBudget::Quiet());
     }
 
+    // Saves the gadget's settings and the placement into the file, as the host does; counts the saves.
+    void SaveInto(SettingsFile& file, int& saves) {
+        window.OnSettingsChanged = [this, &file, &saves] {
+            HostSettings settings;
+            settings.Placement = window.Placement();
+            std::wstring error;
+            if (SUCCEEDED(window.Control().Save(settings.ControlState)) && file.Write(settings, error)) ++saves;
+        };
+    }
+    // Another host with another gadget, loaded from the file.
+    ComPtr<ITavrinoGadget> Reload(const SettingsFile& file, HostWindow& again) {
+        SettingsFile reread(file.Path());
+        const auto read = reread.Read();
+        EXPECT_EQ(read.Result, SettingsFile::Outcome::Loaded);
+        EXPECT_TRUE(again.Create());
+        ComPtr<ITavrinoGadget> made;
+        EXPECT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
+        EXPECT_EQ(again.Site(made.Get(), [&](HostedControl& c) { return c.Load(read.Settings.ControlState); }), S_OK);
+        return made;
+    }
+
     ~HostGadgetTest() override {
         SetEvent(release_.Get());
         window.Control().Close();
@@ -245,12 +266,7 @@ TEST_F(HostGadgetTest, AFeedListChangedInTheOptionsFrameSurvivesARestart) {
     Start();
     Subscribe();
     int saves = 0;
-    window.OnSettingsChanged = [&] {
-        HostSettings settings;
-        settings.Placement = window.Placement();
-        std::wstring error;
-        if (SUCCEEDED(window.Control().Save(settings.ControlState)) && file.Write(settings, error)) ++saves;
-    };
+    SaveInto(file, saves);
     const std::wstring added = L"http://127.0.0.1:9/added";
     std::wstring caption;
     bool page = false;
@@ -274,20 +290,47 @@ TEST_F(HostGadgetTest, AFeedListChangedInTheOptionsFrameSurvivesARestart) {
     // Saved when the frame closed.
     EXPECT_EQ(saves, 1);
 
-    // Another host with another gadget, from the file.
     window.Control().Close();
-    SettingsFile reread(file.Path());
-    const auto read = reread.Read();
-    ASSERT_EQ(read.Result, SettingsFile::Outcome::Loaded);
     HostWindow again;
-    ASSERT_TRUE(again.Create());
-    ComPtr<ITavrinoGadget> made;
-    ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
-    ASSERT_EQ(again.Site(made.Get(), [&](HostedControl& c) { return c.Load(read.Settings.ControlState); }), S_OK);
+    const ComPtr<ITavrinoGadget> made = Reload(file, again);
+    ASSERT_TRUE(made);
     Bstr feeds;
     ASSERT_EQ(made->get_FeedURLs(feeds.Put()), S_OK);
     EXPECT_EQ(std::wstring(feeds.View()), std::wstring(AsWide(server.Url("/feed"))) + L" URL " + added + L" URL ");
     again.Control().Close();
+}
+
+// The host closes the gadget as a container that saves only dirty objects:
+// a change made after the last save is saved by the close, and a clean
+// gadget is not saved again.
+TEST_F(HostGadgetTest, AChangeAfterTheLastSaveIsSavedByTheCloseAndSurvivesAReload) {
+    ScratchFolder folder;
+    SettingsFile file(folder / L"Tavrino.settings");
+    Start();
+    Subscribe();
+    int saves = 0;
+    SaveInto(file, saves);
+    window.OnSettingsChanged();
+    ASSERT_EQ(saves, 1);
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(gadget->QueryInterface(IID_IPersistStreamInit, persist.PutVoid()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    gadget->put_SpeechSpeed(6);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    persist.Reset();
+    window.Control().Close();
+    EXPECT_EQ(saves, 2);
+
+    HostWindow again;
+    const ComPtr<ITavrinoGadget> made = Reload(file, again);
+    ASSERT_TRUE(made);
+    INT speed = 0;
+    made->get_SpeechSpeed(&speed);
+    EXPECT_EQ(speed, 6);
+    int againSaves = 0;
+    again.OnSettingsChanged = [&] { ++againSaves; };
+    again.Control().Close();
+    EXPECT_EQ(againSaves, 0);  // loaded and unchanged: nothing to save
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The tests' painting brushes.
+using BrushHandle = OwnedHandle<GdiObjectTraits<HBRUSH>>;
+
 // A picture like a gadget's: a bitmap of that size and colour, owned by the picture.
 ComPtr<IPicture> SolidPicture(int width, int height, COLORREF color);
 

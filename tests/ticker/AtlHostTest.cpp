@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +194,102 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
         DestroyWindow(frame);
         PumpMessagesUntil([] { return true; }, 0);
         EXPECT_FALSE(IsWindow(own));
+    }
+    OleUninitialize();
+}
+
+// A container that keeps its controls' settings and saves only dirty ones:
+// the control loaded from a stream in Wine's host is clean; a put that
+// changes a setting makes it dirty; the save-if-dirty close and the save
+// that follows it carry the change into the stream a second host loads.
+TEST(AtlHost, AChangeAfterALoadSurvivesASaveIfDirtyCloseAndAReload) {
+    using AxCreateControl = HRESULT(WINAPI*)(LPCOLESTR, HWND, IStream*, IUnknown**);
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    {
+        RegisteredServer server;
+        ASSERT_TRUE(server.Loaded());
+        HMODULE atl = LoadLibraryW(L"atl.dll");
+        ASSERT_NE(atl, nullptr);
+        auto init = reinterpret_cast<AxWinInit>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
+        auto getControl = reinterpret_cast<AxGetControl>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
+        auto create = reinterpret_cast<AxCreateControl>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxCreateControl")));
+        ASSERT_TRUE(init != nullptr && getControl != nullptr && create != nullptr);
+        init();  // false when an earlier test registered the host's class already
+        HWND frame = CreateWindowExW(0, L"Static", L"Tavrino", WS_POPUP | WS_VISIBLE, 0, 0, 300, 16, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(frame, nullptr);
+
+        // Sites the control from the stream in a new host window; the control, or null.
+        const auto host = [&](IStream* stream, HWND& window) {
+            window = CreateWindowExW(0, L"AtlAxWin", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 16, frame, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+            ComPtr<IUnknown> container, control;
+            if (window != nullptr) {
+                const LARGE_INTEGER start{};
+                stream->Seek(start, STREAM_SEEK_SET, nullptr);
+                EXPECT_EQ(create(L"Tavrino.TavrinoGadget", window, stream, container.Put()), S_OK);
+                getControl(window, control.Put());
+            }
+            ComPtr<ITavrinoGadget> gadget;
+            if (control) control.As(__uuidof(ITavrinoGadget), gadget);
+            return gadget;
+        };
+        // The settings of a control whose list is one feed nobody serves, saved before.
+        const std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/feed URL ";
+        std::vector<unsigned char> bytes = {0x10, 0x07, 0, 0};
+        const uint32_t length = static_cast<uint32_t>((url.size() + 1) * 2);
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(length >> shift));
+        for (char c : url) bytes.insert(bytes.end(), {static_cast<unsigned char>(c), 0});
+        bytes.insert(bytes.end(), {0, 0, 0x40, 0x77, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        ComPtr<IStream> saved;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, saved.Put()), S_OK);
+        ASSERT_EQ(saved->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr), S_OK);
+
+        HWND first = nullptr;
+        ComPtr<ITavrinoGadget> gadget = host(saved.Get(), first);
+        ASSERT_TRUE(gadget);
+        ComPtr<IPersistStreamInit> persist;
+        ASSERT_EQ(gadget.As(IID_IPersistStreamInit, persist), S_OK);
+        EXPECT_EQ(persist->IsDirty(), S_FALSE);
+        gadget->put_SpeechSpeed(0);  // the value it holds
+        EXPECT_EQ(persist->IsDirty(), S_FALSE);
+        gadget->put_SpeechSpeed(7);
+        gadget->put_DelayBetweenFeeds(3);
+        EXPECT_EQ(persist->IsDirty(), S_OK);
+        // The close a container makes when it keeps its controls' changes,
+        // and the save it makes of a dirty one.
+        ComPtr<IOleObject> object;
+        ASSERT_EQ(gadget.As(IID_IOleObject, object), S_OK);
+        EXPECT_EQ(object->Close(OLECLOSE_SAVEIFDIRTY), S_OK);
+        ComPtr<IStream> kept;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, kept.Put()), S_OK);
+        if (persist->IsDirty() == S_OK) {
+            EXPECT_EQ(persist->Save(kept.Get(), TRUE), S_OK);
+        }
+        EXPECT_EQ(persist->IsDirty(), S_FALSE);
+        object.Reset();
+        persist.Reset();
+        gadget.Reset();
+        DestroyWindow(first);
+
+        HWND second = nullptr;
+        ComPtr<ITavrinoGadget> reloaded = host(kept.Get(), second);
+        ASSERT_TRUE(reloaded);
+        INT speed = 0, delay = 0;
+        reloaded->get_SpeechSpeed(&speed);
+        reloaded->get_DelayBetweenFeeds(&delay);
+        EXPECT_EQ(speed, 7);
+        EXPECT_EQ(delay, 3);
+        Bstr list;
+        reloaded->get_FeedURLs(list.Put());
+        EXPECT_EQ(std::wstring(list.View()), std::wstring(url.begin(), url.end()));
+        ComPtr<IPersistStreamInit> reloadedPersist;
+        ASSERT_EQ(reloaded.As(IID_IPersistStreamInit, reloadedPersist), S_OK);
+        EXPECT_EQ(reloadedPersist->IsDirty(), S_FALSE);
+        reloadedPersist.Reset();
+        reloaded.Reset();
+        DestroyWindow(frame);
+        PumpMessagesUntil([] { return true; }, 0);
     }
     OleUninitialize();
 }

@@ -1,6 +1,7 @@
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
 #include "kit/Bstr.h"
+#include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
 #include "settings/FeedList.h"
@@ -12,6 +13,7 @@
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <vector>
@@ -209,7 +211,11 @@ TEST_F(TavrinoGadgetTest, SavesAndLoadsTheDocumentedBytes) {
 }
 
 TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsSettingsChanged) {
-    LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
+    // Every request after the first waits for the test to look at the store.
+    const UniqueHandle looked{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> requests{0};
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
+        if (++requests > 1) WaitForSingleObject(looked.Get(), TimeBudget::Arrival());
         exchange.Send(LoopbackHttpServer::Response(
             200, "<rss version=\"2.0\"><channel><item><link>http://x/</link><description>fetched</description></item></channel></rss>",
             "Content-Type: application/rss+xml\r\n"));
@@ -233,6 +239,7 @@ TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsSettingsChan
     ASSERT_EQ(persist->Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
     ASSERT_TRUE(Dispatch(WM_TICKER_APPLY));
     EXPECT_EQ(reader.Store().Size(), 0u);
+    SetEvent(looked.Get());
     ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
     EXPECT_EQ(reader.Store().Size(), 1u);
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/feed", "/feed"}));

@@ -90,33 +90,59 @@ public:
     std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
         return Fetch(control, index, {}).body;
     }
+    // The list names a source by its index.
     FeedAnswer Fetch(WorkerControl& control, const std::u16string& index, const FeedValidators& validators) override {
         current_ = std::stoul(std::string(index.begin(), index.end()));
-        const std::u16string& source = sources_[current_];
+        reading_ = sources_[current_];
         FeedAnswer answer;
-        if (IsUrl(source)) answer = real_->Fetch(control, source, validators);
-        else answer.body = ReadFeedFile(source);
-        if (answer.status == 304) Report(u"not changed since the last pass: ");
-        else if (answer.status == 429 || answer.status == 503) Report(u"asked to wait: ");
-        else if (!answer.body) Report(u"nothing read from ");
+        if (IsUrl(reading_)) answer = real_->Fetch(control, reading_, validators);
+        else answer.body = ReadFeedFile(reading_);
+        Reported(answer);
+        return answer;
+    }
+    // A page's feed link comes as the address itself.
+    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
+        reading_ = url;
+        FeedAnswer answer = real_->FetchDiscovered(control, url, spent);
+        Reported(answer);
         return answer;
     }
     std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    void ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                      std::vector<FeedMessage>& passList) override {
-        const size_t before = passList.size();
-        real_->ExtractItems(control, document, text, passList);
-        if (passList.size() == before) Report(u"no messages in ");
+    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
+                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
+        FeedReading reading = real_->ExtractItems(control, document, text, feedUrl, passList);
+        Report(reading_ + u": " + Describe(reading));
+        const bool leads = reading.format == FeedFormat::HtmlPage && !reading.feedLink.empty();
+        if (reading.messages == 0 && !leads) Report(u"no messages in " + reading_);
+        return reading;
     }
 
 private:
-    void Report(std::u16string_view what) const {
-        ToStandardError("tavrino-feed: " + ToUtf8(what) + ToUtf8(sources_[current_]) + "\n");
+    void Reported(const FeedAnswer& answer) const {
+        if (answer.status == 304) Report(u"not changed since the last pass: " + reading_);
+        else if (answer.status == 429 || answer.status == 503) Report(u"asked to wait: " + reading_);
+        else if (!answer.body) Report(u"nothing read from " + reading_);
     }
+
+    // The format found, and for a page where its feed link leads.
+    static std::u16string Describe(const FeedReading& reading) {
+        std::u16string text(FeedFormatName(reading.format));
+        if (reading.format == FeedFormat::HtmlPage)
+            text += reading.feedLink.empty() ? u", no feed link found" : u", feed link " + reading.feedLink;
+        if (reading.malformed) {
+            const std::string at = std::to_string(reading.errorAt.line) + ", column " +
+                                   std::to_string(reading.errorAt.column);
+            text += u", not well-formed at line " + std::u16string(at.begin(), at.end());
+        }
+        return text;
+    }
+
+    void Report(std::u16string_view what) const { ToStandardError("tavrino-feed: " + ToUtf8(what) + "\n"); }
 
     const std::vector<std::u16string> sources_;
     const std::shared_ptr<FeedOperations> real_ = StandardFeedOperations();
     size_t current_ = 0;
+    std::u16string reading_;  // the source or feed link being read
 };
 
 // Passes one after another: no wait between them until the last has

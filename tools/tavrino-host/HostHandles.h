@@ -17,8 +17,6 @@ struct IconTraits {
 };
 using IconHandle = OwnedHandle<IconTraits>;
 
-using BrushHandle = OwnedHandle<GdiObjectTraits<HBRUSH>>;
-
 struct LibraryTraits {
     using Handle = HMODULE;
     static HMODULE Invalid() { return nullptr; }

@@ -1,5 +1,6 @@
 #include "tools/tavrino-host/HostWindow.h"
 #include "kit/ErrorBoundary.h"
+#include "platform/PaintScope.h"
 #include "platform/StringResource.h"
 #include "tools/tavrino-host/AboutBox.h"
 #include "tools/tavrino-host/HostResources.h"
@@ -231,8 +232,8 @@ void HostWindow::Close() {
 }
 
 void HostWindow::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window_, &paint);
+    const PaintScope paint(window_);
+    const HDC dc = paint.Dc();
     RECT client{};
     GetClientRect(window_, &client);
     const RECT grip{0, 0, GripWidth, client.bottom};
@@ -248,7 +249,6 @@ void HostWindow::Paint() {
     FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
     // A control without a window of its own is drawn here.
     if (!control_.Window()) control_.Draw(dc, ControlRect());
-    EndPaint(window_, &paint);
 }
 
 LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

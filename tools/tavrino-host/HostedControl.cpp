@@ -1,6 +1,5 @@
 #include "tools/tavrino-host/HostedControl.h"
 #include "kit/Bstr.h"
-#include "kit/TaskMemory.h"
 #include "platform/WindowDc.h"
 #include "platform/WideText.h"
 #include "resources/TavrinoLib.h"
@@ -156,17 +155,9 @@ HRESULT HostedControl::ShowAbout() const {
 }
 
 HRESULT HostedControl::ShowPages(HWND owner, PropertyFrameFunction frame) const {
-    ComPtr<ISpecifyPropertyPages> specify = As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages);
-    if (!specify) return E_NOINTERFACE;
-    CAUUID pages{};
-    HRESULT result = specify->GetPages(&pages);
-    if (FAILED(result)) return result;
-    const TaskMemory<GUID> pageList(pages.pElems);
     ComPtr<IUnknown> unknown = As<IUnknown>(IID_IUnknown);
-    IUnknown* objects[] = {unknown.Get()};
-    if (pages.cElems > 0)
-        result = frame(owner, 0, 0, L"Tavrino", 1, objects, pages.cElems, pageList.Get(), GetUserDefaultLCID(), 0, nullptr);
-    return result;
+    if (!unknown) return E_NOINTERFACE;
+    return ShowObjectPages(owner, unknown.Get(), L"Tavrino", frame);
 }
 
 void HostedControl::Close() {
@@ -174,7 +165,8 @@ void HostedControl::Close() {
     if (inPlace_) inPlace_->InPlaceDeactivate();
     inPlace_.Reset();
     if (view_ && sited_) view_->SetAdvise(DVASPECT_CONTENT, 0, nullptr);
-    object_->Close(OLECLOSE_NOSAVE);
+    // A control with changes not yet saved asks for its save (SaveObject).
+    object_->Close(OLECLOSE_SAVEIFDIRTY);
     if (sited_) object_->SetClientSite(nullptr);
     sited_ = false;
     view_.Reset();

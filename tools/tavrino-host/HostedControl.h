@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// The frame that shows the pages (ours, with the parameters of OleCreatePropertyFrame).
-using PropertyFrameFunction = decltype(&ShowPropertyFrame);
-
 // The host's side of the OLE control protocol, for the one control it holds:
 // siting, persistence, in-place activation, the shared context menu, the
 // plug-in commands and the property pages.

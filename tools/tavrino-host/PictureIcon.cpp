@@ -1,4 +1,5 @@
 #include "tools/tavrino-host/PictureIcon.h"
+#include "platform/Himetric.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ SIZE PixelSize(IPicture* picture) {
     WindowDc screen(nullptr);
     const int dpiX = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
     const int dpiY = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
-    return SIZE{MulDiv(himetricWidth, dpiX, 2540), MulDiv(himetricHeight, dpiY, 2540)};
+    return SIZE{HimetricToPixels(himetricWidth, dpiX), HimetricToPixels(himetricHeight, dpiY)};
 }
 
 }  // namespace
