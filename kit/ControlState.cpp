@@ -270,6 +270,12 @@ HRESULT ControlState::ShowProperties(HWND owner) {
     return ShowObjectPages(owner, hooks_.ControlUnknown(), caption ? caption.Get() : L"");
 }
 
+HWND ControlState::SiteWindow() const {
+    HWND window = nullptr;
+    if (!inPlaceSite_ || FAILED(inPlaceSite_->GetWindow(&window))) return nullptr;
+    return window;
+}
+
 void ControlState::RequestRepaint() {
     if (inPlaceActive_) {
         if (windowless_) {

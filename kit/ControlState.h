@@ -59,6 +59,8 @@ public:
         *window = window_.Handle();
         return *window != nullptr ? S_OK : E_FAIL;
     }
+    // The site's window, which a windowless control stands in; null when not active in place.
+    HWND SiteWindow() const;
     // Where the control stands in the site's window (device pixels).
     const RECT& Position() const { return position_; }
 

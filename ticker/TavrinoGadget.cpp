@@ -58,6 +58,8 @@ HRESULT TavrinoGadget::Initialize() {
 }
 
 void TavrinoGadget::FinalRelease() {
+    // A screen reader may keep the object longer than the control lives.
+    if (accessible_) accessible_->Disconnect();
     feedReader_.reset();
     notifyWindow_.Destroy();
     control_.Shutdown();
@@ -109,6 +111,8 @@ void TavrinoGadget::ApplySettings() {
 void TavrinoGadget::TakeNextMessage() {
     if (!feedReader_ || !ticker_.AcceptsNextMessage()) return;
     ticker_.ShowMessage(feedReader_->NextMessage());
+    // Each message taken is read out once, in full.
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void TavrinoGadget::StartWaitBetweenMessages() {
@@ -136,6 +140,7 @@ void TavrinoGadget::StartWaitBetweenMessages() {
 }
 
 void TavrinoGadget::Tick() {
+    CheckPointerStillOver();
     if (ticker_.TickRepaints()) control_.RequestRepaint();
 }
 
@@ -246,12 +251,17 @@ STDMETHODIMP TavrinoGadget::get_FeedMessageCount(LONG, LONG* count) {
     return E_NOTIMPL;
 }
 
+// Kept for the control's life only: the settings stream does not carry it.
 STDMETHODIMP TavrinoGadget::get_PauseWhilePointing(VARIANT_BOOL* on) {
-    if (on != nullptr) *on = VARIANT_FALSE;
-    return E_NOTIMPL;
+    if (on == nullptr) return E_POINTER;
+    *on = ticker_.PauseWhilePointing() ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
 }
 
-STDMETHODIMP TavrinoGadget::put_PauseWhilePointing(VARIANT_BOOL) { return E_NOTIMPL; }
+STDMETHODIMP TavrinoGadget::put_PauseWhilePointing(VARIANT_BOOL on) {
+    ticker_.SetPauseWhilePointing(on != VARIANT_FALSE);
+    return S_OK;
+}
 
 // IObjectWithSite -----------------------------------------------------------
 
@@ -351,9 +361,11 @@ HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
 
 // Pointer ---------------------------------------------------------------------
 
-bool TavrinoGadget::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_LBUTTONDOWN:
+        // A click also gives the strip the keyboard.
+        TakeFocus();
         OpenCurrentLink();
         result = 0;
         return true;
@@ -364,9 +376,139 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
         if (!ShowLinkCursor()) return false;
         result = 0;
         return true;
+    case WM_MOUSEMOVE:
+        PointerMoved();
+        return false;
+    case WM_MOUSELEAVE:
+        trackingLeave_ = false;
+        ticker_.PointerLeft();
+        result = 0;
+        return true;
+    case WM_DESTROY:
+        // The window goes, and the pointer with it; a new one tracks anew.
+        trackingLeave_ = false;
+        ticker_.PointerLeft();
+        return false;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (!KeyMessage(message, wParam, lParam)) return false;
+        result = 0;
+        return true;
+    case WM_CONTEXTMENU:
+        // From the keyboard, through the default procedure: at the strip.
+        if (lParam != -1) return false;
+        RequestMenuAtStrip();
+        result = 0;
+        return true;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) != OBJID_CLIENT || control_.Window() == nullptr) return false;
+        result = AccessibleObject(wParam);
+        return result != 0;
     default:
         return false;
     }
+}
+
+void TavrinoGadget::PointerMoved() {
+    ticker_.PointerEntered();
+    const HWND window = control_.Window();
+    if (window == nullptr || trackingLeave_) return;
+    // The leave notice also comes when the pointer leaves fast or for another window.
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+}
+
+void TavrinoGadget::CheckPointerStillOver() {
+    if (!ticker_.PointerOver() || !control_.Windowless()) return;
+    const HWND site = control_.SiteWindow();
+    POINT cursor{};
+    if (site == nullptr || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != site || !ScreenToClient(site, &cursor) ||
+        !PtInRect(&control_.Position(), cursor))
+        ticker_.PointerLeft();
+}
+
+void TavrinoGadget::TakeFocus() {
+    control_.UIActivate();
+    if (const HWND window = control_.Window(); window != nullptr && GetFocus() != window) SetFocus(window);
+}
+
+bool TavrinoGadget::KeyMessage(UINT message, WPARAM key, LPARAM flags) {
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (!down) {
+        // The release of the key that asked for the menu: the default
+        // procedure would ask a second time.
+        if (menuKeyDown_ == 0 || key != menuKeyDown_) return false;
+        menuKeyDown_ = 0;
+        return true;
+    }
+    // A key held down repeats; only its first press counts.
+    const bool repeat = (flags & (LPARAM(1) << 30)) != 0;
+    const bool alone = GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+    if (key == VK_APPS || (key == VK_F10 && shift && alone)) {
+        menuKeyDown_ = key;
+        if (!repeat) RequestMenuAtStrip();
+        return true;
+    }
+    if (message != WM_KEYDOWN || !alone || shift) return false;
+    if (key == VK_SPACE) {
+        if (!repeat) {
+            ticker_.TogglePause();
+            NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+        }
+        return true;
+    }
+    if (key == VK_RETURN) {
+        if (!repeat) OpenCurrentLink();
+        return true;
+    }
+    return false;
+}
+
+void TavrinoGadget::RequestMenuAtStrip() {
+    HWND container = nullptr;
+    POINT corner{};
+    if (const HWND window = control_.Window()) {
+        RECT client{};
+        GetClientRect(window, &client);
+        corner = POINT{client.left, client.bottom};
+        ClientToScreen(window, &corner);
+        container = GetParent(window);
+        if (container == nullptr) return;
+        SendMessageW(container, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(corner.x, corner.y));
+    } else if ((container = control_.SiteWindow()) != nullptr) {
+        corner = POINT{control_.Position().left, control_.Position().bottom};
+        ClientToScreen(container, &corner);
+        SendMessageW(container, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(container), MAKELPARAM(corner.x, corner.y));
+    }
+}
+
+STDMETHODIMP TavrinoGadget::TranslateAccelerator(LPMSG message) {
+    if (message == nullptr) return E_INVALIDARG;
+    return ComBoundary([&] {
+        if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return S_FALSE;
+        // Only keys meant for the strip: its own window's, or a windowless strip's while it has the keyboard.
+        const HWND window = control_.Window();
+        const bool ours = window != nullptr ? message->hwnd == window : control_.UIActive();
+        if (!ours) return S_FALSE;
+        return KeyMessage(message->message, message->wParam, message->lParam) ? S_OK : S_FALSE;
+    });
+}
+
+void TavrinoGadget::NotifyAccessible(DWORD event) const {
+    if (const HWND window = control_.Window()) NotifyWinEvent(event, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+LRESULT TavrinoGadget::AccessibleObject(WPARAM flags) {
+    if (!accessible_) accessible_ = TickerAccessible::For(*this);
+    if (!accessible_) return 0;
+    const LRESULT result = LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(accessible_.Get()));
+    return result > 0 ? result : 0;
 }
 
 void TavrinoGadget::OpenCurrentLink() {

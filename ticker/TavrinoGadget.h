@@ -21,6 +21,7 @@
 #include "settings/FeedSettings.h"
 #include "ticker/SidebarHostInterfaces.h"
 #include "ticker/TavrinoTypeLibrary.h"
+#include "ticker/TickerAccessible.h"
 #include "ticker/TickerCanvas.h"
 #include "ticker/TickerNotices.h"
 #include "ticker/TickerState.h"
@@ -34,8 +35,8 @@
 inline constexpr UINT WM_TICKER_APPLY = 32769;
 
 // The ticker control: its settings and persistence, its timing, the strip it
-// paints, the pointer and the "Pause" menu, and what it tells the sidebar
-// host. It shows one message at a time, takes the next from the feed
+// paints, the pointer, the keyboard and the "Pause" menu, what it tells
+// screen readers, and what it tells the sidebar host. It shows one message at a time, takes the next from the feed
 // reader's store when told to, and talks to its background threads only
 // through posted notices. The ActiveX control behaviour comes from the
 // kit's pieces, which share the control state.
@@ -51,7 +52,8 @@ class TavrinoGadget final
                         quick_activate<TavrinoGadget>, data_object<TavrinoGadget>,
                         via<IProvideClassInfo, IProvideClassInfo2>, provides_class_info<TavrinoGadget, TavrinoTypeLibrary>,
                         IContextMenu>,
-      private ControlHooks {
+      private ControlHooks,
+      private AccessibleTicker {
 public:
     TavrinoGadget();
     ~TavrinoGadget();
@@ -107,6 +109,9 @@ public:
     STDMETHODIMP InvokeCommand(CMINVOKECOMMANDINFO* command) override;
     STDMETHODIMP GetCommandString(UINT_PTR command, UINT type, UINT* reserved, CHAR* name, UINT size) override;
 
+    // IOleInPlaceActiveObject: the keys of the strip, for a container that routes keys this way.
+    STDMETHODIMP TranslateAccelerator(LPMSG message) override;
+
     // The control's hooks into the kit: drawing, its window's messages, the client site.
     HRESULT OnDraw(HDC dc, const RECT& bounds) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -122,9 +127,16 @@ public:
     // Handler of the tick timer: a repaint through the channel of the activation state.
     void Tick();
     // A press of the left button: the current message's web link goes to the browser.
-    void OpenCurrentLink();
+    void OpenCurrentLink() override;
     // WM_SETCURSOR: the hand over a message whose link a click opens; false leaves the arrow.
     bool ShowLinkCursor();
+    // A key pressed while the strip has the focus: Space toggles Pause,
+    // Enter opens the link as a click does, Shift+F10 and the menu key ask
+    // the container for the context menu at the strip. True when it was one
+    // of them (or the release of the menu key, which then goes no further).
+    bool KeyMessage(UINT message, WPARAM key, LPARAM flags);
+    // The pointer moved over the strip; the leave notice is asked for once.
+    void PointerMoved();
 
     // The tick period for a speed: 50 - 4 x speed ms, kept within what a window timer takes.
     static UINT TickPeriod(int32_t speed);
@@ -133,6 +145,7 @@ public:
     bool ReadyForNext() const { return ticker_.ReadyForNext(); }
     bool WaitingBetweenMessages() const { return ticker_.WaitingBetweenMessages(); }
     bool Paused() const { return ticker_.Paused(); }
+    bool PointerOver() const { return ticker_.PointerOver(); }
     int32_t ScrollOffset() const { return ticker_.ScrollOffset(); }
     const FeedSettings& Settings() const { return settings_; }
     HWND NotifyWindow() const { return notifyWindow_.Handle(); }
@@ -145,6 +158,18 @@ private:
     void GiveReaderThePeriod();
     // Stores a numeric setting; a new value makes the control dirty.
     void Change(int32_t& setting, int32_t value);
+    // The container's context menu at the strip's lower left corner.
+    void RequestMenuAtStrip();
+    // A windowless control gets no leave notice: the pointer is looked for at each tick.
+    void CheckPointerStillOver();
+    // Tells screen readers that a property of the strip changed.
+    void NotifyAccessible(DWORD event) const;
+    LRESULT AccessibleObject(WPARAM flags);
+
+    // AccessibleTicker
+    const TickerState& Ticker() const override { return ticker_; }
+    HWND TickerWindow() const override { return control_.Window(); }
+    void TakeFocus() override;
 
     ControlState control_;
     TickerState ticker_;
@@ -160,4 +185,8 @@ private:
     // Every wait thread that may still run; each is ended and joined before the control goes.
     std::list<Thread> waitThreads_;
     ComPtr<IUnknown> site_;
+    bool trackingLeave_ = false;
+    // The menu key, or F10, whose release the strip keeps to itself.
+    WPARAM menuKeyDown_ = 0;
+    ComPtr<TickerAccessible> accessible_;
 };

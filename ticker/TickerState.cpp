@@ -37,7 +37,7 @@ bool TickerState::TextHasLeft(int64_t stripWidth, int64_t textWidth) {
 
 void TickerState::FrameDrawn() {
     // A strip billions of pixels wide must not carry the offset past its range.
-    if (!paused_ && scrollOffset_ < INT32_MAX) ++scrollOffset_;
+    if (!Held() && scrollOffset_ < INT32_MAX) ++scrollOffset_;
 }
 
 bool TickerState::OpensLink() const {

@@ -15,6 +15,10 @@ public:
     bool ReadyForNext() const { return readyForNext_; }
     bool WaitingBetweenMessages() const { return waitingBetweenMessages_; }
     bool Paused() const { return paused_; }
+    bool PauseWhilePointing() const { return pauseWhilePointing_; }
+    bool PointerOver() const { return pointerOver_; }
+    // The text stands still: paused, or pointed at while that holds it too.
+    bool Held() const { return paused_ || (pauseWhilePointing_ && pointerOver_); }
 
     // Whether a WM_TICKER_NEXT may replace the message now.
     bool AcceptsNextMessage() const { return readyForNext_; }
@@ -28,16 +32,21 @@ public:
     // The text has left the strip: the wait runs and no text is drawn.
     void BeginWait();
     void TogglePause() { paused_ = !paused_; }
+    // Whether the pointer over the strip holds the text; off by default.
+    void SetPauseWhilePointing(bool on) { pauseWhilePointing_ = on; }
+    // The pointer came over the strip, or left it (or the strip went).
+    void PointerEntered() { pointerOver_ = true; }
+    void PointerLeft() { pointerOver_ = false; }
 
-    // A tick asks for a repaint unless paused or waiting.
-    bool TickRepaints() const { return !paused_ && !waitingBetweenMessages_; }
+    // A tick asks for a repaint unless the text is held or the wait runs.
+    bool TickRepaints() const { return !Held() && !waitingBetweenMessages_; }
     // The text a frame draws: none while waiting.
     const SharedText& DrawnText() const;
 
     // The frame step, around the drawing. Before: true when the text of
     // width T has left a strip of width W (the offset is then 0 again and the
     // wait must start). The text's left edge stands at W - offset from the
-    // strip's left edge. After: the text moves one pixel unless paused.
+    // strip's left edge. After: the text moves one pixel unless held.
     bool TextHasLeft(int64_t stripWidth, int64_t textWidth);
     int64_t TextLeft(int64_t stripWidth) const { return stripWidth - scrollOffset_; }
     void FrameDrawn();
@@ -52,4 +61,6 @@ private:
     bool readyForNext_ = true;
     bool waitingBetweenMessages_ = false;
     bool paused_ = false;
+    bool pauseWhilePointing_ = false;
+    bool pointerOver_ = false;
 };

@@ -49,10 +49,12 @@ private:
     DWORD cookie_ = 0;
 };
 
-// What the menu showed: its items' texts (separators left out) and whether "Pause" was checked.
+// What the menu showed: its items' texts (separators left out) and whether
+// "Pause" and "Pause while pointing" were checked.
 struct SeenMenu {
     std::vector<std::wstring> Items;
     bool PauseChecked = false;
+    bool PointingChecked = false;
 };
 
 // Reads the popup menu the thread shows, then presses the given keys in it.
@@ -81,7 +83,9 @@ private:
                 for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                     wchar_t text[64] = {};
                     if (GetMenuStringW(menu, i, text, 64, MF_BYPOSITION) > 0) seen.Items.push_back(text);
-                    if (std::wstring(text) == L"Pause") seen.PauseChecked = GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED;
+                    const bool checked = GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED;
+                    if (std::wstring(text) == L"Pause") seen.PauseChecked = checked;
+                    if (std::wstring(text) == L"Pause while pointing") seen.PointingChecked = checked;
                 }
                 active_->Seen = seen;
                 for (WPARAM key : active_->keys_) PostMessageW(popup, WM_KEYDOWN, key, 0);
@@ -149,6 +153,39 @@ protected:
         Watch(TimeBudget::Quiet());
     }
 
+    // The pointer moved as the mouse moves it, to a point of the screen.
+    static void MovePointer(POINT screen) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &input, sizeof(input));
+    }
+    POINT OverTheGadget() const {
+        RECT rect{};
+        GetWindowRect(window.Control().Window(), &rect);
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    static POINT AwayFromTheStrip() { return POINT{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1}; }
+    // Messages as the host's own loop handles them: keys offered to the gadget first.
+    bool PumpAsTheHost(const std::function<bool()>& condition, DWORD milliseconds) {
+        const ULONGLONG deadline = GetTickCount64() + milliseconds;
+        for (;;) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (window.TranslateAccelerator(message)) continue;
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (condition()) return true;
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 10)),
+                                      QS_ALLINPUT);
+        }
+    }
+
     // Saves the gadget's settings and the placement into the file, as the host does; counts the saves.
     void SaveInto(SettingsFile& file, int& saves) {
         window.OnSettingsChanged = [this, &file, &saves] {
@@ -210,7 +247,9 @@ TEST_F(HostGadgetTest, TheMenuHoldsPauseAndTheHostsCommandsAndPauseStopsTheText)
         MenuDriver escape({VK_ESCAPE});
         RightClick();
         ASSERT_TRUE(escape.Seen);
-        EXPECT_EQ(escape.Seen->Items, (std::vector<std::wstring>{L"Pause", L"Options...", L"About Tavrino", L"Exit"}));
+        EXPECT_EQ(escape.Seen->Items, (std::vector<std::wstring>{L"Pause", L"Pause while pointing", L"Options...",
+                                                                  L"Import feeds...", L"Export feeds...",
+                                                                  L"About Tavrino", L"Exit"}));
         EXPECT_FALSE(escape.Seen->PauseChecked);
     }
     EXPECT_FALSE(gadget->Paused());
@@ -279,8 +318,8 @@ TEST_F(HostGadgetTest, AFeedListChangedInTheOptionsFrameSurvivesARestart) {
             d.Sync();
             d.Click(d.Control(IDOK));
         });
-        // "Pause", then "Options...".
-        MenuDriver options({VK_DOWN, VK_DOWN, VK_RETURN});
+        // "Pause", "Pause while pointing", then "Options...".
+        MenuDriver options({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
         RightClick();
         ASSERT_TRUE(options.Seen);
         EXPECT_TRUE(person.Succeeded());
@@ -298,6 +337,84 @@ TEST_F(HostGadgetTest, AFeedListChangedInTheOptionsFrameSurvivesARestart) {
     ASSERT_EQ(made->get_FeedURLs(feeds.Put()), S_OK);
     EXPECT_EQ(std::wstring(feeds.View()), std::wstring(AsWide(server.Url("/feed"))) + L" URL " + added + L" URL ");
     again.Control().Close();
+}
+
+// The host's option, on from the start: the pointer over the strip (moved as
+// the mouse moves it) holds the text, which moves on once the pointer has
+// left; with the item unchecked the pointer holds nothing.
+TEST_F(HostGadgetTest, TheTextStandsStillUnderThePointerWhileTheCheckedItemSaysSo) {
+    Start();
+    Subscribe();
+    ReleaseFeed();
+    ASSERT_TRUE(Showing(FirstMessage));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+    EXPECT_TRUE(window.PauseWhilePointing());
+    const ComPtr<ITavrinoGadget2> options = window.Control().As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
+    ASSERT_TRUE(options);
+    VARIANT_BOOL on = VARIANT_FALSE;
+    EXPECT_EQ(options->get_PauseWhilePointing(&on), S_OK);
+    EXPECT_EQ(on, VARIANT_TRUE);
+
+    MovePointer(OverTheGadget());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return gadget->PointerOver(); }, TimeBudget::Arrival()));
+    const auto held = Shot();
+    Watch(OneSecond);
+    EXPECT_EQ(Shot().Values, held.Values);
+    EXPECT_FALSE(gadget->Paused());
+
+    MovePointer(AwayFromTheStrip());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !gadget->PointerOver(); }, TimeBudget::Arrival()));
+    const auto left = Shot();
+    Watch(OneSecond);
+    EXPECT_NE(Shot().Values, left.Values);
+
+    {
+        MenuDriver uncheck({VK_DOWN, VK_DOWN, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(uncheck.Seen);
+        EXPECT_TRUE(uncheck.Seen->PointingChecked);
+    }
+    EXPECT_FALSE(window.PauseWhilePointing());
+    EXPECT_EQ(options->get_PauseWhilePointing(&on), S_OK);
+    EXPECT_EQ(on, VARIANT_FALSE);
+    MovePointer(OverTheGadget());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return gadget->PointerOver(); }, TimeBudget::Arrival()));
+    const auto pointed = Shot();
+    Watch(OneSecond);
+    EXPECT_NE(Shot().Values, pointed.Values);
+    MovePointer(AwayFromTheStrip());
+    {
+        MenuDriver look({VK_ESCAPE});
+        RightClick();
+        ASSERT_TRUE(look.Seen);
+        EXPECT_FALSE(look.Seen->PointingChecked);
+    }
+}
+
+// Tab from the strip's own window hands the gadget the keyboard; the host's
+// loop then offers it the keys: Space pauses, Shift+F10 shows the menu.
+TEST_F(HostGadgetTest, TabGivesTheGadgetTheKeysAndShiftF10ShowsTheMenu) {
+    Start();
+    HWND control = window.Control().Window();
+    ASSERT_NE(control, nullptr);
+    SetFocus(window.Window());
+    PostMessageW(window.Window(), WM_KEYDOWN, VK_TAB, 1);
+    ASSERT_TRUE(PumpAsTheHost([&] { return GetFocus() == control; }, TimeBudget::Arrival()));
+    PostMessageW(control, WM_KEYDOWN, VK_SPACE, 1);
+    ASSERT_TRUE(PumpAsTheHost([&] { return gadget->Paused(); }, TimeBudget::Arrival()));
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    MenuDriver menu({VK_ESCAPE});
+    SetCursorPos(AwayFromTheStrip().x, AwayFromTheStrip().y);
+    PostMessageW(control, WM_SYSKEYDOWN, VK_F10, 1);
+    PumpAsTheHost([&] { return menu.Seen.has_value(); }, TimeBudget::Arrival());
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    ASSERT_TRUE(menu.Seen);
+    EXPECT_EQ(menu.Seen->Items.front(), L"Pause");
+    EXPECT_TRUE(menu.Seen->PauseChecked);
 }
 
 // The host closes the gadget as a container that saves only dirty objects:

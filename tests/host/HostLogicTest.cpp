@@ -2,9 +2,15 @@
 #include "tests/settings/MemoryByteStream.h"
 #include "tools/tavrino-host/HostOptions.h"
 #include "tools/tavrino-host/HostSettings.h"
+#include "tools/tavrino-host/OpmlFeeds.h"
 #include "tools/tavrino-host/StripPlacement.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -122,13 +128,35 @@ TEST(HostSettings, RoundTripsPlacementAndTheControlsStreamUnchanged) {
     HostSettings settings;
     settings.Placement = {StripDock::Floating, -300, 250, 777};
     settings.ControlState = ControlStream(u"http://127.0.0.1:8080/en URL ");
-    const auto bytes = EncodeHostSettings(settings);
-    ASSERT_EQ(bytes.size(), 32 + settings.ControlState.size());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TVRH");
+    for (const bool pointing : {true, false}) {
+        settings.PauseWhilePointing = pointing;
+        const auto bytes = EncodeHostSettings(settings);
+        ASSERT_EQ(bytes.size(), 36 + settings.ControlState.size());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TVRH");
+        const auto decoded = DecodeHostSettings(bytes);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->Placement, settings.Placement);
+        EXPECT_EQ(decoded->PauseWhilePointing, pointing);
+        EXPECT_EQ(decoded->ControlState, settings.ControlState);
+    }
+}
+
+// A file of the first format, which had no option flags, still reads: the
+// host's options are their defaults then.
+TEST(HostSettings, FilesOfTheFirstFormatReadWithTheHostsDefaults) {
+    const auto state = ControlStream(u"http://a/ URL ");
+    std::vector<unsigned char> bytes = {'T', 'V', 'R', 'H'};
+    const auto put = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    for (const uint32_t value : {1u, 0u, 10u, 20u, 300u, static_cast<uint32_t>(state.size())}) put(value);
+    bytes.insert(bytes.end(), state.begin(), state.end());
+    put(Crc32(bytes));
     const auto decoded = DecodeHostSettings(bytes);
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->Placement, settings.Placement);
-    EXPECT_EQ(decoded->ControlState, settings.ControlState);
+    EXPECT_EQ(decoded->Placement, (StripPlacement{StripDock::Floating, 10, 20, 300}));
+    EXPECT_TRUE(decoded->PauseWhilePointing);
+    EXPECT_EQ(decoded->ControlState, state);
 }
 
 // Every way a file can be damaged is caught before the control sees it.
@@ -180,5 +208,64 @@ TEST(HostSettings, Crc32IsTheStandardOne) {
     EXPECT_EQ(Crc32(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size())),
               0xCBF43926u);
 }
+
+TEST(OpmlFeeds, AnImportAddsOnlyNewAddressesThePageWouldTakeInTheFilesOrder) {
+    const std::vector<std::u16string> list = {u"http://a.example/1"};
+    const FeedImport merged =
+        MergeFeedAddresses(list, {u" http://b.example/2 ", u"http://a.example/1", u"http://b.example/2", u"", u"ab",
+                                  u"nodot", u"http://c.example/x URL http://d.example/y", u"http://e.example/ URL",
+                                  u"http://c.example/3"});
+    EXPECT_EQ(merged.List, (std::vector<std::u16string>{u"http://a.example/1", u"http://b.example/2", u"http://c.example/3"}));
+    EXPECT_EQ(merged.Added, (std::vector<std::u16string>{u"http://b.example/2", u"http://c.example/3"}));
+    EXPECT_EQ(merged.AlreadyListed, (std::vector<std::u16string>{u"http://a.example/1", u"http://b.example/2"}));
+    EXPECT_EQ(merged.Refused, (std::vector<std::u16string>{u"", u"ab", u"nodot", u"http://c.example/x URL http://d.example/y",
+                                                             u"http://e.example/ URL"}));
+}
+
+#ifndef _WIN32
+// The export as another parser reads it: Python's own, which also checks
+// what OPML 2.0 asks of the document (version, head, body, outlines with text).
+TEST(OpmlFeeds, PythonsXmlParserReadsTheExportAsValidOpmlWithTheSameList) {
+    const std::vector<std::u16string> list = {u"http://a.example/?x=1&y=<2>&z=\"3\"", u"http://\u043f\u0440.example/",
+                                              u"http://c.example/\U0001F4F0", u"http://d.example/tab\there\nand"};
+    std::vector<std::u16string> given = list, leftOut;
+    given.insert(given.begin() + 1, u"http://bad.example/\x01");
+    given.push_back(u"http://half.example/\xD800");
+    const std::string document = WriteOpml(given, leftOut);
+    EXPECT_EQ(leftOut, (std::vector<std::u16string>{u"http://bad.example/\x01", u"http://half.example/\xD800"}));
+    char path[] = "/tmp/tavrino-opml-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    std::ofstream(path, std::ios::binary) << document;
+    const std::string script =
+        "import sys, xml.etree.ElementTree as T\n"
+        "root = T.parse(sys.argv[1]).getroot()\n"
+        "assert root.tag == 'opml' and root.get('version') == '2.0', root.tag\n"
+        "assert [c.tag for c in root] == ['head', 'body'], [c.tag for c in root]\n"
+        "assert root.find('head/title') is not None\n"
+        "outlines = root.findall('body/outline')\n"
+        "assert all(o.get('text') and o.get('type') == 'rss' for o in outlines)\n"
+        "print(' '.join(o.get('xmlUrl').encode('utf-16-le').hex() for o in outlines))\n";
+    const std::string command = "python3 -c \"$(cat <<'END'\n" + script + "END\n)\" " + path + " 2>&1";
+    FILE* python = popen(command.c_str(), "r");
+    ASSERT_NE(python, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t got = fread(buffer, 1, sizeof(buffer), python)) output.append(buffer, got);
+    EXPECT_EQ(pclose(python), 0) << output;
+    std::remove(path);
+    std::string expected;
+    for (const auto& address : list) {
+        if (!expected.empty()) expected += ' ';
+        for (const char16_t c : address) {
+            char hex[5];
+            std::snprintf(hex, sizeof(hex), "%02x%02x", c & 0xFF, c >> 8);
+            expected += hex;
+        }
+    }
+    EXPECT_EQ(output, expected + "\n");
+}
+#endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/AutoResetEvent.h"
 #include "tests/settings/MemoryByteStream.h"
 #include "tests/support/ComApartment.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TimeBudget.h"
 #include "tools/tavrino-host/HostSettings.h"
 #include "tools/tavrino-host/HostWindow.h"
@@ -362,6 +363,84 @@ TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
     EXPECT_EQ(run.Wait(), 1u);
     EXPECT_NE(run.Errors().find("could not save the settings to"), std::string::npos) << run.Errors();
     EXPECT_EQ(ReadBytes(place / L"blocked"), "not a folder");
+}
+
+// The host's "Pause while pointing" is on in a first run, and what the
+// user makes of it stays so in the settings file across runs.
+TEST_F(HostProgramTest, PauseWhilePointingStartsOnAndAChangeSurvivesARestart) {
+    {
+        HostRun first(folder, {L"--feeds", FeedUrl(), L"--settings", Settings(), L"--exit-after", L"1"});
+        ASSERT_EQ(first.Wait(), 0u) << first.Errors();
+    }
+    auto saved = SavedSettings(Settings());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->PauseWhilePointing);
+    {
+        HostRun run(folder, {L"--settings", Settings()});
+        HWND strip = run.Strip();
+        ASSERT_NE(strip, nullptr) << run.Errors();
+        HWND gadget = GetWindow(strip, GW_CHILD);
+        const auto menuFor = [&] {
+            // The pointer rests away from the menu, so that no item is chosen under it.
+            SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+            PostMessageW(gadget, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 8));
+            PostMessageW(gadget, WM_RBUTTONUP, 0, MAKELPARAM(40, 8));
+            return run.Menu();
+        };
+        // "Pause", then "Pause while pointing".
+        HWND menu = menuFor();
+        ASSERT_NE(menu, nullptr);
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        // The next right click only once this menu has gone.
+        ASSERT_TRUE(PollUntil([&] { return !IsWindowVisible(menu); }, TimeBudget::Arrival()));
+        menu = menuFor();
+        ASSERT_NE(menu, nullptr);
+        PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+    }
+    {
+        HostRun again(folder, {L"--settings", Settings(), L"--exit-after", L"1"});
+        ASSERT_EQ(again.Wait(), 0u) << again.Errors();
+    }
+    saved = SavedSettings(Settings());
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->PauseWhilePointing);
+}
+
+// The feed list moved in and out from the command line: the host adds the
+// file's new feeds, keeps them in its settings, writes the list, and exits;
+// a file that does not read exits 1 with its reason and keeps the list.
+TEST_F(HostProgramTest, ImportAndExportFromTheCommandLineKeepTheListInTheSettings) {
+    WriteBytes(folder / L"in.opml",
+               "<?xml version=\"1.0\"?><opml version=\"2.0\"><head/><body><outline text=\"Folder\">"
+               "<outline xmlUrl=\"http://127.0.0.1:9/a\"/><outline xmlUrl=\"http://127.0.0.1:9/b\"/></outline>"
+               "<outline xmlUrl=\"" + server.UrlNarrow("/feed") + "\"/></body></opml>");
+    {
+        HostRun run(folder, {L"--feeds", FeedUrl(), L"--settings", Settings(), L"--import", folder / L"in.opml",
+                             L"--export", folder / L"out.opml"});
+        ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+        EXPECT_NE(run.Errors().find("imported 2 feeds"), std::string::npos) << run.Errors();
+        EXPECT_NE(run.Errors().find("1 feed already in the list"), std::string::npos) << run.Errors();
+        EXPECT_NE(run.Errors().find("exported 3 feeds"), std::string::npos) << run.Errors();
+    }
+    const std::string exported = ReadBytes(folder / L"out.opml");
+    EXPECT_EQ(exported.find("<opml version=\"2.0\">"), exported.find("<opml"));
+    const std::string feed = server.UrlNarrow("/feed");
+    const size_t first = exported.find("xmlUrl=\"" + feed + "\""), a = exported.find("xmlUrl=\"http://127.0.0.1:9/a\""),
+                 b = exported.find("xmlUrl=\"http://127.0.0.1:9/b\"");
+    EXPECT_TRUE(first != std::string::npos && a != std::string::npos && b != std::string::npos && first < a && a < b)
+        << exported;
+    WriteBytes(folder / L"bad.opml", "<rss version=\"2.0\"/>");
+    {
+        HostRun run(folder, {L"--settings", Settings(), L"--import", folder / L"bad.opml", L"--export", folder / L"again.opml"});
+        EXPECT_EQ(run.Wait(), 1u) << run.Errors();
+        EXPECT_NE(run.Errors().find("is no OPML file"), std::string::npos) << run.Errors();
+    }
+    // The list the first run kept, unchanged by the second.
+    EXPECT_EQ(ReadBytes(folder / L"again.opml"), exported);
 }
 
 }  // namespace

@@ -156,6 +156,10 @@ LRESULT CALLBACK TestContainer::Procedure(HWND window, UINT message, WPARAM wPar
         self->OnPaint();
         return 0;
     }
+    if (message == WM_CONTEXTMENU && self != nullptr) {
+        self->menuRequests_.push_back(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -53,6 +53,9 @@ public:
     // handled tells whether the control took it.
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam, bool* handled = nullptr);
 
+    // Where the control asked this window for the context menu (WM_CONTEXTMENU), in screen pixels.
+    const std::vector<POINT>& MenuRequests() const { return menuRequests_; }
+
     // The calls the control made to the container, in order, one line each.
     const std::vector<std::string>& Calls() const;
     void ClearCalls();
@@ -72,4 +75,5 @@ private:
     ComPtr<IViewObject> view_;
     ComPtr<IOleInPlaceObject> inPlace_;
     ComPtr<IOleInPlaceObjectWindowless> windowless_;
+    std::vector<POINT> menuRequests_;
 };

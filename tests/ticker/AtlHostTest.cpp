@@ -80,38 +80,104 @@ StripReading Read(const PixelCapture& strip) {
     return reading;
 }
 
-TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
-    ASSERT_EQ(OleInitialize(nullptr), S_OK);
-    {
-        RegisteredServer server;
-        ASSERT_TRUE(server.Loaded());
-        LoopbackHttpServer feeds([](LoopbackHttpServer::Exchange& exchange) {
-            exchange.Send(LoopbackHttpServer::Response(200, Feed("http://127.0.0.1/story")));
-        });
+constexpr int Width = 600;
+
+// Wine's ATL host window in a frame of ours, with the control it made from
+// the programmatic identifier, fed by a loopback server.
+class AtlHostStrip {
+public:
+    AtlHostStrip()
+        : feeds_([](LoopbackHttpServer::Exchange& exchange) {
+              exchange.Send(LoopbackHttpServer::Response(200, Feed("http://127.0.0.1/story")));
+          }) {}
+    ~AtlHostStrip() {
+        if (frame_ != nullptr) DestroyWindow(frame_);
+    }
+
+    // Makes the windows and the control; a failure is reported and false returned.
+    testing::AssertionResult Open() {
+        if (!server_.Loaded()) return testing::AssertionFailure() << "Tavrino.dll did not load";
         HMODULE atl = LoadLibraryW(L"atl.dll");
-        ASSERT_NE(atl, nullptr);
+        if (atl == nullptr) return testing::AssertionFailure() << "no atl.dll";
         auto init = reinterpret_cast<AxWinInit>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")));
         auto getControl = reinterpret_cast<AxGetControl>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxGetControl")));
-        ASSERT_TRUE(init != nullptr && getControl != nullptr && init());
-
-        constexpr int Width = 600;
+        if (init == nullptr || getControl == nullptr) return testing::AssertionFailure() << "no AtlAxWinInit";
+        init();  // false when an earlier test registered the host's class already
         WNDCLASSW frameClass{};
         frameClass.lpfnWndProc = DefWindowProcW;
         frameClass.hInstance = GetModuleHandleW(nullptr);
         frameClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         frameClass.lpszClassName = L"AtlHostTestFrame";
         RegisterClassW(&frameClass);
-        HWND frame = CreateWindowExW(0, L"AtlHostTestFrame", L"Tavrino", WS_POPUP | WS_VISIBLE, 0, 0, Width, 16, nullptr,
-                                     nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(frame, nullptr);
-        HWND host = CreateWindowExW(0, L"AtlAxWin", L"Tavrino.TavrinoGadget", WS_CHILD | WS_VISIBLE, 0, 0, Width, 16, frame,
-                                    nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(host, nullptr);
-        ComPtr<IUnknown> control;
+        frame_ = CreateWindowExW(0, L"AtlHostTestFrame", L"Tavrino", WS_POPUP | WS_VISIBLE, 0, 0, Width, 16, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (frame_ == nullptr) return testing::AssertionFailure() << "no frame window";
+        host_ = CreateWindowExW(0, L"AtlAxWin", L"Tavrino.TavrinoGadget", WS_CHILD | WS_VISIBLE, 0, 0, Width, 16, frame_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (host_ == nullptr) return testing::AssertionFailure() << "no AtlAxWin window";
         // The host window is made even when the control fails; the control itself tells.
-        ASSERT_EQ(getControl(host, control.Put()), S_OK);
-        ComPtr<ITavrinoGadget> gadget;
-        ASSERT_EQ(control.As(__uuidof(ITavrinoGadget), gadget), S_OK);
+        if (getControl(host_, control_.Put()) != S_OK) return testing::AssertionFailure() << "no control in the host";
+        if (control_.As(__uuidof(ITavrinoGadget), gadget_) != S_OK) return testing::AssertionFailure() << "no ITavrinoGadget";
+        return testing::AssertionSuccess();
+    }
+    // Subscribes the control to the server's feed at the fastest speed.
+    void Subscribe() {
+        gadget_->put_SpeechSpeed(10);
+        const std::u16string url = feeds_.Url("/feed");
+        const Bstr list(std::wstring(url.begin(), url.end()) + L" URL ");
+        gadget_->put_FeedURLs(list.Get());
+    }
+    // Lets go of the control and the windows; the control's window goes with them.
+    void Close() {
+        gadget_.Reset();
+        control_.Reset();
+        DestroyWindow(frame_);
+        frame_ = nullptr;
+        PumpMessagesUntil([] { return true; }, 0);
+    }
+
+    HWND Frame() const { return frame_; }
+    HWND Host() const { return host_; }
+    const ComPtr<IUnknown>& Control() const { return control_; }
+    ITavrinoGadget* Gadget() const { return gadget_.Get(); }
+    size_t Requests() { return feeds_.Requests().size(); }
+
+private:
+    RegisteredServer server_;
+    LoopbackHttpServer feeds_;
+    HWND frame_ = nullptr;
+    HWND host_ = nullptr;
+    ComPtr<IUnknown> control_;
+    ComPtr<ITavrinoGadget> gadget_;
+};
+
+// Frames go by until the whole message has entered the strip.
+bool WaitUntilEntered(HWND frame, PixelCapture& strip, StripReading& reading, std::string& seen) {
+    const int textWidth = TickerTextWidth(std::wstring(StoryText.begin(), StoryText.end()));
+    int captures = 0, leftmost = Width, rightmost = -1;
+    const bool entered = PumpMessagesUntil(
+        [&] {
+            strip = PixelCapture::OfWindow(frame);
+            reading = Read(strip);
+            ++captures;
+            if (reading.first >= 0) leftmost = std::min(leftmost, reading.first), rightmost = std::max(rightmost, reading.first);
+            return reading.first >= 0 && reading.first < Width - textWidth - 20 && reading.last - reading.first > textWidth / 2;
+        },
+        TimeBudget::Arrival());
+    seen = "text at " + std::to_string(reading.first) + ".." + std::to_string(reading.last) + " of " +
+           std::to_string(textWidth) + "; in " + std::to_string(captures) + " captures it began between " +
+           std::to_string(leftmost) + " and " + std::to_string(rightmost);
+    return entered;
+}
+
+TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
+    ASSERT_EQ(OleInitialize(nullptr), S_OK);
+    {
+        AtlHostStrip atlHost;
+        ASSERT_TRUE(atlHost.Open());
+        HWND frame = atlHost.Frame();
+        HWND host = atlHost.Host();
+        ComPtr<IUnknown> control = atlHost.Control();
 
         // What the container's calls left behind: the settings initialised
         // (InitNew), a client site, its size as the extent, and activation
@@ -137,35 +203,18 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
         EXPECT_EQ(GetParent(own), host);
 
         // The fastest speed, and a feed whose message replaces the placeholder.
-        gadget->put_SpeechSpeed(10);
-        const std::u16string url = feeds.Url("/feed");
-        const Bstr list(std::wstring(url.begin(), url.end()) + L" URL ");
-        gadget->put_FeedURLs(list.Get());
-
-        // Frames go by until the whole message has entered the strip.
+        atlHost.Subscribe();
         const int textWidth = TickerTextWidth(std::wstring(StoryText.begin(), StoryText.end()));
         ASSERT_GT(textWidth, 200);
         PixelCapture strip;
         StripReading reading;
-        // What the wait saw, for a failure's message.
-        int captures = 0, leftmost = Width, rightmost = -1;
-        const bool entered = PumpMessagesUntil(
-            [&] {
-                strip = PixelCapture::OfWindow(frame);
-                reading = Read(strip);
-                ++captures;
-                if (reading.first >= 0) leftmost = std::min(leftmost, reading.first), rightmost = std::max(rightmost, reading.first);
-                return reading.first >= 0 && reading.first < Width - textWidth - 20 &&
-                       reading.last - reading.first > textWidth / 2;
-            },
-            TimeBudget::Arrival());
+        std::string seen;
+        const bool entered = WaitUntilEntered(frame, strip, reading, seen);
         RECT ownRect{};
         GetWindowRect(own, &ownRect);
-        EXPECT_TRUE(entered) << "text at " << reading.first << ".." << reading.last << " of " << textWidth << "; in "
-                             << captures << " captures it began between " << leftmost << " and " << rightmost
-                             << "; the control's window at " << ownRect.left << "," << ownRect.top << " to "
-                             << ownRect.right << "," << ownRect.bottom << "; the feed server saw "
-                             << feeds.Requests().size() << " requests";
+        EXPECT_TRUE(entered) << seen << "; the control's window at " << ownRect.left << "," << ownRect.top << " to "
+                             << ownRect.right << "," << ownRect.bottom << "; the feed server saw " << atlHost.Requests()
+                             << " requests";
         ASSERT_EQ(strip.Width(), Width);
         EXPECT_TRUE(reading.rowsExact);
         ASSERT_GE(reading.first, 0);
@@ -185,15 +234,67 @@ TEST(AtlHost, ActivatesTheControlWhichScrollsItsStripThere) {
             << "text at " << reading.first << ".." << reading.last << ", was at " << before;
         EXPECT_TRUE(reading.rowsExact);
 
-        gadget.Reset();
         object.Reset();
         inPlace.Reset();
         persist.Reset();
         site.Reset();
         control.Reset();
-        DestroyWindow(frame);
-        PumpMessagesUntil([] { return true; }, 0);
+        atlHost.Close();
         EXPECT_FALSE(IsWindow(own));
+    }
+    OleUninitialize();
+}
+
+// The pointer moved as the mouse moves it, to a point of the screen.
+void MovePointer(int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof(input));
+}
+
+// Off in a new control; on, the text stands still while the pointer rests
+// on the strip and moves on from there once it has left.
+TEST(AtlHost, TheTextStandsStillUnderThePointerWhenTheOptionIsOn) {
+    // The first suite's apartment may still be there.
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    {
+        AtlHostStrip atlHost;
+        ASSERT_TRUE(atlHost.Open());
+        ComPtr<ITavrinoGadget2> options;
+        ASSERT_EQ(atlHost.Control().As(__uuidof(ITavrinoGadget2), options), S_OK);
+        VARIANT_BOOL on = VARIANT_TRUE;
+        ASSERT_EQ(options->get_PauseWhilePointing(&on), S_OK);
+        EXPECT_EQ(on, VARIANT_FALSE);
+        ASSERT_EQ(options->put_PauseWhilePointing(VARIANT_TRUE), S_OK);
+        MovePointer(Width / 2, 100);
+        atlHost.Subscribe();
+        PixelCapture strip;
+        StripReading reading;
+        std::string seen;
+        ASSERT_TRUE(WaitUntilEntered(atlHost.Frame(), strip, reading, seen)) << seen;
+
+        const auto first = [&] { return Read(PixelCapture::OfWindow(atlHost.Frame())).first; };
+        MovePointer(Width / 2, 8);
+        int held = -1;
+        EXPECT_TRUE(PumpMessagesUntil(
+            [&] {
+                held = first();
+                PumpMessagesUntil([] { return false; }, TimeBudget::Quiet());
+                return held >= 0 && first() == held;
+            },
+            TimeBudget::Arrival()))
+            << "the text did not stand still under the pointer";
+        PumpMessagesUntil([] { return false; }, 5 * TimeBudget::Quiet());
+        EXPECT_EQ(first(), held);
+
+        MovePointer(Width / 2, 100);
+        EXPECT_TRUE(PumpMessagesUntil([&] { return first() < held - 3; }, TimeBudget::Arrival()))
+            << "text at " << first() << ", held at " << held;
+        options.Reset();
+        atlHost.Close();
     }
     OleUninitialize();
 }

@@ -1,9 +1,11 @@
-// The pointer and the menu: a press of the left button hands the current
+// The pointer, the keys and the menu: a press of the left button hands the current
 // message's web link to the user's browser through the real shell (Wine's
 // browser setting names a recorder, so the test sees exactly which
 // addresses arrived), the cursor over the strip, and the "Pause" item.
+#include "kit/Bstr.h"
 #include "platform/MenuHandle.h"
 #include "platform/RegistryKeyHandle.h"
+#include "tests/support/HostStream.h"
 #include "tests/support/TestContainer.h"
 #include "tests/support/TimeBudget.h"
 #include "tests/ticker/GadgetFixture.h"
@@ -270,6 +272,181 @@ TEST_F(GadgetFixture, TheMenuHoldsPauseWhichToggles) {
     EXPECT_EQ(menu->InvokeCommand(nullptr), E_INVALIDARG);
     char name[32];
     EXPECT_EQ(menu->GetCommandString(0, GCS_VERBA, nullptr, name, 32), E_NOTIMPL);
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard in a real container: keys posted to the control's window as
+// the system queues them, dispatched by the container's own loop.
+class Keys : public Pointer {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+        window = container.ControlWindow();
+        ASSERT_NE(window, nullptr);
+    }
+    void Press(WPARAM key, UINT down = WM_KEYDOWN) {
+        PostMessageW(window, down, key, 1);
+        PostMessageW(window, down == WM_KEYDOWN ? WM_KEYUP : WM_SYSKEYUP, key, LPARAM(0xC0000001));
+        container.PumpUntil([&] { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0; }, TimeBudget::Arrival());
+    }
+    // Shift held down as the thread's keyboard state says.
+    void Shift(bool down) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+    // The strip moving by the control's own ticks, at the fastest speed.
+    void Run() {
+        const Bstr nowhere(L"http://127.0.0.1:9/ URL ");
+        gadget->put_FeedURLs(nowhere.Get());
+        gadget->put_SpeechSpeed(10);
+        control->ApplySettings();
+    }
+    bool Moves() {
+        const PixelCapture before = container.Capture();
+        return container.PumpUntil([&] { return Differs(container.Capture(), before); }, TimeBudget::Arrival());
+    }
+    static bool Differs(const PixelCapture& a, const PixelCapture& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height()) return true;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.At(x, y) != b.At(x, y)) return true;
+        return false;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(Keys, AClickGivesTheStripTheKeyboard) {
+    SetFocus(container.Window());
+    ASSERT_NE(GetFocus(), window);
+    Show(u"", u"no link");
+    Pointer::Press();
+    EXPECT_EQ(GetFocus(), window);
+}
+
+TEST_F(Keys, SpacePausesAndResumesTheMovingText) {
+    Run();
+    Show(u"http://example.com/", u"A message long enough to stay on the strip while the keys are pressed");
+    ASSERT_TRUE(Moves());
+    Press(VK_SPACE);
+    ASSERT_TRUE(control->Paused());
+    const PixelCapture still = container.Capture();
+    container.PumpUntil([] { return false; }, TimeBudget::Quiet());
+    EXPECT_FALSE(Differs(container.Capture(), still));
+    Press(VK_SPACE);
+    EXPECT_FALSE(control->Paused());
+    EXPECT_TRUE(Moves());
+}
+
+TEST_F(Keys, EnterOpensTheLinkUnderTheRulesOfAClick) {
+    Show(u"http://example.com/entered", u"web");
+    Press(VK_RETURN);
+    Show(u"javascript:alert(1)", u"script");
+    Press(VK_RETURN);
+    Show(u"file:///C:/windows/win.ini", u"file");
+    Press(VK_RETURN);
+    Show(u"http://example.com/waiting", u"waiting");
+    control->StartWaitBetweenMessages();
+    Press(VK_RETURN);
+    EXPECT_EQ(ArrivedAfterSentinel(), (Lines{"http://example.com/entered"}));
+}
+
+// Shift+F10 and the menu key ask the container for its menu once each, at
+// the strip's lower left corner; other keys do not.
+TEST_F(Keys, ShiftF10AndTheMenuKeyAskForTheMenuAtTheStrip) {
+    POINT corner{0, 16};
+    ClientToScreen(window, &corner);
+    Press(u'A');
+    EXPECT_TRUE(container.MenuRequests().empty());
+    Shift(true);
+    Press(VK_F10, WM_SYSKEYDOWN);
+    Shift(false);
+    Press(VK_APPS);
+    ASSERT_EQ(container.MenuRequests().size(), 2u);
+    for (const POINT& at : container.MenuRequests()) {
+        EXPECT_EQ(at.x, corner.x);
+        EXPECT_EQ(at.y, corner.y);
+    }
+    EXPECT_FALSE(control->Paused());
+}
+
+// A container that routes keys through TranslateAccelerator gets the strip's
+// keys taken there; others, and those of other windows, come back.
+TEST_F(Keys, TranslateAcceleratorTakesOnlyTheStripsKeys) {
+    auto active = As<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
+    MSG space{window, WM_KEYDOWN, VK_SPACE, 1, 0, {}};
+    EXPECT_EQ(active->TranslateAccelerator(&space), S_OK);
+    EXPECT_TRUE(control->Paused());
+    MSG other = space;
+    other.hwnd = container.Window();
+    EXPECT_EQ(active->TranslateAccelerator(&other), S_FALSE);
+    MSG letter{window, WM_KEYDOWN, 'A', 1, 0, {}};
+    EXPECT_EQ(active->TranslateAccelerator(&letter), S_FALSE);
+    MSG mouse{window, WM_LBUTTONDOWN, 0, 0, 0, {}};
+    EXPECT_EQ(active->TranslateAccelerator(&mouse), S_FALSE);
+    EXPECT_TRUE(control->Paused());
+    EXPECT_EQ(active->TranslateAccelerator(nullptr), E_INVALIDARG);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned char> Saved(IPersistStreamInit* persist) {
+    const ComPtr<IStream> stream = StreamOf({});
+    EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    return BytesOf(stream.Get());
+}
+
+// Off in a new control, kept for the control's life only: the stream is the
+// same either way. On, the pointer over the strip's window holds the text
+// until the window hears that it left.
+TEST_F(GadgetFixture, PauseWhilePointingIsOffByDefaultAndOutsideTheStream) {
+    auto options = As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
+    auto persist = As<IPersistStreamInit>(IID_IPersistStreamInit);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    VARIANT_BOOL on = VARIANT_TRUE;
+    ASSERT_EQ(options->get_PauseWhilePointing(&on), S_OK);
+    EXPECT_EQ(on, VARIANT_FALSE);
+    EXPECT_EQ(options->get_PauseWhilePointing(nullptr), E_POINTER);
+    const auto off = Saved(persist.Get());
+    ASSERT_EQ(options->put_PauseWhilePointing(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(options->get_PauseWhilePointing(&on), S_OK);
+    EXPECT_EQ(on, VARIANT_TRUE);
+    EXPECT_EQ(Saved(persist.Get()), off);
+
+    TestContainer container(TestContainer::Mode::Windowed);
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    Show(u"", u"pointed at");
+    container.Send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 8));
+    EXPECT_TRUE(control->PointerOver());
+    EXPECT_FALSE(control->Paused());
+    container.Send(WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(control->PointerOver());
+}
+
+// Without a window of its own the control hears of no leave: at each tick it
+// looks whether the pointer still rests on its part of the container.
+TEST_F(GadgetFixture, AWindowlessStripSeesThePointerLeaveAtTheNextTick) {
+    auto options = As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
+    ASSERT_EQ(options->put_PauseWhilePointing(VARIANT_TRUE), S_OK);
+    TestContainer container(TestContainer::Mode::Windowless, RECT{0, 0, 300, 16});
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    POINT inside{150, 8};
+    ClientToScreen(container.Window(), &inside);
+    ASSERT_TRUE(SetCursorPos(inside.x, inside.y));
+    container.Send(WM_MOUSEMOVE, 0, MAKELPARAM(150, 8));
+    ASSERT_TRUE(control->PointerOver());
+    control->Tick();
+    EXPECT_TRUE(control->PointerOver());
+    SetCursorPos(inside.x, inside.y + 400);
+    control->Tick();
+    EXPECT_FALSE(control->PointerOver());
 }
 
 }  // namespace

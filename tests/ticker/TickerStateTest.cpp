@@ -80,6 +80,48 @@ TEST(TickerState, PausedFramesStandStill) {
     EXPECT_EQ(Frames(state, 80, 20, 2).lefts, (std::vector<int64_t>{75, 74}));
 }
 
+// The text moves only when neither the pause nor a pointer that the option
+// lets hold it does; it moves on from where it stood.
+TEST(TickerState, PauseAndPointingHoldTheTextTogether) {
+    struct Case {
+        bool option, pointing, paused, moves;
+    };
+    const Case cases[] = {
+        {false, false, false, true}, {false, true, false, true}, {true, false, false, true},
+        {true, true, false, false},  {false, false, true, false}, {false, true, true, false},
+        {true, false, true, false},  {true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "option " << c.option << " pointing " << c.pointing << " paused " << c.paused);
+        TickerState state;
+        state.ShowMessage(Message(u"http://a", u"text"));
+        Frames(state, 80, 20, 5);
+        state.SetPauseWhilePointing(c.option);
+        if (c.pointing) state.PointerEntered();
+        if (c.paused) state.TogglePause();
+        EXPECT_EQ(state.TickRepaints(), c.moves);
+        EXPECT_EQ(state.Held(), !c.moves);
+        EXPECT_EQ(Frames(state, 80, 20, 2).lefts, c.moves ? (std::vector<int64_t>{75, 74}) : (std::vector<int64_t>{75, 75}));
+        // Let go of both: it moves on from where it stood.
+        state.PointerLeft();
+        if (c.paused) state.TogglePause();
+        EXPECT_TRUE(state.TickRepaints());
+        EXPECT_EQ(Frames(state, 80, 20, 1).lefts[0], c.moves ? 73 : 75);
+    }
+    // A wait that runs while the pointer holds the text goes on, and the next
+    // message stands at the right edge until the pointer leaves.
+    TickerState state;
+    state.SetPauseWhilePointing(true);
+    state.ShowMessage(Message(u"", u"x"));
+    state.BeginWait();
+    state.PointerEntered();
+    EXPECT_TRUE(state.AcceptsNextMessage());
+    state.ShowMessage(Message(u"", u"next"));
+    EXPECT_EQ(Frames(state, 80, 20, 2).lefts, (std::vector<int64_t>{80, 80}));
+    state.PointerLeft();
+    EXPECT_EQ(Frames(state, 80, 20, 2).lefts, (std::vector<int64_t>{80, 79}));
+}
+
 TEST(TickerState, PlaceholdersLeaveTheTickerReady) {
     struct Case {
         const char16_t* text;

@@ -1,6 +1,7 @@
 #include "tools/tavrino-host/HostApplication.h"
 #include "platform/WideText.h"
 #include "tools/tavrino-host/ControlLoader.h"
+#include "tools/tavrino-host/FeedListExchange.h"
 #include "tools/tavrino-host/HostWindow.h"
 #include "tools/tavrino-host/PngScreenshot.h"
 #include "tools/tavrino-host/SettingsFile.h"
@@ -81,6 +82,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     if (single) single->Mark(window.Window());
     window.SetPropertyFrame(propertyFrame);
     const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
+    if (loaded) window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
     HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
         return loaded ? hosted.Load(read.Settings.ControlState) : hosted.InitNew();
     });
@@ -103,6 +105,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         if (path.empty()) return true;
         HostSettings settings;
         settings.Placement = window.Placement();
+        settings.PauseWhilePointing = window.PauseWhilePointing();
         const HRESULT saved = window.Control().Save(settings.ControlState);
         std::wstring error;
         if (FAILED(saved)) {
@@ -116,6 +119,18 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         return false;
     };
     window.OnSettingsChanged = [&] { save(); };
+
+    // The feed list moved in or out, kept, and the host's work is done.
+    if (options_.ImportPath || options_.ExportPath) {
+        const auto report = [&](const ExchangeOutcome& outcome) {
+            StandardError::Line(outcome.Message);
+            if (!outcome.Ok) exitCode = 1;
+        };
+        if (options_.ImportPath) report(ImportFeeds(window.Control(), Wide(*options_.ImportPath)));
+        if (options_.ExportPath) report(ExportFeeds(window.Control(), Wide(*options_.ExportPath)));
+        if (!save()) exitCode = 1;
+        return exitCode;
+    }
     window.OnClosing = [&] {
         if (options_.ScreenshotPath) {
             RedrawWindow(window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

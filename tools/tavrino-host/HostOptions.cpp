@@ -48,7 +48,8 @@ HostOptionsResult ParseHostOptions(const std::vector<std::u16string>& arguments)
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::u16string& name = arguments[i];
         const bool takesValue = name == u"--feeds" || name == u"--width" || name == u"--at" || name == u"--settings" ||
-                                name == u"--exit-after" || name == u"--screenshot";
+                                name == u"--exit-after" || name == u"--screenshot" ||
+                                name == u"--import" || name == u"--export";
         if (takesValue && i + 1 >= arguments.size()) return fail(name + u" needs a value");
         const std::u16string value = takesValue ? arguments[++i] : std::u16string();
         if (name == u"--help" || name == u"-h" || name == u"/?") {
@@ -88,6 +89,9 @@ HostOptionsResult ParseHostOptions(const std::vector<std::u16string>& arguments)
         } else if (name == u"--screenshot") {
             if (value.empty()) return fail(u"--screenshot needs a file name");
             options.ScreenshotPath = value;
+        } else if (name == u"--import" || name == u"--export") {
+            if (value.empty()) return fail(name + u" needs a file name");
+            (name == u"--import" ? options.ImportPath : options.ExportPath) = value;
         } else {
             return fail(u"unknown argument '" + name + u"'");
         }
@@ -104,5 +108,7 @@ std::u16string HostUsage() {
            u"  --settings FILE        keep the settings in FILE instead of %APPDATA%\\Tavrino\\Tavrino.settings\n"
            u"  --exit-after SECONDS   save and exit after that time\n"
            u"  --screenshot FILE.png  write the strip's pixels to FILE.png just before exit\n"
+           u"  --import FILE.opml     add the feeds of an OPML file to the list, save and exit\n"
+           u"  --export FILE.opml     write the feed list as OPML (after --feeds and --import), save and exit\n"
            u"  --help                 this text\n";
 }

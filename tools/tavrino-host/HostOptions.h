@@ -16,6 +16,9 @@ struct HostOptions {
     std::optional<std::u16string> SettingsPath;
     std::optional<unsigned> ExitAfterSeconds;
     std::optional<std::u16string> ScreenshotPath;
+    // --import and --export: the feed list moved in or out as OPML, then the host exits.
+    std::optional<std::u16string> ImportPath;
+    std::optional<std::u16string> ExportPath;
     bool Help = false;
 };
 

@@ -6,7 +6,10 @@
 namespace {
 
 constexpr unsigned char Magic[4] = {'T', 'V', 'R', 'H'};
-constexpr size_t HeaderSize = 28;
+// Format 1 ends its header with the stream's length; format 2 puts the flags before it.
+constexpr size_t HeaderSize1 = 28;
+constexpr size_t HeaderSize = 32;
+constexpr uint32_t PauseWhilePointingFlag = 1;
 constexpr size_t TrailerSize = 4;
 
 void PutUint32(std::vector<unsigned char>& bytes, uint32_t value) {
@@ -66,6 +69,7 @@ std::vector<unsigned char> EncodeHostSettings(const HostSettings& settings) {
     PutUint32(bytes, static_cast<uint32_t>(settings.Placement.X));
     PutUint32(bytes, static_cast<uint32_t>(settings.Placement.Y));
     PutUint32(bytes, static_cast<uint32_t>(settings.Placement.Width));
+    PutUint32(bytes, settings.PauseWhilePointing ? PauseWhilePointingFlag : 0);
     PutUint32(bytes, static_cast<uint32_t>(settings.ControlState.size()));
     bytes.insert(bytes.end(), settings.ControlState.begin(), settings.ControlState.end());
     PutUint32(bytes, Crc32(bytes));
@@ -73,11 +77,14 @@ std::vector<unsigned char> EncodeHostSettings(const HostSettings& settings) {
 }
 
 std::optional<HostSettings> DecodeHostSettings(std::span<const unsigned char> bytes) {
-    if (bytes.size() < HeaderSize + TrailerSize) return std::nullopt;
+    if (bytes.size() < HeaderSize1 + TrailerSize) return std::nullopt;
     if (std::memcmp(bytes.data(), Magic, 4) != 0) return std::nullopt;
-    if (Uint32At(bytes, 4) != HostSettingsFormat) return std::nullopt;
-    const uint32_t length = Uint32At(bytes, 24);
-    if (length != bytes.size() - HeaderSize - TrailerSize) return std::nullopt;
+    const uint32_t format = Uint32At(bytes, 4);
+    if (format != 1 && format != HostSettingsFormat) return std::nullopt;
+    const size_t headerSize = format == 1 ? HeaderSize1 : HeaderSize;
+    if (bytes.size() < headerSize + TrailerSize) return std::nullopt;
+    const uint32_t length = Uint32At(bytes, headerSize - 4);
+    if (length != bytes.size() - headerSize - TrailerSize) return std::nullopt;
     const size_t checked = bytes.size() - TrailerSize;
     if (Uint32At(bytes, checked) != Crc32(bytes.first(checked))) return std::nullopt;
     const uint32_t dock = Uint32At(bytes, 8);
@@ -88,7 +95,8 @@ std::optional<HostSettings> DecodeHostSettings(std::span<const unsigned char> by
     settings.Placement.X = static_cast<int32_t>(Uint32At(bytes, 12));
     settings.Placement.Y = static_cast<int32_t>(Uint32At(bytes, 16));
     settings.Placement.Width = static_cast<int32_t>(Uint32At(bytes, 20));
-    const auto state = bytes.subspan(HeaderSize, length);
+    if (format != 1) settings.PauseWhilePointing = (Uint32At(bytes, 24) & PauseWhilePointingFlag) != 0;
+    const auto state = bytes.subspan(headerSize, length);
     SpanByteStream stream(state);
     FeedSettings parsed;
     if (!LoadSettings(stream, parsed)) return std::nullopt;

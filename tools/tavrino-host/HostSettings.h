@@ -5,18 +5,23 @@
 #include <span>
 #include <vector>
 
-// What the host keeps between runs, as one file: the strip's placement and
-// the control's own persisted stream, exactly as the control wrote it.
+// What the host keeps between runs, as one file: the strip's placement, the
+// host's own options, and the control's own persisted stream, exactly as the
+// control wrote it.
 //
-// Layout (little-endian): "TVRH", format 1, dock, x, y, width, the control
-// stream's length N, its N bytes, then a CRC-32 of everything before it. A
-// file that is cut short, grown, or changed anywhere does not decode.
+// Layout (little-endian): "TVRH", format 2, dock, x, y, width, the host's
+// option flags (1: pause while pointing), the control stream's length N, its
+// N bytes, then a CRC-32 of everything before it. Format 1 has no flags word;
+// its files read with the host's default options. A file that is cut short,
+// grown, or changed anywhere does not decode.
 struct HostSettings {
     StripPlacement Placement;
+    // The text stands still under the pointer: on unless the user turned it off.
+    bool PauseWhilePointing = true;
     std::vector<unsigned char> ControlState;
 };
 
-inline constexpr uint32_t HostSettingsFormat = 1;
+inline constexpr uint32_t HostSettingsFormat = 2;
 
 std::vector<unsigned char> EncodeHostSettings(const HostSettings& settings);
 

@@ -3,8 +3,10 @@
 #include "platform/PaintScope.h"
 #include "platform/StringResource.h"
 #include "tools/tavrino-host/AboutBox.h"
+#include "tools/tavrino-host/FeedListExchange.h"
 #include "tools/tavrino-host/HostResources.h"
 #include "tools/tavrino-host/PictureIcon.h"
+#include <commdlg.h>
 #include <windowsx.h>
 
 namespace {
@@ -72,7 +74,13 @@ HRESULT HostWindow::Site(IUnknown* control, const std::function<HRESULT(HostedCo
     result = prepare(control_);
     if (FAILED(result)) return result;
     if (!siteFirst) result = control_.SetClientSite(clientSite.Get(), sink.Get());
+    if (SUCCEEDED(result)) control_.SetPauseWhilePointing(pauseWhilePointing_);
     return result;
+}
+
+void HostWindow::SetPauseWhilePointing(bool on) {
+    pauseWhilePointing_ = on;
+    if (control_.Attached()) control_.SetPauseWhilePointing(on);
 }
 
 StripRect HostWindow::WorkAreaAt(POINT point) const {
@@ -119,7 +127,15 @@ RECT HostWindow::ControlRect() const {
 void HostWindow::CloseAfter(UINT milliseconds) { SetTimer(window_, CloseTimer, milliseconds, nullptr); }
 
 bool HostWindow::TranslateAccelerator(MSG& message) {
-    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !activeObject_) return false;
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    // Tab in the strip's own window hands the keyboard to the gadget.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && message.hwnd == window_) {
+        ComPtr<IOleClientSite> clientSite;
+        site_.As(IID_IOleClientSite, clientSite);
+        control_.Focus(clientSite.Get(), window_, ControlRect());
+        return true;
+    }
+    if (!activeObject_) return false;
     return activeObject_->TranslateAccelerator(&message) == S_OK;
 }
 
@@ -187,10 +203,16 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
     controlCommands = 0;
     if (!menu) return menu;
     controlCommands = control_.FillMenu(menu.Get(), FirstControlCommand, LastControlCommand);
+    if (control_.OffersPauseWhilePointing())
+        AppendMenuW(menu.Get(), MF_STRING | (pauseWhilePointing_ ? MF_CHECKED : 0), PauseWhilePointingCommand,
+                    HostString(IDS_HOST_PAUSE_WHILE_POINTING).c_str());
     if (GetMenuItemCount(menu.Get()) > 0) AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     const bool pages = static_cast<bool>(control_.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages)) && propertyFrame_;
     const bool about = static_cast<bool>(control_.As<IPluginCommandSink>(__uuidof(IPluginCommandSink)));
     AppendMenuW(menu.Get(), MF_STRING | (pages ? 0 : MF_GRAYED), OptionsCommand, HostString(IDS_HOST_OPTIONS).c_str());
+    const bool feeds = control_.OffersFeeds();
+    AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ImportCommand, HostString(IDS_HOST_IMPORT).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ExportCommand, HostString(IDS_HOST_EXPORT).c_str());
     AppendMenuW(menu.Get(), MF_STRING | (about ? 0 : MF_GRAYED), AboutCommandId, HostString(IDS_HOST_ABOUT).c_str());
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING, ExitCommand, HostString(IDS_HOST_EXIT).c_str());
@@ -200,13 +222,62 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
 void HostWindow::RunCommand(UINT command, UINT controlCommands) {
     if (command >= FirstControlCommand && command < FirstControlCommand + controlCommands) {
         control_.InvokeMenuItem(command - FirstControlCommand, window_);
+    } else if (command == PauseWhilePointingCommand) {
+        SetPauseWhilePointing(!pauseWhilePointing_);
+        if (OnSettingsChanged) OnSettingsChanged();
     } else if (command == OptionsCommand) {
         ShowOptions();
+    } else if (command == ImportCommand) {
+        ImportFromChosenFile();
+    } else if (command == ExportCommand) {
+        ExportToChosenFile();
     } else if (command == AboutCommandId) {
         control_.ShowAbout();
     } else if (command == ExitCommand) {
         PostMessageW(window_, WM_CLOSE, 0, 0);
     }
+}
+
+namespace {
+
+constexpr wchar_t OpmlFilter[] = L"OPML files (*.opml)\0*.opml\0XML files (*.xml)\0*.xml\0All files\0*.*\0";
+
+// The standard file dialog's request for an OPML file.
+OPENFILENAMEW OpmlDialog(HWND owner, wchar_t (&path)[MAX_PATH], const wchar_t* title, DWORD flags) {
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = OpmlFilter;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = L"opml";
+    dialog.lpstrTitle = title;
+    dialog.Flags = flags | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    return dialog;
+}
+
+void Tell(HWND owner, const ExchangeOutcome& outcome) {
+    std::wstring text = outcome.Message;
+    if (!text.empty()) text[0] = static_cast<wchar_t>(towupper(text[0]));
+    MessageBoxW(owner, (text + L".").c_str(), L"Tavrino", MB_OK | (outcome.Ok ? MB_ICONINFORMATION : MB_ICONWARNING));
+}
+
+}  // namespace
+
+void HostWindow::ImportFromChosenFile() {
+    wchar_t path[MAX_PATH] = L"";
+    OPENFILENAMEW dialog = OpmlDialog(window_, path, L"Import feeds", OFN_FILEMUSTEXIST);
+    if (!GetOpenFileNameW(&dialog)) return;
+    const ExchangeOutcome outcome = ImportFeeds(control_, path);
+    Tell(window_, outcome);
+    if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
+}
+
+void HostWindow::ExportToChosenFile() {
+    wchar_t path[MAX_PATH] = L"Tavrino feeds.opml";
+    OPENFILENAMEW dialog = OpmlDialog(window_, path, L"Export feeds", OFN_OVERWRITEPROMPT);
+    if (!GetSaveFileNameW(&dialog)) return;
+    Tell(window_, ExportFeeds(control_, path));
 }
 
 void HostWindow::ShowMenu(POINT screen) {

@@ -12,7 +12,8 @@
 // gadget, with a grip on its left to drag it by and an edge on its right to
 // widen it by, docked along the top or bottom edge of the work area or
 // floating. The gadget stands in place between grip and edge. A right click
-// shows the gadget's own menu items and the host's.
+// shows the gadget's own menu items and the host's. The host keeps one option
+// of its own for the gadget: the text stands still under the pointer.
 class HostWindow final : public HostSiteOwner {
 public:
     static constexpr int GripWidth = 8;
@@ -24,6 +25,9 @@ public:
     static constexpr UINT OptionsCommand = 0x8001;
     static constexpr UINT AboutCommandId = 0x8002;
     static constexpr UINT ExitCommand = 0x8003;
+    static constexpr UINT PauseWhilePointingCommand = 0x8004;
+    static constexpr UINT ImportCommand = 0x8005;
+    static constexpr UINT ExportCommand = 0x8006;
     static constexpr wchar_t ClassName[] = L"TavrinoHostWindow";
 
     HostWindow();
@@ -42,6 +46,10 @@ public:
     StripPlacement Placement() const;
     // Closes the window (as Alt+F4 and "Exit" do) after that many milliseconds.
     void CloseAfter(UINT milliseconds);
+
+    // The host's own option, on by default, handed to the control now and at siting.
+    bool PauseWhilePointing() const { return pauseWhilePointing_; }
+    void SetPauseWhilePointing(bool on);
 
     // Offers a keystroke to the control that has the keyboard; true when it took it.
     bool TranslateAccelerator(MSG& message);
@@ -86,6 +94,9 @@ private:
     void ShowMenu(POINT screen);
     void Close();
     void PlaceAgain();
+    // "Import feeds..." and "Export feeds...": a file chosen in the standard dialog, and what came of it.
+    void ImportFromChosenFile();
+    void ExportToChosenFile();
     StripRect WorkAreaAt(POINT point) const;
 
     HWND window_ = nullptr;
@@ -100,4 +111,5 @@ private:
     PropertyFrameFunction propertyFrame_ = nullptr;
     bool optionsOpen_ = false;
     bool closing_ = false;
+    bool pauseWhilePointing_ = true;
 };

@@ -89,6 +89,29 @@ HRESULT HostedControl::SetFeeds(const std::vector<std::u16string>& urls) const {
     return gadget->put_FeedURLs(text.Get());
 }
 
+HRESULT HostedControl::Feeds(std::vector<std::u16string>& urls) const {
+    urls.clear();
+    ComPtr<ITavrinoGadget> gadget = As<ITavrinoGadget>(__uuidof(ITavrinoGadget));
+    if (!gadget) return E_NOINTERFACE;
+    Bstr list;
+    const HRESULT result = gadget->get_FeedURLs(list.Put());
+    if (FAILED(result)) return result;
+    urls = SplitFeedList(AsUtf16(list.View()));
+    return S_OK;
+}
+
+bool HostedControl::OffersFeeds() const { return static_cast<bool>(As<ITavrinoGadget>(__uuidof(ITavrinoGadget))); }
+
+HRESULT HostedControl::SetPauseWhilePointing(bool on) const {
+    ComPtr<ITavrinoGadget2> gadget = As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
+    if (!gadget) return E_NOINTERFACE;
+    return gadget->put_PauseWhilePointing(on ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+bool HostedControl::OffersPauseWhilePointing() const {
+    return static_cast<bool>(As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2)));
+}
+
 void HostedControl::SetExtent(const RECT& rect) const {
     SIZEL extent = HimetricOf(rect);
     object_->SetExtent(DVASPECT_CONTENT, &extent);
@@ -102,6 +125,12 @@ HRESULT HostedControl::Activate(IOleClientSite* site, HWND window, const RECT& r
     const HRESULT result = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, window, &position);
     if (SUCCEEDED(result)) object_.As(IID_IOleInPlaceObject, inPlace_);
     return result;
+}
+
+HRESULT HostedControl::Focus(IOleClientSite* site, HWND window, const RECT& rect) const {
+    if (!object_) return E_UNEXPECTED;
+    RECT position = rect;
+    return object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site, 0, window, &position);
 }
 
 void HostedControl::Move(const RECT& rect) const {

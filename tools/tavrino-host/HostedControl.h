@@ -29,10 +29,18 @@ public:
     HRESULT Save(std::vector<unsigned char>& state) const;
     // Subscribes the control to these feeds (an empty list gives its default).
     HRESULT SetFeeds(const std::vector<std::u16string>& urls) const;
+    // The feed URLs the control is subscribed to, in order.
+    HRESULT Feeds(std::vector<std::u16string>& urls) const;
+    bool OffersFeeds() const;
+    // Whether the text stands still under the pointer (the gadget's additive interface).
+    HRESULT SetPauseWhilePointing(bool on) const;
+    bool OffersPauseWhilePointing() const;
 
     // Activates the control in place at rect of the window.
     HRESULT Activate(IOleClientSite* site, HWND window, const RECT& rect);
     void Move(const RECT& rect) const;
+    // Gives the control the keyboard (activation in place with its user interface).
+    HRESULT Focus(IOleClientSite* site, HWND window, const RECT& rect) const;
     // The control's own window while it is active in place with one.
     HWND Window() const;
     // Draws the control's picture, for a control that has no window of its own.

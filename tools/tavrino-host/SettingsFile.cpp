@@ -1,42 +1,21 @@
 #include "tools/tavrino-host/SettingsFile.h"
 #include "kit/TaskMemory.h"
 #include "platform/UniqueHandle.h"
+#include "tools/tavrino-host/WholeFile.h"
 #include <shlobj.h>
 #include <algorithm>
 #include <windows.h>
 
 namespace {
 
+using WholeFile::SystemMessage;
+
 // A settings file is a few kilobytes; anything far larger is not one.
 constexpr LONGLONG LargestSettingsFile = 16 * 1024 * 1024;
-
-std::wstring SystemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length && text ? std::wstring(text, length) : std::wstring();
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
-                                message.back() == L'.'))
-        message.pop_back();
-    return message + (message.empty() ? L"" : L" ") + L"(error " + std::to_wstring(code) + L")";
-}
 
 std::wstring FolderOf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-bool WriteWhole(HANDLE file, const std::vector<unsigned char>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-        done += written;
-    }
-    return true;
 }
 
 }  // namespace
@@ -131,23 +110,12 @@ bool SettingsFile::Write(const HostSettings& settings, std::wstring& error) {
         if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
             return fail(static_cast<DWORD>(made), L"the folder " + folder + L" cannot be made");
     }
-    const std::wstring fresh = NewFileName();
     const std::vector<unsigned char> bytes = EncodeHostSettings(settings);
-    {
-        UniqueHandle file(
-            CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return fail(GetLastError(), L"the new file cannot be made");
-        if (!WriteWhole(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
-            const DWORD code = GetLastError();
-            file.Reset();
-            DeleteFileW(fresh.c_str());
-            return fail(code, L"the new file cannot be written");
-        }
-    }
-    if (!MoveFileExW(fresh.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD code = GetLastError();
-        DeleteFileW(fresh.c_str());
-        return fail(code, L"the new file cannot take the old one's place");
+    // Beside the old file first (NewFileName()), then in its place.
+    std::wstring step;
+    if (!WholeFile::Replace(path_, bytes.data(), bytes.size(), step)) {
+        error = L"could not save the settings to " + path_ + L": " + step;
+        return false;
     }
     return true;
 }

@@ -1,0 +1,175 @@
+// The strip as a screen reader finds it: a client of our own asks the
+// control's window for its object through oleacc, as assistive programs do,
+// and hears of each message taken through a WinEvent hook.
+#include "kit/Bstr.h"
+#include "tests/support/TestContainer.h"
+#include "tests/support/TimeBudget.h"
+#include "tests/ticker/GadgetFixture.h"
+#include <oleacc.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+VARIANT Self() {
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    return self;
+}
+
+class Accessibility : public GadgetFixture {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+        window = container.ControlWindow();
+        ASSERT_NE(window, nullptr);
+    }
+    ComPtr<IAccessible> Object() {
+        ComPtr<IAccessible> object;
+        EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             object.PutVoid()),
+                  S_OK);
+        return object;
+    }
+    static std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), IAccessible* object) {
+        Bstr text;
+        (object->*get)(Self(), text.Put());
+        return std::wstring(text.View());
+    }
+    static long Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IAccessible* object) {
+        VARIANT value;
+        VariantInit(&value);
+        EXPECT_EQ((object->*get)(Self(), &value), S_OK);
+        EXPECT_EQ(value.vt, VT_I4);
+        return value.lVal;
+    }
+
+    TestContainer container{TestContainer::Mode::Windowed};
+    HWND window = nullptr;
+};
+
+constexpr wchar_t LongText[] =
+    L"A message far wider than the strip, of which only a part shows at any moment, but which is read out whole";
+
+TEST_F(Accessibility, AClientReadsNameRoleStateAndDefaultActionOfEachMessage) {
+    struct Case {
+        const char16_t* link;
+        const char16_t* text;
+        long role;
+        bool linked;
+        const wchar_t* action;
+    };
+    const Case cases[] = {
+        {u"http://example.com/1", reinterpret_cast<const char16_t*>(LongText), ROLE_SYSTEM_LINK, true, L"Open"},
+        {u"", u"Connecting...", ROLE_SYSTEM_STATICTEXT, false, L""},
+        {u"javascript:alert(1)", u"script", ROLE_SYSTEM_LINK, true, L"Open"},
+    };
+    for (const Case& c : cases) {
+        Show(c.link, c.text);
+        const ComPtr<IAccessible> object = Object();
+        ASSERT_TRUE(object);
+        EXPECT_EQ(Text(&IAccessible::get_accName, object.Get()), reinterpret_cast<const wchar_t*>(c.text));
+        EXPECT_EQ(Number(&IAccessible::get_accRole, object.Get()), c.role);
+        const long state = Number(&IAccessible::get_accState, object.Get());
+        EXPECT_NE(state & STATE_SYSTEM_MARQUEED, 0);
+        EXPECT_NE(state & STATE_SYSTEM_ANIMATED, 0);
+        EXPECT_NE(state & STATE_SYSTEM_FOCUSABLE, 0);
+        EXPECT_EQ((state & STATE_SYSTEM_LINKED) != 0, c.linked);
+        EXPECT_EQ(Text(&IAccessible::get_accDefaultAction, object.Get()), c.action);
+        EXPECT_EQ(Text(&IAccessible::get_accDescription, object.Get()), L"");
+        long children = -1;
+        EXPECT_EQ(object->get_accChildCount(&children), S_OK);
+        EXPECT_EQ(children, 0);
+    }
+
+    // Paused: still marqueed, no longer animated, and said so.
+    Show(u"http://example.com/2", u"held");
+    CMINVOKECOMMANDINFO pause{};
+    pause.cbSize = sizeof(pause);
+    ASSERT_EQ(control->InvokeCommand(&pause), S_OK);
+    ASSERT_TRUE(control->Paused());
+    const ComPtr<IAccessible> object = Object();
+    const long state = Number(&IAccessible::get_accState, object.Get());
+    EXPECT_NE(state & STATE_SYSTEM_MARQUEED, 0);
+    EXPECT_EQ(state & STATE_SYSTEM_ANIMATED, 0);
+    EXPECT_EQ(Text(&IAccessible::get_accDescription, object.Get()), L"Paused");
+
+    // Where it stands, and a child that is not there.
+    long left = 0, top = 0, width = 0, height = 0;
+    EXPECT_EQ(object->accLocation(&left, &top, &width, &height, Self()), S_OK);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(left, rect.left);
+    EXPECT_EQ(width, rect.right - rect.left);
+    EXPECT_EQ(height, 16);
+    VARIANT child = Self();
+    child.lVal = 1;
+    Bstr name;
+    EXPECT_EQ(object->get_accName(child, name.Put()), E_INVALIDARG);
+}
+
+TEST_F(Accessibility, AnObjectKeptAfterTheControlWentFailsCleanly) {
+    const ComPtr<IAccessible> object = Object();
+    ASSERT_TRUE(object);
+    container.Unsite();
+    gadget.Reset();
+    control = nullptr;
+    Bstr name;
+    EXPECT_EQ(object->get_accName(Self(), name.Put()), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(object->accDoDefaultAction(Self()), CO_E_OBJNOTCONNECTED);
+}
+
+// Out of context, as a screen reader in another process hooks: the events
+// arrive through this thread's messages.
+class NameChanges {
+public:
+    explicit NameChanges(HWND window) : window_(window) {
+        active_ = this;
+        hook_ = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, Heard, GetCurrentProcessId(), 0,
+                                WINEVENT_OUTOFCONTEXT);
+    }
+    ~NameChanges() {
+        UnhookWinEvent(hook_);
+        active_ = nullptr;
+    }
+    bool Hooked() const { return hook_ != nullptr; }
+    // The name each event's object had when the event was heard.
+    std::vector<std::wstring> Names;
+
+private:
+    static void CALLBACK Heard(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+        if (active_ == nullptr || window != active_->window_ || object != OBJID_CLIENT) return;
+        ComPtr<IAccessible> accessible;
+        VARIANT self;
+        VariantInit(&self);
+        if (AccessibleObjectFromEvent(window, object, child, accessible.Put(), &self) != S_OK) {
+            active_->Names.push_back(L"(no object)");
+            return;
+        }
+        Bstr name;
+        accessible->get_accName(self, name.Put());
+        active_->Names.push_back(std::wstring(name.View()));
+    }
+    static inline NameChanges* active_ = nullptr;
+    HWND window_;
+    HWINEVENTHOOK hook_ = nullptr;
+};
+
+TEST_F(Accessibility, AHookHearsOneNameChangePerMessageTaken) {
+    NameChanges heard(window);
+    ASSERT_TRUE(heard.Hooked());
+    const std::vector<std::wstring> texts = {L"First message", LongText, L"Third message"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Show(u"http://example.com/", reinterpret_cast<const char16_t*>(texts[i].c_str()));
+        ASSERT_TRUE(container.PumpUntil([&] { return heard.Names.size() > i; }, TimeBudget::Arrival()));
+    }
+    // A notice that the scrolling message does not accept is no change.
+    PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
+    Dispatch(WM_TICKER_NEXT);
+    container.PumpUntil([] { return false; }, TimeBudget::Quiet());
+    EXPECT_EQ(heard.Names, texts);
+}
+
+}  // namespace
