@@ -289,6 +289,40 @@ void ControlState::RequestRepaint() {
     SendViewChange();
 }
 
+void ControlState::Redraw() {
+    HWND window = window_.Handle();
+    if (!inPlaceActive_ || windowless_ || window == nullptr) {
+        RequestRepaint();
+        return;
+    }
+    // A hidden window is painted when it shows again.
+    if (!IsWindowVisible(window)) return;
+    const WindowDc dc(window);
+    if (!dc) {
+        RequestRepaint();
+        return;
+    }
+    DrawClient(dc.Get());
+}
+
+LONG ControlState::ViewWidth() const {
+    if (inPlaceActive_) return position_.right - position_.left;
+    return HimetricToPixels(extent_.cx, ScreenPixelsPerInch().cx);
+}
+
+SIZE ControlState::ScreenPixelsPerInch() {
+    // The screen's resolution does not change while the program runs.
+    static const SIZE resolution = [] {
+        SIZE perInch{96, 96};
+        if (const WindowDc screen(nullptr); screen) {
+            perInch.cx = GetDeviceCaps(screen.Get(), LOGPIXELSX);
+            perInch.cy = GetDeviceCaps(screen.Get(), LOGPIXELSY);
+        }
+        return perInch;
+    }();
+    return resolution;
+}
+
 void ControlState::SendViewChange() {
     ComPtr<IAdviseSink> sink = viewSink_;
     if (!sink) return;
@@ -305,6 +339,11 @@ bool ControlState::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     switch (message) {
     case WM_PAINT:
         Paint();
+        result = 0;
+        return true;
+    case WM_PRINTCLIENT:
+        // PrintWindow and WM_PRINT: the client area into the context given.
+        if (wParam != 0) DrawClient(reinterpret_cast<HDC>(wParam));
         result = 0;
         return true;
     case WM_MOUSEACTIVATE:
@@ -326,10 +365,13 @@ void ControlState::Paint() {
     HWND window = window_.Handle();
     if (window == nullptr) return;
     PaintScope paint(window);
-    if (paint.Dc() == nullptr) return;
+    if (paint.Dc() != nullptr) DrawClient(paint.Dc());
+}
+
+void ControlState::DrawClient(HDC dc) {
     RECT client{};
-    GetClientRect(window, &client);
-    hooks_.OnDraw(paint.Dc(), client);
+    GetClientRect(window_.Handle(), &client);
+    hooks_.OnDraw(dc, client);
 }
 
 void ControlState::FocusChanged(bool focused) {
@@ -350,13 +392,9 @@ void ControlState::GetViewAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sin
 }
 
 HRESULT ControlState::RenderMetafile(STGMEDIUM& medium) {
-    int pixelsPerInchX = 96, pixelsPerInchY = 96;
-    if (const WindowDc screen(nullptr); screen) {
-        pixelsPerInchX = GetDeviceCaps(screen.Get(), LOGPIXELSX);
-        pixelsPerInchY = GetDeviceCaps(screen.Get(), LOGPIXELSY);
-    }
-    const LONG width = HimetricToPixels(extent_.cx, pixelsPerInchX);
-    const LONG height = HimetricToPixels(extent_.cy, pixelsPerInchY);
+    const SIZE perInch = ScreenPixelsPerInch();
+    const LONG width = HimetricToPixels(extent_.cx, perInch.cx);
+    const LONG height = HimetricToPixels(extent_.cy, perInch.cy);
     MetafileRecording recording;
     if (recording.Dc() == nullptr) return E_OUTOFMEMORY;
     SetMapMode(recording.Dc(), MM_ANISOTROPIC);

@@ -68,6 +68,13 @@ public:
     // the control is in: its window, the windowless site, or the view advise
     // sink. A windowless site that cannot invalidate gets a window instead.
     void RequestRepaint();
+    // Draws the view now into the control's own window, when it is active in
+    // place with one (the window is the control's to draw at any time);
+    // otherwise asks for the repaint through the site.
+    void Redraw();
+    // The width of the view in device pixels: where it stands while active
+    // in place, otherwise its extent at the screen's resolution.
+    LONG ViewWidth() const;
 
     // A message that a windowless site forwards: the control's handlers;
     // false leaves it to the site's default handling.
@@ -111,6 +118,8 @@ private:
     bool WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void FocusChanged(bool focused);
     void Paint();
+    void DrawClient(HDC dc);
+    static SIZE ScreenPixelsPerInch();
     void SendViewChange();
 
     const CLSID& classId_;

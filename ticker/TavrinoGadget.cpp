@@ -111,6 +111,7 @@ void TavrinoGadget::ApplySettings() {
 void TavrinoGadget::TakeNextMessage() {
     if (!feedReader_ || !ticker_.AcceptsNextMessage()) return;
     ticker_.ShowMessage(feedReader_->NextMessage());
+    canvas_.TakeText(ticker_.CurrentMessage().Text);
     // Each message taken is read out once, in full.
     NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
@@ -141,7 +142,13 @@ void TavrinoGadget::StartWaitBetweenMessages() {
 
 void TavrinoGadget::Tick() {
     CheckPointerStillOver();
-    if (ticker_.TickRepaints()) control_.RequestRepaint();
+    if (!ticker_.TickRepaints()) return;
+    // The tick alone moves the text, across the strip as wide as the view
+    // stands, and decides when it has left; each frame drawn then only reads.
+    const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), ticker_.WidthNeededByNextTick(width));
+    if (ticker_.Tick(width, textWidth)) StartWaitBetweenMessages();
+    control_.Redraw();
 }
 
 void TavrinoGadget::GiveReaderThePeriod() {
@@ -351,10 +358,7 @@ STDMETHODIMP TavrinoGadget::GetPages(CAUUID* pages) {
 HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
     // A fault in a frame is the caller's result, and its trace the debugger's.
     return ComBoundary([&] {
-        const RECT strip = TickerCanvas::StripRect(bounds);
-        // A copy: the frame step may start the wait, which empties what is drawn.
-        const SharedText text = ticker_.DrawnText();
-        canvas_.DrawTickerFrame(dc, canvas_.TickerFont(), strip, text, ticker_, [this] { StartWaitBetweenMessages(); });
+        canvas_.DrawTickerFrame(dc, TickerCanvas::StripRect(bounds), ticker_);
         return S_OK;
     });
 }

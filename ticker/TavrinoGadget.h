@@ -124,7 +124,10 @@ public:
     void TakeNextMessage();
     // The text has left the strip: wait for the delay, then ask for the next message.
     void StartWaitBetweenMessages();
-    // Handler of the tick timer: a repaint through the channel of the activation state.
+    // Handler of the tick timer, the only thing that moves the text: one
+    // pixel on, or the wait once the text has left the strip; then the frame,
+    // drawn straight into the control's own window where it has one, else
+    // asked for through the channel of the activation state.
     void Tick();
     // A press of the left button: the current message's web link goes to the browser.
     void OpenCurrentLink() override;

@@ -29,15 +29,15 @@ const SharedText& TickerState::DrawnText() const {
     return waitingBetweenMessages_ ? NoText() : currentMessage_.Text;
 }
 
-bool TickerState::TextHasLeft(int64_t stripWidth, int64_t textWidth) {
-    if (scrollOffset_ <= stripWidth + textWidth) return false;
-    scrollOffset_ = 0;
-    return true;
-}
-
-void TickerState::FrameDrawn() {
+bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
+    if (Held() || waitingBetweenMessages_) return false;
+    if (int64_t(scrollOffset_) + 1 > stripWidth + textWidth) {
+        scrollOffset_ = 0;
+        return true;
+    }
     // A strip billions of pixels wide must not carry the offset past its range.
-    if (!Held() && scrollOffset_ < INT32_MAX) ++scrollOffset_;
+    if (scrollOffset_ < INT32_MAX) ++scrollOffset_;
+    return false;
 }
 
 bool TickerState::OpensLink() const {

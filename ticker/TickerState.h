@@ -43,13 +43,16 @@ public:
     // The text a frame draws: none while waiting.
     const SharedText& DrawnText() const;
 
-    // The frame step, around the drawing. Before: true when the text of
-    // width T has left a strip of width W (the offset is then 0 again and the
-    // wait must start). The text's left edge stands at W - offset from the
-    // strip's left edge. After: the text moves one pixel unless held.
-    bool TextHasLeft(int64_t stripWidth, int64_t textWidth);
+    // The step of a tick, the only thing that moves the text: unless held
+    // or waiting, the text moves one pixel left. Once the offset would pass
+    // W + T (a text T wide has left a strip W wide), it is 0 again and true
+    // says that the wait must start. A frame only reads where the text
+    // stands: its left edge at W - offset from the strip's left edge.
+    bool Tick(int64_t stripWidth, int64_t textWidth);
     int64_t TextLeft(int64_t stripWidth) const { return stripWidth - scrollOffset_; }
-    void FrameDrawn();
+    // How far the text must be known (measured) for the next tick to decide
+    // whether it has left: up to this width, or to its end.
+    int64_t WidthNeededByNextTick(int64_t stripWidth) const { return int64_t(scrollOffset_) + 1 - stripWidth; }
 
     // The pointer: a click opens the link, and the hand shows, only while a
     // message scrolls whose link the shell may be given (OpensInBrowser).

@@ -17,6 +17,7 @@
 #include "tools/tavrino-host/AboutBox.h"
 #include "tools/tavrino-host/HostResources.h"
 #include "tools/tavrino-host/HostWindow.h"
+#include "tools/tavrino-host/OpmlFile.h"
 #include "tools/tavrino-host/PngScreenshot.h"
 #include "tools/tavrino-host/SettingsFile.h"
 #include <gtest/gtest.h>
@@ -448,6 +449,57 @@ TEST_F(HostGadgetTest, AChangeAfterTheLastSaveIsSavedByTheCloseAndSurvivesAReloa
     again.OnSettingsChanged = [&] { ++againSaves; };
     again.Control().Close();
     EXPECT_EQ(againSaves, 0);  // loaded and unchanged: nothing to save
+}
+
+// "Import feeds..." and "Export feeds..." as a person uses them: the item,
+// the standard file dialog with a file named in it, and the message that
+// tells what came of it.
+TEST_F(HostGadgetTest, FeedsMoveInAndOutThroughTheMenuAndTheStandardFileDialogs) {
+    ScratchFolder folder;
+    WriteBytes(folder / L"in.opml", "<?xml version=\"1.0\"?><opml version=\"2.0\"><body><outline text=\"News\">"
+                                    "<outline xmlUrl=\"http://127.0.0.1:9/a\"/><outline xmlUrl=\"http://127.0.0.1:9/b\"/>"
+                                    "</outline></body></opml>");
+    Start();
+    Subscribe();
+    int saves = 0;
+    window.OnSettingsChanged = [&] { ++saves; };
+    std::vector<std::wstring> dialogs, told;
+    DialogWatcher person([&](HWND dialog) {
+        const std::wstring caption = DialogWatcher::Text(dialog);
+        dialogs.push_back(caption);
+        if (caption == L"Tavrino") {
+            told.push_back(DialogWatcher::Text(GetDlgItem(dialog, 0xFFFF)));
+        } else {
+            // The file name box of the dialog, old style or new.
+            const std::wstring file = folder / (caption == L"Import feeds" ? L"in.opml" : L"out.opml");
+            SetDlgItemTextW(dialog, 0x47C, file.c_str());
+            SetDlgItemTextW(dialog, 0x480, file.c_str());
+        }
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    {
+        // "Pause", "Pause while pointing", "Options...", "Import feeds...".
+        MenuDriver import({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(import.Seen);
+    }
+    const std::vector<std::u16string> expected = {server.Url("/feed"), u"http://127.0.0.1:9/a", u"http://127.0.0.1:9/b"};
+    std::vector<std::u16string> list;
+    ASSERT_EQ(window.Control().Feeds(list), S_OK);
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(saves, 1);
+    {
+        MenuDriver exportItem({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(exportItem.Seen);
+    }
+    EXPECT_EQ(dialogs, (std::vector<std::wstring>{L"Import feeds", L"Tavrino", L"Export feeds", L"Tavrino"}));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind(L"Imported 2 feeds from ", 0), 0u);
+    EXPECT_EQ(told[1].rfind(L"Exported 3 feeds to ", 0), 0u);
+    const OpmlRead read = ReadOpmlFile(folder / L"out.opml");
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(read.Addresses, expected);
 }
 
 }  // namespace

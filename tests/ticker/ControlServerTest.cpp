@@ -2,12 +2,14 @@
 // what it reads back from the registry, its property frame, and its
 // lifetime in each way a container sites it.
 #include "kit/ComPtr.h"
+#include "kit/MessageWindow.h"
 #include "resources/TavrinoLib.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/ServerModule.h"
 #include "tests/support/TestContainer.h"
 #include "tests/support/TimeBudget.h"
+#include "ticker/TickerNotices.h"
 #include <gtest/gtest.h>
 #include <ocidl.h>
 #include <olectl.h>
@@ -163,9 +165,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, Lifetime,
                                                                                                 : "not_in_place");
                          });
 
-// Repaints the ticker did not ask for move the text on during a wait too,
-// and so start a wait thread each time the empty strip has gone by: the
-// control ends every one of them when it goes, at once.
+// Message changes within one delay leave wait threads running: here the
+// placeholder crosses the strip, its wait starts, and the next notice takes
+// it again at once, four times over. The control ends every one of them
+// when it goes, at once.
 TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
     const DWORD threads = ProcessThreadCount();
     ComPtr<IUnknown> control = Tavrino().Create(__uuidof(TavrinoGadget));
@@ -176,8 +179,14 @@ TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
     ASSERT_EQ(control.As(IID_IViewObject, view), S_OK);
     TestContainer container(TestContainer::Mode::NotInPlace, {0, 0, 80, 16});
     ASSERT_EQ(container.Site(control.Get()), S_OK);
-    // "Connecting..." across 80 pixels, then four times the empty strip.
-    for (int frame = 0; frame < 80 + 200 + 4 * 82; ++frame) container.Paint();
+    // The control's notification window: its ticks and notices are handed to it here.
+    HWND notify = FindWindowExW(HWND_MESSAGE, nullptr, MessageWindow::ClassName, nullptr);
+    ASSERT_NE(notify, nullptr);
+    for (int wait = 0; wait < 4; ++wait) {
+        // "Connecting..." across the strip (its extent is 2 inches) and gone, by ticks.
+        for (int tick = 0; tick < 500; ++tick) SendMessageW(notify, WM_TIMER, 0, 0);
+        SendMessageW(notify, WM_TICKER_NEXT, 0, 0);
+    }
     EXPECT_GE(ProcessThreadCount(), threads + 4);
     container.Unsite();
     view.Reset();

@@ -1,11 +1,14 @@
 // The painted strip, pixel by pixel, as the host's view drawing puts it into
 // a memory device context: the sixteen row colours, the text in its colour
-// and only where the frame step puts it, and what each draw call does to it.
+// and only where the ticks have moved it, and that a draw moves nothing.
+#include "platform/WindowDc.h"
 #include "tests/support/DrawingTarget.h"
 #include "tests/support/ProcessCounts.h"
+#include "tests/support/TestContainer.h"
 #include "tests/ticker/GadgetFixture.h"
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <string>
 
 namespace {
@@ -23,9 +26,18 @@ protected:
         return view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &rect, nullptr, nullptr, 0);
     }
 
-    // Draws frames until the next one is drawn at the given offset.
-    void Advance(HDC dc, const RECT& bounds, int32_t offset) {
-        while (control->ScrollOffset() < offset) ASSERT_EQ(Draw(dc, bounds), S_OK);
+    // The strip the ticks move the text across: the control's extent, as wide as the frames drawn.
+    void SetStripWidth(int pixels) {
+        auto object = As<IOleObject>(IID_IOleObject);
+        const WindowDc screen(nullptr);
+        SIZEL extent{MulDiv(pixels, 2540, GetDeviceCaps(screen.Get(), LOGPIXELSX)), 423};
+        ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    }
+
+    // Ticks until the text stands at the given offset.
+    void Advance(int32_t offset) {
+        while (control->ScrollOffset() < offset) control->Tick();
+        ASSERT_EQ(control->ScrollOffset(), offset);
     }
 
     ComPtr<IViewObject> view = As<IViewObject>(IID_IViewObject);
@@ -72,8 +84,9 @@ class FrameCases : public TickerFrames, public testing::WithParamInterface<Frame
 TEST_P(FrameCases, ComposeTheStripAndPlaceTheText) {
     const FrameCase& c = GetParam();
     DrawingTarget target(c.targetWidth, c.targetHeight);
+    SetStripWidth(c.stripWidth);
+    Advance(c.offset);
     if (c.waiting) control->StartWaitBetweenMessages();
-    Advance(target.Dc(), c.bounds, c.offset);
     ASSERT_EQ(Draw(target.Dc(), c.bounds), S_OK);
     const PixelCapture pixels = target.Capture();
     const int textWidth = c.waiting ? 0 : TickerTextWidth(Wide(Placeholder));
@@ -88,7 +101,7 @@ TEST_P(FrameCases, ComposeTheStripAndPlaceTheText) {
             }
         }
     }
-    EXPECT_EQ(control->ScrollOffset(), c.offset + 1);
+    EXPECT_EQ(control->ScrollOffset(), c.offset);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,28 +118,37 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"wider_than_5000", {0, 0, 12000, 16}, 12000, 16, 90, false, 0, 0, 12000}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TickerFrames, EveryDrawMovesTheTextOnePixel) {
+// Each tick moves the text one pixel; the frames between ticks, however
+// many, show it where it stands.
+TEST_F(TickerFrames, EveryTickMovesTheTextOnePixelAndDrawsMoveNothing) {
     DrawingTarget target(300, 16);
     const RECT bounds{0, 0, 300, 16};
+    SetStripWidth(300);
     const int textWidth = TickerTextWidth(Wide(Placeholder));
     for (int32_t offset = 0; offset < 120; ++offset) {
         ASSERT_EQ(control->ScrollOffset(), offset);
-        ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
+        ASSERT_EQ(control->ScrollOffset(), offset);
         if (offset % 17 == 0) ExpectStrip(target.Capture(), 0, 0, 300, 300 - offset, textWidth);
+        control->Tick();
     }
 }
 
-TEST_F(TickerFrames, APausedRepaintDoesNotMove) {
+TEST_F(TickerFrames, APausedTickDoesNotMove) {
     DrawingTarget target(300, 16);
     const RECT bounds{0, 0, 300, 16};
-    Advance(target.Dc(), bounds, 90);
+    SetStripWidth(300);
+    Advance(90);
     auto menu = As<IContextMenu>(IID_IContextMenu);
     CMINVOKECOMMANDINFO pause{};
     pause.cbSize = sizeof(pause);
     ASSERT_EQ(menu->InvokeCommand(&pause), S_OK);
     ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
     const PixelCapture first = target.Capture();
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
+    for (int i = 0; i < 3; ++i) {
+        control->Tick();
+        ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
+    }
     EXPECT_EQ(control->ScrollOffset(), 90);
     const PixelCapture again = target.Capture();
     for (int x = 0; x < 300; ++x)
@@ -134,23 +156,29 @@ TEST_F(TickerFrames, APausedRepaintDoesNotMove) {
     ExpectStrip(again, 0, 0, 300, 300 - 90, TickerTextWidth(Wide(Placeholder)));
 }
 
-// A text is last visible at offset W + T - 1; the wait starts at W + T + 1.
+// A text is last visible at offset W + T - 1; the wait starts at the tick to W + T + 1.
 TEST_F(TickerFrames, TheTextLeavesAndTheWaitBegins) {
     const std::u16string text = u"Leaving the strip";
     Show(u"http://example.com/", text.c_str());
     const int width = 80, textWidth = TickerTextWidth(Wide(text));
+    SetStripWidth(width);
     DrawingTarget target(width, 16);
     const RECT bounds{0, 0, width, 16};
-    Advance(target.Dc(), bounds, width + textWidth - 2);
+    Advance(width + textWidth - 2);
     for (int32_t offset = width + textWidth - 2; offset <= width + textWidth; ++offset) {
+        ASSERT_EQ(control->ScrollOffset(), offset);
         ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
         ExpectStrip(target.Capture(), 0, 0, width, width - offset, textWidth);
         EXPECT_FALSE(control->WaitingBetweenMessages()) << offset;
+        control->Tick();
     }
-    ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);  // offset W + T + 1
     EXPECT_TRUE(control->WaitingBetweenMessages());
-    EXPECT_EQ(control->ScrollOffset(), 1);
+    EXPECT_EQ(control->ScrollOffset(), 0);
+    ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
     ExpectStrip(target.Capture(), 0, 0, width, width, 0);
+    // Waiting, ticks change nothing.
+    control->Tick();
+    EXPECT_EQ(control->ScrollOffset(), 0);
 }
 
 // Frames the system cannot compose are skipped: nothing drawn, nothing moved,
@@ -158,6 +186,7 @@ TEST_F(TickerFrames, TheTextLeavesAndTheWaitBegins) {
 TEST_F(TickerFrames, FramesThatCannotBeMadeAreSkippedWithoutLeaks) {
     DrawingTarget target(300, 16);
     const RECT bounds{0, 0, 300, 16};
+    control->Tick();
     ASSERT_EQ(Draw(target.Dc(), bounds), S_OK);
     const DWORD objects = ProcessGdiObjectCount();
     const RECT impossible[] = {
@@ -191,10 +220,12 @@ TEST_F(TickerFrames, KeepsOneImageAcrossSizesAndFormats) {
     const RECT small{0, 0, 300, 16}, large{0, 0, 400, 16};
     // A context with a one-bit bitmap: the image made for it has that format too.
     const MemoryDcHandle mono(CreateCompatibleDC(nullptr));
+    SetStripWidth(300);
     ASSERT_EQ(Draw(wide.Dc(), small), S_OK);
     const DWORD objects = ProcessGdiObjectCount();
     ASSERT_NE(objects, 0u);
     for (int i = 0; i < 50; ++i) {
+        control->Tick();
         ASSERT_EQ(Draw(wide.Dc(), i % 2 ? small : large), S_OK);
         if (i % 10 == 0) {
             ASSERT_EQ(Draw(mono.Get(), small), S_OK);
@@ -202,7 +233,7 @@ TEST_F(TickerFrames, KeepsOneImageAcrossSizesAndFormats) {
     }
     ASSERT_EQ(Draw(wide.Dc(), small), S_OK);
     EXPECT_EQ(ProcessGdiObjectCount(), objects);
-    ExpectStrip(wide.Capture(), 0, 0, 300, 300 - control->ScrollOffset() + 1, TickerTextWidth(Wide(Placeholder)));
+    ExpectStrip(wide.Capture(), 0, 0, 300, 300 - control->ScrollOffset(), TickerTextWidth(Wide(Placeholder)));
 }
 
 TEST_F(TickerFrames, AMetafileRenderingIsADrawCall) {
@@ -211,6 +242,7 @@ TEST_F(TickerFrames, AMetafileRenderingIsADrawCall) {
     // 300 x 16 pixels at 96 pixels an inch, in 0.01 mm.
     SIZEL extent{MulDiv(300, 2540, 96), MulDiv(16, 2540, 96)};
     ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    Advance(100);
     FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
     EXPECT_EQ(data->QueryGetData(&format), S_OK);
     FORMATETC text{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -221,7 +253,7 @@ TEST_F(TickerFrames, AMetafileRenderingIsADrawCall) {
     STGMEDIUM medium{};
     ASSERT_EQ(data->GetData(&format, &medium), S_OK);
     ASSERT_EQ(medium.tymed, DWORD(TYMED_MFPICT));
-    EXPECT_EQ(control->ScrollOffset(), 1);
+    EXPECT_EQ(control->ScrollOffset(), 100);
     auto* picture = static_cast<METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->mm, MM_ANISOTROPIC);
@@ -234,7 +266,132 @@ TEST_F(TickerFrames, AMetafileRenderingIsADrawCall) {
     GlobalUnlock(medium.hMetaFilePict);
     ReleaseStgMedium(&medium);
     SetMapMode(target.Dc(), MM_TEXT);
-    ExpectStrip(target.Capture(), 0, 0, 300, 300, TickerTextWidth(Wide(Placeholder)));
+    ExpectStrip(target.Capture(), 0, 0, 300, 200, TickerTextWidth(Wide(Placeholder)));
+}
+
+// Repaints the ticker did not ask for: an exposure of its window, a host's
+// view drawing into a memory context or a metafile, a metafile rendering
+// through the data object, a print of the window. Each, called a hundred
+// times, draws the frame where the text stands and moves nothing: not the
+// text, and at the end of its way no wait starts. The ticks still move it,
+// one pixel each, and start the wait.
+struct RepaintSource {
+    const char* name;
+    // Repaints once; the strip it drew, where that can be read back.
+    std::function<PixelCapture(TestContainer&, IUnknown*)> repaint;
+};
+
+PixelCapture PlayedMetafile(HMETAFILEPICT handle) {
+    DrawingTarget target(300, 16);
+    auto* picture = static_cast<METAFILEPICT*>(GlobalLock(handle));
+    if (picture == nullptr) return PixelCapture();
+    SetMapMode(target.Dc(), MM_ANISOTROPIC);
+    SetViewportExtEx(target.Dc(), 300, 16, nullptr);
+    PlayMetaFile(target.Dc(), picture->hMF);
+    GlobalUnlock(handle);
+    SetMapMode(target.Dc(), MM_TEXT);
+    return target.Capture();
+}
+
+const RepaintSource RepaintSources[] = {
+    {"exposure",
+     [](TestContainer& container, IUnknown*) {
+         HWND window = container.ControlWindow();
+         InvalidateRect(window, nullptr, TRUE);
+         UpdateWindow(window);
+         return PixelCapture::OfWindow(window);
+     }},
+    {"view_into_memory_context",
+     [](TestContainer&, IUnknown* control) {
+         ComPtr<IViewObject> view;
+         control->QueryInterface(IID_IViewObject, view.PutVoid());
+         DrawingTarget target(300, 16);
+         const RECTL bounds{0, 0, 300, 16};
+         EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, target.Dc(), &bounds, nullptr, nullptr, 0),
+                   S_OK);
+         return target.Capture();
+     }},
+    {"view_into_metafile",
+     [](TestContainer&, IUnknown* control) {
+         ComPtr<IViewObject> view;
+         control->QueryInterface(IID_IViewObject, view.PutVoid());
+         HDC recording = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+         EXPECT_NE(recording, nullptr);
+         const RECTL bounds{0, 0, 300, 16};
+         EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, recording, &bounds, nullptr, nullptr, 0),
+                   S_OK);
+         DeleteEnhMetaFile(CloseEnhMetaFile(recording));
+         return PixelCapture();
+     }},
+    {"data_object_metafile",
+     [](TestContainer&, IUnknown* control) {
+         ComPtr<IDataObject> data;
+         control->QueryInterface(IID_IDataObject, data.PutVoid());
+         FORMATETC format{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+         STGMEDIUM medium{};
+         EXPECT_EQ(data->GetData(&format, &medium), S_OK);
+         PixelCapture pixels = PlayedMetafile(medium.hMetaFilePict);
+         ReleaseStgMedium(&medium);
+         return pixels;
+     }},
+    {"print_window",
+     [](TestContainer& container, IUnknown*) {
+         DrawingTarget target(300, 16);
+         EXPECT_TRUE(PrintWindow(container.ControlWindow(), target.Dc(), 0));
+         return target.Capture();
+     }},
+};
+
+class Repaints : public TickerFrames, public testing::WithParamInterface<RepaintSource> {};
+
+TEST_P(Repaints, DrawWhereTheTextStandsAndMoveNothing) {
+    TestContainer container(TestContainer::Mode::Windowed);
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    // The metafile rendering is made at the extent: the strip's size.
+    SetStripWidth(300);
+    const std::u16string text = u"Repainted where it stands";
+    Show(u"http://example.com/", text.c_str());
+    const int width = 300, textWidth = TickerTextWidth(Wide(text));
+    Advance(120);
+    for (int i = 0; i < 100; ++i) {
+        const PixelCapture strip = GetParam().repaint(container, gadget.Get());
+        ASSERT_EQ(control->ScrollOffset(), 120);
+        if (i % 50 == 0 && !strip.Empty()) ExpectStrip(strip, 0, 0, width, width - 120, textWidth);
+    }
+    control->Tick();
+    EXPECT_EQ(control->ScrollOffset(), 121);
+    // The text has gone at W + T: repaints there would once have started the wait.
+    Advance(width + textWidth);
+    for (int i = 0; i < 100; ++i) GetParam().repaint(container, gadget.Get());
+    EXPECT_EQ(control->ScrollOffset(), width + textWidth);
+    EXPECT_FALSE(control->WaitingBetweenMessages());
+    EXPECT_FALSE(control->ReadyForNext());
+    control->Tick();
+    EXPECT_TRUE(control->WaitingBetweenMessages());
+    container.Unsite();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Repaints, testing::ValuesIn(RepaintSources),
+                         [](const testing::TestParamInfo<RepaintSource>& info) { return std::string(info.param.name); });
+
+// In its own window the control draws each tick's frame at once, without
+// asking for a repaint: the window holds the new frame and nothing is left
+// to paint.
+TEST_F(TickerFrames, ATickDrawsStraightIntoTheControlsOwnWindow) {
+    TestContainer container(TestContainer::Mode::Windowed);
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    HWND window = container.ControlWindow();
+    ASSERT_NE(window, nullptr);
+    UpdateWindow(window);
+    const int textWidth = TickerTextWidth(Wide(Placeholder));
+    for (int32_t offset = 1; offset <= 90; ++offset) {
+        control->Tick();
+        ASSERT_EQ(control->ScrollOffset(), offset);
+        RECT update{};
+        EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
+        if (offset % 30 == 0) ExpectStrip(PixelCapture::OfWindow(window), 0, 0, 300, 300 - offset, textWidth);
+    }
+    container.Unsite();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The ticker's rules apart from windows and timers: the frame step, the wait,
+// The ticker's rules apart from windows and timers: the tick's step, the wait,
 // the pause, which notices replace the message, and which links may open.
 #include "ticker/TickerState.h"
 #include "ticker/WebLink.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,22 +13,28 @@ FeedMessage Message(const char16_t* link, const char16_t* text) {
     return {SharedText(link), SharedText(text)};
 }
 
-// Frames of a strip W wide with a text T wide, from the message's start:
-// the left edge of the text in each frame, and the frame in which the wait starts.
+// Ticks of a strip W wide with a text T wide, from the message's start: the
+// left edge of the text in the frame before the first tick and after each
+// tick, and the tick at which the wait starts. The width the ticks are given
+// is the text measured only as far as each tick needs (in steps of a few
+// pixels, as pieces of a long text are measured), which must decide as the
+// whole width does.
 struct FrameRun {
     std::vector<int64_t> lefts;
-    int waitFrame = -1;
+    int waitTick = -1;
 };
 
-FrameRun Frames(TickerState& state, int64_t width, int64_t textWidth, int frames) {
+FrameRun Ticks(TickerState& state, int64_t width, int64_t textWidth, int ticks) {
     FrameRun run;
-    for (int frame = 0; frame < frames; ++frame) {
-        if (state.TextHasLeft(width, state.WaitingBetweenMessages() ? 0 : textWidth)) {
-            if (run.waitFrame < 0) run.waitFrame = frame;
+    run.lefts.push_back(state.TextLeft(width));
+    for (int tick = 1; tick <= ticks; ++tick) {
+        const int64_t needed = state.WidthNeededByNextTick(width);
+        const int64_t measured = std::min(textWidth, std::max<int64_t>(needed, 0) + 7);
+        if (state.Tick(width, measured)) {
+            if (run.waitTick < 0) run.waitTick = tick;
             state.BeginWait();
         }
         run.lefts.push_back(state.TextLeft(width));
-        state.FrameDrawn();
     }
     return run;
 }
@@ -43,7 +50,7 @@ TEST(TickerState, StartsReadyWithNothingShown) {
 }
 
 // A text enters at the right edge, is last visible at offset W + T - 1, is
-// wholly gone at W + T, and the wait starts in the frame after (W + T + 1).
+// wholly gone at W + T, and the wait starts at the tick after (W + T + 1).
 TEST(TickerState, TextCrossesTheStripThenTheWaitStarts) {
     struct Case {
         int64_t width, text;
@@ -52,13 +59,15 @@ TEST(TickerState, TextCrossesTheStripThenTheWaitStarts) {
         SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.text));
         TickerState state;
         state.ShowMessage(Message(u"", u"x"));
-        const FrameRun run = Frames(state, c.width, c.text, static_cast<int>(c.width + c.text + 3));
+        const FrameRun run = Ticks(state, c.width, c.text, static_cast<int>(c.width + c.text + 3));
         EXPECT_EQ(run.lefts[0], c.width);          // offset 0: just beyond the right edge
         EXPECT_EQ(run.lefts[1], c.width - 1);      // the first column shows
         const int64_t lastVisible = c.width + c.text - 1;
         EXPECT_EQ(run.lefts[lastVisible], -c.text + 1);
-        EXPECT_EQ(run.waitFrame, c.width + c.text + 1);
-        EXPECT_EQ(run.lefts[run.waitFrame], c.width);  // the offset is 0 again
+        EXPECT_EQ(run.waitTick, c.width + c.text + 1);
+        EXPECT_EQ(run.lefts[run.waitTick], c.width);  // the offset is 0 again
+        // Waiting, ticks move nothing.
+        EXPECT_EQ(run.lefts.back(), c.width);
         EXPECT_TRUE(state.WaitingBetweenMessages());
         EXPECT_TRUE(state.ReadyForNext());
         EXPECT_FALSE(state.TickRepaints());
@@ -66,18 +75,18 @@ TEST(TickerState, TextCrossesTheStripThenTheWaitStarts) {
     }
 }
 
-TEST(TickerState, PausedFramesStandStill) {
+TEST(TickerState, PausedTicksStandStill) {
     TickerState state;
     state.ShowMessage(Message(u"http://a", u"text"));
-    Frames(state, 80, 20, 5);
+    Ticks(state, 80, 20, 5);
     state.TogglePause();
     EXPECT_FALSE(state.TickRepaints());
-    const FrameRun still = Frames(state, 80, 20, 3);
-    EXPECT_EQ(still.lefts, (std::vector<int64_t>{75, 75, 75}));
+    const FrameRun still = Ticks(state, 80, 20, 3);
+    EXPECT_EQ(still.lefts, (std::vector<int64_t>{75, 75, 75, 75}));
     // A paused message can still be clicked.
     EXPECT_TRUE(state.OpensLink());
     state.TogglePause();
-    EXPECT_EQ(Frames(state, 80, 20, 2).lefts, (std::vector<int64_t>{75, 74}));
+    EXPECT_EQ(Ticks(state, 80, 20, 2).lefts, (std::vector<int64_t>{75, 74, 73}));
 }
 
 // The text moves only when neither the pause nor a pointer that the option
@@ -95,18 +104,19 @@ TEST(TickerState, PauseAndPointingHoldTheTextTogether) {
         SCOPED_TRACE(testing::Message() << "option " << c.option << " pointing " << c.pointing << " paused " << c.paused);
         TickerState state;
         state.ShowMessage(Message(u"http://a", u"text"));
-        Frames(state, 80, 20, 5);
+        Ticks(state, 80, 20, 5);
         state.SetPauseWhilePointing(c.option);
         if (c.pointing) state.PointerEntered();
         if (c.paused) state.TogglePause();
         EXPECT_EQ(state.TickRepaints(), c.moves);
         EXPECT_EQ(state.Held(), !c.moves);
-        EXPECT_EQ(Frames(state, 80, 20, 2).lefts, c.moves ? (std::vector<int64_t>{75, 74}) : (std::vector<int64_t>{75, 75}));
+        EXPECT_EQ(Ticks(state, 80, 20, 2).lefts,
+                  c.moves ? (std::vector<int64_t>{75, 74, 73}) : (std::vector<int64_t>{75, 75, 75}));
         // Let go of both: it moves on from where it stood.
         state.PointerLeft();
         if (c.paused) state.TogglePause();
         EXPECT_TRUE(state.TickRepaints());
-        EXPECT_EQ(Frames(state, 80, 20, 1).lefts[0], c.moves ? 73 : 75);
+        EXPECT_EQ(Ticks(state, 80, 20, 1).lefts, c.moves ? (std::vector<int64_t>{73, 72}) : (std::vector<int64_t>{75, 74}));
     }
     // A wait that runs while the pointer holds the text goes on, and the next
     // message stands at the right edge until the pointer leaves.
@@ -117,9 +127,9 @@ TEST(TickerState, PauseAndPointingHoldTheTextTogether) {
     state.PointerEntered();
     EXPECT_TRUE(state.AcceptsNextMessage());
     state.ShowMessage(Message(u"", u"next"));
-    EXPECT_EQ(Frames(state, 80, 20, 2).lefts, (std::vector<int64_t>{80, 80}));
+    EXPECT_EQ(Ticks(state, 80, 20, 2).lefts, (std::vector<int64_t>{80, 80, 80}));
     state.PointerLeft();
-    EXPECT_EQ(Frames(state, 80, 20, 2).lefts, (std::vector<int64_t>{80, 79}));
+    EXPECT_EQ(Ticks(state, 80, 20, 2).lefts, (std::vector<int64_t>{80, 79, 78}));
 }
 
 TEST(TickerState, PlaceholdersLeaveTheTickerReady) {
@@ -147,8 +157,7 @@ TEST(TickerState, TheOffsetStopsAtItsLargestValue) {
     TickerState state;
     state.ShowMessage(Message(u"", u"x"));
     // A strip as wide as a 32-bit range allows: the text never leaves it within range.
-    for (int i = 0; i < 3; ++i) state.FrameDrawn();
-    EXPECT_FALSE(state.TextHasLeft(int64_t(UINT32_MAX), 100));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(state.Tick(int64_t(UINT32_MAX), 100));
     EXPECT_EQ(state.ScrollOffset(), 3);
 }
 
