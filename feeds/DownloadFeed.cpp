@@ -1,6 +1,7 @@
 #include "feeds/DownloadFeed.h"
 #include "feeds/FeedTransfer.h"
 #include "feeds/StartModuleThread.h"
+#include "feeds/TransferErrorOutcome.h"
 #include "feeds/WorkerControl.h"
 #include "platform/DebugOutput.h"
 
@@ -12,6 +13,12 @@ DWORD WaitWithin(WorkerControl& control, HANDLE event, ULONGLONG start, DWORD de
     const DWORD remaining = elapsed >= deadline ? 0 : static_cast<DWORD>(deadline - elapsed);
     const HANDLE events[] = {event, control.StopEvent()};
     return WaitForMultipleObjects(2, events, FALSE, remaining);
+}
+
+FeedAnswer Unanswered(FeedOutcome outcome) {
+    FeedAnswer answer;
+    answer.outcome = std::move(outcome);
+    return answer;
 }
 
 }  // namespace
@@ -31,20 +38,23 @@ FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const
     while (const std::shared_ptr<FeedTransfer> earlier = FeedTransfer::GivenUp(url)) {
         const DWORD outcome = WaitWithin(control, earlier->Finished(), start, limits.deadlineMilliseconds);
         if (outcome == WAIT_OBJECT_0) continue;
-        if (outcome == WAIT_TIMEOUT) DebugOutputNarrow("InternetConnectA failed\n");
-        return {};
+        if (outcome != WAIT_TIMEOUT) return {};
+        DebugOutputNarrow("InternetConnectA failed\n");
+        return Unanswered(FeedOutcome::Of(FeedOutcomeKind::TimedOut));
     }
     const auto transfer = std::make_shared<FeedTransfer>(url, validators, limits);
     Thread thread;
     if (!StartModuleThread(thread, [transfer] { transfer->Run(); })) {
+        const DWORD error = GetLastError();
         DebugOutputWide(L"InternetOpenA failed\n");
-        return {};
+        return Unanswered(TransferErrorOutcome(error));
     }
     const DWORD outcome = WaitWithin(control, transfer->Finished(), start, limits.deadlineMilliseconds);
     if (outcome != WAIT_OBJECT_0 && transfer->Abandon()) {
         thread.Detach();
-        if (outcome == WAIT_TIMEOUT) DebugOutputNarrow("InternetReadFile failed\n");
-        return {};
+        if (outcome != WAIT_TIMEOUT) return {};
+        DebugOutputNarrow("InternetReadFile failed\n");
+        return Unanswered(FeedOutcome::Of(FeedOutcomeKind::TimedOut));
     }
     thread.Join();
     if (control.StopRequested()) return {};

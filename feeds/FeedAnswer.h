@@ -1,5 +1,6 @@
 #pragma once
 #include "feeds/FeedBody.h"
+#include "feeds/FeedOutcome.h"
 #include "feeds/FeedValidators.h"
 #include <optional>
 #include <string>
@@ -16,4 +17,7 @@ struct FeedAnswer {
     FeedValidators validators;
     // Of a 429 or 503 answer, as sent.
     std::string retryAfter;
+    // Why no body came, when the transfer can tell (no host, refused,
+    // timed out, a certificate, a redirect, too large, ...).
+    std::optional<FeedOutcome> outcome;
 };

@@ -2,10 +2,15 @@
 #include "feeds/SharedText.h"
 
 // One message of the ticker: a value record; copies share no mutable state.
+// A message that only holds the place of news (a feed that could not be
+// read) is taken over by the next message as soon as one comes.
 struct FeedMessage {
     SharedText Link;
     SharedText Text;
-    friend bool operator==(const FeedMessage& a, const FeedMessage& b) { return a.Link == b.Link && a.Text == b.Text; }
+    bool Placeholder = false;
+    friend bool operator==(const FeedMessage& a, const FeedMessage& b) {
+        return a.Link == b.Link && a.Text == b.Text && a.Placeholder == b.Placeholder;
+    }
 };
 
 inline constexpr char16_t PlaceholderText[] = u"Connecting...";

@@ -41,8 +41,7 @@ bool FeedReader::StopWorker() noexcept {
     return letGo;
 }
 
-void FeedReader::StartWorker(std::u16string_view feedList) {
-    std::vector<std::u16string> urls = SplitFeedList(feedList);
+void FeedReader::StartWorker(std::u16string_view feedList, std::vector<std::u16string> urls) {
     auto link = std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, RefreshPeriod, xmlDocument_);
     auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, schedule_, clock_);
     std::u16string list(feedList);
@@ -62,11 +61,13 @@ bool FeedReader::Restart(std::u16string_view feedList) noexcept {
     // A worker that was let go may still be inside a parse with the document
     // object, which is not made for two threads: the next worker gets a new one.
     if (StopWorker()) xmlDocument_ = CreateFeedDocument();
-    store_.Empty([] {});
     try {
-        StartWorker(feedList);
+        std::vector<std::u16string> urls = SplitFeedList(feedList);
+        store_.Empty(NotYetRead(urls));
+        StartWorker(feedList, std::move(urls));
     } catch (const std::bad_alloc&) {
         // Nothing runs and nothing was kept; the next Restart starts afresh.
+        store_.Empty(std::vector<FeedStatus>());
     }
     return worker_ != nullptr;
 }

@@ -39,6 +39,8 @@ public:
     // stays stopped with an empty store, and a later Restart may succeed.
     bool Restart(std::u16string_view feedList) noexcept;
     FeedMessage NextMessage() { return store_.NextMessage(); }
+    // Each feed of the current list with its last result, in list order.
+    std::vector<FeedStatus> FeedStatuses() { return store_.Statuses(); }
     // True while a worker runs that was started on this list with the
     // refresh period in force now: a restart would change nothing but give
     // up its pass.
@@ -58,7 +60,7 @@ public:
 private:
     // True when the worker was let go rather than waited for.
     bool StopWorker() noexcept;
-    void StartWorker(std::u16string_view feedList);
+    void StartWorker(std::u16string_view feedList, std::vector<std::u16string> urls);
 
     MessageStore store_;
     const HWND notifyWindow_;

@@ -54,6 +54,7 @@ void FeedTransfer::Run() {
     } catch (const std::bad_alloc&) {
         // A body too large for memory is no body.
         answer = FeedAnswer();
+        answer.outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
     }
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);

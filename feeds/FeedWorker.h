@@ -46,15 +46,16 @@ public:
     bool InBlockingCall() const { return inBlockingCall_.load(); }
 
 private:
-    void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList);
+    void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList, std::vector<FeedStatus>& statuses);
     // One URL's messages, read from a fresh answer or kept from before; false
     // when a stop cut it short. What the fresh answer's text turned out to be
     // goes to reading. A page that names a feed is read in its place, once:
     // the feed is fetched within what the page left of its deadline and
     // redirects, and its reading (with discoveredFeed set) is the result; a
-    // page it leads to is not looked into again.
+    // page it leads to is not looked into again. What happened to the feed
+    // goes to status.
     bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
-                   FeedReading& reading);
+                   FeedReading& reading, FeedStatus& status);
     // Decodes and reads one body; false when a stop cut it short.
     bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
                   std::vector<FeedMessage>& messages, FeedReading& reading);

@@ -1,6 +1,7 @@
 #include "feeds/FetchBody.h"
 #include "feeds/FeedRequest.h"
 #include "feeds/TransferControl.h"
+#include "feeds/TransferErrorOutcome.h"
 #include "platform/DebugOutput.h"
 #include "platform/InternetHandle.h"
 #include "platform/WideText.h"
@@ -89,6 +90,9 @@ void Report(TransferControl& control, const char* text) {
     if (!control.StopRequested()) DebugOutputNarrow(text);
 }
 
+// The outcome of the platform's last error.
+FeedOutcome LastErrorOutcome() { return TransferErrorOutcome(GetLastError()); }
+
 // One request, its redirects followed. undecodedDeflate is set, and nothing
 // reported, when a body that deflate was welcome for could not be decoded:
 // some decoders (Wine's) take "deflate" for the bare compressed data only,
@@ -115,6 +119,7 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
             }))
             return answer;
         if (!handle) {
+            answer.outcome = LastErrorOutcome();
             Report(control, "InternetConnectA failed\n");
             return answer;
         }
@@ -124,6 +129,8 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
         const Answer step = Examine(handle, current, next);
         if (step == Answer::Body) break;
         if (step == Answer::Refused || redirects == limits.maxRedirects) {
+            answer.outcome = FeedOutcome::Of(step == Answer::Refused ? FeedOutcomeKind::RefusedRedirect
+                                                                     : FeedOutcomeKind::TooManyRedirects);
             Report(control, "InternetConnectA failed\n");
             return answer;
         }
@@ -151,18 +158,30 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
         // transfer up has closed it, the read fails at once.
         if (!control.Blocking([&] { read = InternetReadFile(handle, chunk, ReadChunk, &count); })) break;
         if (!read) {
-            if (welcomeDeflate && GetLastError() == DecodingFailed) undecodedDeflate = true;
-            else Report(control, "InternetReadFile failed\n");
+            const DWORD error = GetLastError();
+            if (welcomeDeflate && error == DecodingFailed) {
+                undecodedDeflate = true;
+            } else {
+                const FeedOutcome lost = TransferErrorOutcome(error);
+                answer.outcome =
+                    lost.kind == FeedOutcomeKind::TransferFailed ? FeedOutcome::Of(FeedOutcomeKind::ConnectionLost) : lost;
+                Report(control, "InternetReadFile failed\n");
+            }
             return answer;
         }
         if (count == 0 || control.StopRequested()) break;
         if (count > limits.maxBodyLength - body.Length()) {
+            answer.outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
             Report(control, "InternetReadFile failed\n");
             return answer;
         }
         body.Append(chunk, count);
     }
-    if (control.StopRequested() || body.Length() == 0) return answer;
+    if (control.StopRequested()) return answer;
+    if (body.Length() == 0) {
+        answer.outcome = FeedOutcome::Of(FeedOutcomeKind::EmptyAnswer);
+        return answer;
+    }
     body.SetOrigin(std::u16string(AsUtf16(current)), redirects);
     answer.body = std::move(body);
     return answer;
@@ -175,8 +194,10 @@ FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const 
     const InternetHandle root(
         InternetOpenW(AsWide(FeedUserAgent()).data(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
+        FeedAnswer answer;
+        answer.outcome = LastErrorOutcome();
         if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
-        return {};
+        return answer;
     }
     // The platform decodes gzip and deflate; what is read, and counted
     // against the body's bound, is the decoded body.

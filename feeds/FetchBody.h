@@ -19,5 +19,6 @@ class TransferControl;
 // from or written to the cache. The URL handle is kept in the control's
 // CurrentTransfer while it is open, so that whoever gives the transfer up can
 // close it. A transfer that was given up says nothing more on the debug output.
+// An answer without a body tells why in its outcome, where the platform says.
 FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
                      const DownloadLimits& limits);

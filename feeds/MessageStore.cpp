@@ -21,6 +21,24 @@ std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> 
     return passList;
 }
 
+std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
+                                                      std::vector<FeedStatus>& statuses) {
+    Lock::Guard guard(storeLock_);
+    messages_.swap(passList);
+    statuses_.swap(statuses);
+    if (cursor_ >= messages_.size()) cursor_ = 0;
+    return passList;
+}
+
+void MessageStore::Empty(std::vector<FeedStatus> statuses) {
+    Empty([&] { statuses_.swap(statuses); });
+}
+
+std::vector<FeedStatus> MessageStore::Statuses() {
+    Lock::Guard guard(storeLock_);
+    return statuses_;
+}
+
 uint32_t MessageStore::Cursor() {
     Lock::Guard guard(storeLock_);
     return cursor_;

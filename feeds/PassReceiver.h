@@ -1,5 +1,6 @@
 #pragma once
 #include "feeds/FeedMessage.h"
+#include "feeds/FeedStatus.h"
 #include "kit/ComPtr.h"
 #include <cstdint>
 #include <vector>
@@ -7,13 +8,14 @@
 struct IXMLDOMDocument;
 
 // What a worker reports to its owner and reads from it: the messages of a
-// finished pass, the period to wait after it, and the document object it
-// parses with. A worker reaches its owner through nothing else.
+// finished pass with each feed's result, the period to wait after it, and
+// the document object it parses with. A worker reaches its owner through
+// nothing else.
 class PassReceiver {
 public:
     virtual ~PassReceiver() = default;
-    // The pass's messages become the store's content, and the control is told.
-    virtual void PassFinished(std::vector<FeedMessage> passList) = 0;
+    // The pass's messages and statuses become the store's content, and the control is told.
+    virtual void PassFinished(std::vector<FeedMessage> passList, std::vector<FeedStatus> statuses) = 0;
     // Milliseconds to wait after a pass, read as the wait begins; negative:
     // wait for a stop only.
     virtual int32_t RefreshPeriod() const = 0;

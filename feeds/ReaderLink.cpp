@@ -14,11 +14,11 @@ void ReaderLink::Disconnect() {
     document = std::move(document_);
 }
 
-void ReaderLink::PassFinished(std::vector<FeedMessage> passList) {
+void ReaderLink::PassFinished(std::vector<FeedMessage> passList, std::vector<FeedStatus> statuses) {
     std::vector<FeedMessage> previous;
     Lock::Guard guard(lock_);
     if (!store_) return;
-    previous = store_->ReplaceMessages(std::move(passList));
+    previous = store_->ReplaceMessages(std::move(passList), statuses);
     PostNotice(notifyWindow_, noticeMessage_);
 }
 

@@ -20,7 +20,7 @@ public:
     // After this returns, no call through the link touches the reader.
     void Disconnect();
 
-    void PassFinished(std::vector<FeedMessage> passList) override;
+    void PassFinished(std::vector<FeedMessage> passList, std::vector<FeedStatus> statuses) override;
     int32_t RefreshPeriod() const override;
     ComPtr<IXMLDOMDocument> XmlDocument() const override;
 

@@ -20,6 +20,21 @@
 
 namespace {
 const ErrorSource GadgetErrors{__uuidof(ITavrinoGadget), L"Tavrino.TavrinoGadget.1"};
+const ErrorSource Gadget2Errors{__uuidof(ITavrinoGadget2), L"Tavrino.TavrinoGadget.1"};
+
+// An automation date in local time, as scripts and users read dates, of a
+// time in milliseconds since 1970 UTC; 0 (no date) for a feed not tried.
+DATE LocalDate(int64_t utcMilliseconds) {
+    if (utcMilliseconds <= 0) return 0;
+    const uint64_t ticks = (static_cast<uint64_t>(utcMilliseconds) + 11644473600000ull) * 10000;
+    FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME universal, local;
+    DATE date = 0;
+    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
+        !SystemTimeToVariantTime(&local, &date))
+        return 0;
+    return date;
+}
 
 // The gadget's picture for the host, made from bitmap 206; the picture owns the bitmap.
 HRESULT MakeGadgetPicture(ComPtr<IPicture>& picture) {
@@ -231,31 +246,54 @@ STDMETHODIMP TavrinoGadget::put_SpeechSpeed(INT speed) {
 }
 
 // ITavrinoGadget2 -----------------------------------------------------------
-// Not yet served: each feed's last result and the pause while pointing.
+// Each feed of the current list, by its index from 0, with its last result.
+// An index outside the list is E_INVALIDARG.
+
+HRESULT TavrinoGadget::WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer) {
+    if (out == nullptr) return E_POINTER;
+    return ComBoundary(Gadget2Errors, [&] {
+        const std::vector<FeedStatus> statuses = feedReader_ ? feedReader_->FeedStatuses() : std::vector<FeedStatus>();
+        if (index < 0 || static_cast<size_t>(index) >= statuses.size()) return E_INVALIDARG;
+        return answer(statuses[static_cast<size_t>(index)]);
+    });
+}
 
 STDMETHODIMP TavrinoGadget::get_FeedCount(LONG* count) {
-    if (count != nullptr) *count = 0;
-    return E_NOTIMPL;
+    if (count == nullptr) return E_POINTER;
+    return ComBoundary(Gadget2Errors, [&] {
+        *count = feedReader_ ? static_cast<LONG>(feedReader_->FeedStatuses().size()) : 0;
+        return S_OK;
+    });
 }
 
-STDMETHODIMP TavrinoGadget::get_FeedAddress(LONG, BSTR* address) {
+STDMETHODIMP TavrinoGadget::get_FeedAddress(LONG index, BSTR* address) {
     if (address != nullptr) *address = nullptr;
-    return E_NOTIMPL;
+    return WithFeedStatus(index, address, [&](const FeedStatus& status) {
+        return (*address = Bstr(AsWide(std::u16string_view(status.address))).Detach()) ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
-STDMETHODIMP TavrinoGadget::get_FeedOutcome(LONG, BSTR* outcome) {
+STDMETHODIMP TavrinoGadget::get_FeedOutcome(LONG index, BSTR* outcome) {
     if (outcome != nullptr) *outcome = nullptr;
-    return E_NOTIMPL;
+    return WithFeedStatus(index, outcome, [&](const FeedStatus& status) {
+        return (*outcome = Bstr(AsWide(std::u16string_view(status.OutcomeText()))).Detach()) ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
-STDMETHODIMP TavrinoGadget::get_FeedTime(LONG, DATE* time) {
+STDMETHODIMP TavrinoGadget::get_FeedTime(LONG index, DATE* time) {
     if (time != nullptr) *time = 0;
-    return E_NOTIMPL;
+    return WithFeedStatus(index, time, [&](const FeedStatus& status) {
+        *time = LocalDate(status.triedUtcMilliseconds);
+        return S_OK;
+    });
 }
 
-STDMETHODIMP TavrinoGadget::get_FeedMessageCount(LONG, LONG* count) {
+STDMETHODIMP TavrinoGadget::get_FeedMessageCount(LONG index, LONG* count) {
     if (count != nullptr) *count = 0;
-    return E_NOTIMPL;
+    return WithFeedStatus(index, count, [&](const FeedStatus& status) {
+        *count = static_cast<LONG>(status.messageCount);
+        return S_OK;
+    });
 }
 
 // Kept for the control's life only: the settings stream does not carry it.

@@ -28,6 +28,7 @@
 #include <ocidl.h>
 #include <shobjidl.h>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -41,7 +42,8 @@ inline constexpr UINT WM_TICKER_APPLY = 32769;
 // through posted notices. The ActiveX control behaviour comes from the
 // kit's pieces, which share the control state.
 class TavrinoGadget final
-    : public implements<TavrinoGadget, dual<ITavrinoGadget, TavrinoTypeLibrary>, via<IDispatch, ITavrinoGadget>,
+    : public implements<TavrinoGadget, dual<ITavrinoGadget, TavrinoTypeLibrary, ITavrinoGadget2>,
+                        via<IDispatch, ITavrinoGadget>,
                         dual<ITavrinoGadget2, TavrinoTypeLibrary>,
                         IObjectWithSite, IPersistStreamInit, ISpecifyPropertyPages, via<IPersist, IPersistStreamInit>,
                         IPluginCommandSink, view_object<TavrinoGadget>, via<IViewObject2, view_object<TavrinoGadget>>,
@@ -156,6 +158,8 @@ public:
 
 private:
     bool HandleNotice(UINT message, LRESULT& result);
+    // The status of the feed at index, for a member of ITavrinoGadget2 whose result goes to out.
+    HRESULT WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer);
     void SettingsTakeEffect();
     // The reader waits between passes within sane bounds, whatever is stored.
     void GiveReaderThePeriod();

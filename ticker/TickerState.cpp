@@ -15,7 +15,7 @@ void TickerState::ShowMessage(FeedMessage message) {
     waitingBetweenMessages_ = false;
     scrollOffset_ = 0;
     currentMessage_ = std::move(message);
-    if (currentMessage_.Text == std::u16string_view(PlaceholderText) ||
+    if (currentMessage_.Placeholder || currentMessage_.Text == std::u16string_view(PlaceholderText) ||
         currentMessage_.Text == std::u16string_view(NoSubscriptionsText))
         readyForNext_ = true;
 }

@@ -23,7 +23,8 @@ public:
     // Whether a WM_TICKER_NEXT may replace the message now.
     bool AcceptsNextMessage() const { return readyForNext_; }
     // Shows a message taken from the store from the right edge; a
-    // placeholder leaves the ticker ready for the next one at once.
+    // placeholder (one of the two texts, or a message that holds the place of
+    // news) leaves the ticker ready for the next one at once.
     void ShowMessage(FeedMessage message);
     // Construction shows the first message without touching the flags.
     void SetMessage(FeedMessage message) { currentMessage_ = std::move(message); }

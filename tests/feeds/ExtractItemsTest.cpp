@@ -1,4 +1,5 @@
 #include "feeds/ExtractItems.h"
+#include "feeds/ReadingOutcome.h"
 #include "feeds/FeedDocument.h"
 #include "feeds/EntityExpansionLimit.h"
 #include "kit/Bstr.h"
@@ -236,3 +237,31 @@ TEST_P(EntityGuardAgainstTheParser, RefusesOnlyWhatTheParserWouldExpandPastTheLi
 
 INSTANTIATE_TEST_SUITE_P(Documents, EntityGuardAgainstTheParser, testing::ValuesIn(EntityCases::SmallEnoughToExpand()),
                          [](const testing::TestParamInfo<EntityCases::Case>& info) { return std::string(info.param.name); });
+
+TEST_F(ExtractItemsTest, TellsWhatTheParseFoundAsTheFeedsOutcome) {
+    struct Case {
+        const char16_t* document;
+        const char16_t* outcome;
+    };
+    for (const Case c : {
+             Case{u"<rss version=\"2.0\"><channel><item><description>a</description></item></channel></rss>",
+                  u"read: 1 message (RSS)"},
+             Case{u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\">"
+                  u"<item><description>a</description></item></rdf:RDF>",
+                  u"read: 1 message (RSS 1.0)"},
+             Case{u"<rss><channel><item><title>no description</title></item></channel></rss>", u"no usable items"},
+             Case{u"\r\n<!DOCTYPE html><html><body><p>Hello<br></body></html>", u"not a feed: no feed link found"},
+             Case{u"<config><value>1</value></config>", u"not a feed"},
+         }) {
+        std::vector<FeedMessage> passList;
+        const FeedOutcome outcome = ReadingOutcome(ExtractItems(control, document.Get(), c.document, u"", passList));
+        EXPECT_EQ(OutcomeText(outcome, static_cast<uint32_t>(passList.size())), c.outcome)
+            << std::string(c.document, c.document + 20);
+    }
+    // The parser's position where it tells one.
+    std::vector<FeedMessage> passList;
+    const FeedOutcome broken = ReadingOutcome(ExtractItems(
+        control, document.Get(), u"<?xml version=\"1.0\"?>\n<rss>\n  <channel><item></channel>\n</rss>", u"", passList));
+    EXPECT_EQ(broken.kind, FeedOutcomeKind::NotWellFormed);
+    if (broken.line != 0) EXPECT_EQ(broken.line, 3u);
+}

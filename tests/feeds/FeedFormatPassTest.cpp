@@ -105,10 +105,11 @@ protected:
         for (const std::string& other : more) list += server.Url(other) + u" URL ";
         reader->Restart(list);
         EXPECT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival()));
+        // The news: a feed that gave none is told by a placeholder, which is no message of its.
         Messages messages;
         for (size_t i = reader->Store().Size(); i > 0; --i) {
             const FeedMessage message = reader->NextMessage();
-            messages.push_back({Narrow(message.Link.View()), Narrow(message.Text.View())});
+            if (!message.Placeholder) messages.push_back({Narrow(message.Link.View()), Narrow(message.Text.View())});
         }
         return messages;
     }
@@ -218,6 +219,12 @@ TEST_F(FeedFormatPassTest, EachFormatBecomesItsMessages) {
             if (m.link.starts_with("@")) m.link = Url(m.link.substr(1));
         EXPECT_EQ(Pass(c.path), expected);
         EXPECT_EQ(Formats(), std::vector<FeedFormat>{c.format});
+        // The feed's outcome names the format found.
+        if (!expected.empty()) {
+            const std::u16string outcome = reader->FeedStatuses().at(0).OutcomeText();
+            const std::string count = std::to_string(expected.size()) + (expected.size() == 1 ? " message" : " messages");
+            EXPECT_EQ(Narrow(outcome), "read: " + count + " (" + Narrow(FeedFormatName(c.format)) + ")");
+        }
     }
     EXPECT_EQ(debug.Lines(), std::vector<std::string>{});
 }

@@ -136,7 +136,7 @@ protected:
 // passes and tells when the worker has read the period of a wait.
 class RecordingReceiver final : public PassReceiver {
 public:
-    void PassFinished(std::vector<FeedMessage> passList) override {
+    void PassFinished(std::vector<FeedMessage> passList, std::vector<FeedStatus>) override {
         std::lock_guard<std::mutex> guard(mutex_);
         passes.push_back({GetTickCount64(), passList.size()});
     }
@@ -212,17 +212,22 @@ TEST_F(FeedReaderTest, APassStoresTheFeedsInListOrderPassingOverAFailingOne) {
     EXPECT_EQ(feeds->downloads, 3);
 }
 
-TEST_F(FeedReaderTest, APassWhoseFeedsAllFailEmptiesTheStoreAndStillPosts) {
+TEST_F(FeedReaderTest, APassWhoseFeedsAllFailTellsWhyFeedByFeedAndStillPosts) {
     auto reader = MakeReader(200);
-    reader->Restart(u"once");
+    reader->Restart(u"once URL fail");
     ASSERT_TRUE(WaitForNotices(1));
+    EXPECT_EQ(reader->Store().Size(), 1u);
     // Taken before the second pass, or (on a crowded machine) after it; the
     // outcome is the same.
     reader->NextMessage();
     ASSERT_TRUE(WaitForNotices(2));
-    EXPECT_EQ(reader->Store().Size(), 0u);
-    EXPECT_EQ(NextText(*reader), u"Connecting...");
+    // The feeds that gave nothing hold the place of news, in list order.
+    ASSERT_EQ(reader->Store().Size(), 2u);
     EXPECT_EQ(reader->Store().Cursor(), 0u);
+    const FeedMessage first = reader->NextMessage();
+    EXPECT_EQ(first, (FeedMessage{u"once", u"Cannot read once: transfer failed (error 0)", true}));
+    EXPECT_EQ(NextText(*reader), u"Cannot read fail: transfer failed (error 0)");
+    EXPECT_EQ(reader->FeedStatuses()[1].OutcomeText(), u"transfer failed (error 0)");
 }
 
 TEST_F(FeedReaderTest, RefreshPeriodZeroStartsTheNextPassAtOnce) {

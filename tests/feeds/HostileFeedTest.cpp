@@ -217,6 +217,7 @@ protected:
 struct Case {
     const char* name;
     const char* path;
+    const char* outcome; // what the hostile feed's status tells
     Texts yields;        // the hostile feed's messages
     int deadlines = 0;   // how many deadlines the pass meets
     size_t messages = 0; // instead of texts, for the large feed
@@ -261,6 +262,11 @@ TEST_P(HostileCase, ThePassEndsInItsBoundAndTheOtherFeedsArrive) {
         expected.push_back("last");
         EXPECT_EQ(texts, expected);
     }
+    const std::vector<FeedStatus> statuses = reader->FeedStatuses();
+    ASSERT_EQ(statuses.size(), 3u);
+    const std::u16string outcome = statuses[1].OutcomeText();
+    EXPECT_EQ(std::string(outcome.begin(), outcome.end()), c.outcome);
+    EXPECT_EQ(statuses[2].OutcomeText(), u"read: 1 message (RSS)");
     reader.reset();
 
     // Nothing of the user's went out, and nothing of the feeds' stayed.
@@ -279,19 +285,24 @@ TEST_P(HostileCase, ThePassEndsInItsBoundAndTheOtherFeedsArrive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, HostileCase,
-    testing::Values(Case{"RedirectLoop", "/loop", {}}, Case{"TwoStepLoop", "/ping", {}},
-                    Case{"ElevenRedirects", "/chain/11", {}}, Case{"TenRedirects", "/chain/10", {"end of chain"}},
-                    Case{"RedirectToFile", "/to-file", {}}, Case{"RedirectToFtp", "/to-ftp", {}},
-                    Case{"RedirectToAnotherPort", "/to-port", {"elsewhere"}},
-                    Case{"SilentAfterAccept", "/silent", {}, 1}, Case{"SilentAfterHeaders", "/silent-after-headers", {}, 1},
-                    Case{"OneBytePerSecond", "/trickle", {}, 1}, Case{"HundredThousandHeaderLines", "/headers", {"many headers"}},
-                    Case{"FourHundredThousandItems", "/big", {}, 0, BigItems},
-                    Case{"CharacterReferenceInAnEntity", "/entity/charref", {}},
-                    Case{"HexCharacterReferenceInAnEntity", "/entity/hexref", {}},
-                    Case{"DoctypeInACommentFirst", "/entity/comment-doctype", {}},
-                    Case{"DoctypeInAnInstructionFirst", "/entity/pi-doctype", {}},
-                    Case{"DeclarationFromAParameterEntity", "/entity/parameter", {}},
-                    Case{"SetCookie", "/cookie", {"with a cookie"}}),
+    testing::Values(Case{"RedirectLoop", "/loop", "redirected too often", {}},
+                    Case{"TwoStepLoop", "/ping", "redirected too often", {}},
+                    Case{"ElevenRedirects", "/chain/11", "redirected too often", {}},
+                    Case{"TenRedirects", "/chain/10", "read: 1 message (RSS)", {"end of chain"}},
+                    Case{"RedirectToFile", "/to-file", "redirected to a refused address", {}},
+                    Case{"RedirectToFtp", "/to-ftp", "redirected to a refused address", {}},
+                    Case{"RedirectToAnotherPort", "/to-port", "read: 1 message (RSS)", {"elsewhere"}},
+                    Case{"SilentAfterAccept", "/silent", "timed out", {}, 1},
+                    Case{"SilentAfterHeaders", "/silent-after-headers", "timed out", {}, 1},
+                    Case{"OneBytePerSecond", "/trickle", "timed out", {}, 1},
+                    Case{"HundredThousandHeaderLines", "/headers", "read: 1 message (RSS)", {"many headers"}},
+                    Case{"FourHundredThousandItems", "/big", "read: 409195 messages (RSS)", {}, 0, BigItems},
+                    Case{"CharacterReferenceInAnEntity", "/entity/charref", "not a feed", {}},
+                    Case{"HexCharacterReferenceInAnEntity", "/entity/hexref", "not a feed", {}},
+                    Case{"DoctypeInACommentFirst", "/entity/comment-doctype", "not a feed", {}},
+                    Case{"DoctypeInAnInstructionFirst", "/entity/pi-doctype", "not a feed", {}},
+                    Case{"DeclarationFromAParameterEntity", "/entity/parameter", "not a feed", {}},
+                    Case{"SetCookie", "/cookie", "read: 1 message (RSS)", {"with a cookie"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 namespace {

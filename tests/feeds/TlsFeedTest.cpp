@@ -102,23 +102,37 @@ using Texts = std::vector<std::string>;
 
 TEST_F(TlsFeedTest, ACertificateOfTheTrustedRootGivesTheItems) {
     EXPECT_EQ(Pass(Url("https", ports.good, "/feed")), Texts{"Delivered securely"});
+    EXPECT_EQ(reader->FeedStatuses().at(0).OutcomeText(), u"read: 1 message (RSS)");
     EXPECT_EQ(debug.Lines(), Texts{});
 }
 
-TEST_F(TlsFeedTest, ACertificateThatCannotBeTrustedGivesNothing) {
+// No news, only why: a certificate that cannot be trusted gives the strip the
+// feed's outcome alone. (Wine tells an untrusted root as a revocation that
+// cannot be checked; Windows as an unknown authority. Both read "certificate
+// not trusted".)
+TEST_F(TlsFeedTest, ACertificateThatCannotBeTrustedGivesNothingButWhy) {
     const struct {
         const char* name;
         unsigned port;
-    } cases[] = {{"UntrustedRoot", ports.untrusted}, {"WrongHostName", ports.wrongHost}, {"Expired", ports.expired}};
+        const char* outcome;
+    } cases[] = {{"UntrustedRoot", ports.untrusted, "certificate not trusted"},
+                 {"WrongHostName", ports.wrongHost, "certificate for another host name"},
+                 {"Expired", ports.expired, "certificate expired or not yet valid"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Pass(Url("https", c.port, "/feed")), Texts{});
+        const std::u16string url = Url("https", c.port, "/feed");
+        const std::string cannotRead = "Cannot read " + std::string(url.begin(), url.end()) + ": " + c.outcome;
+        const Texts texts = Pass(url);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].substr(0, cannotRead.size()), cannotRead);
+        EXPECT_EQ(reader->FeedStatuses().at(0).messageCount, 0u);
         EXPECT_EQ(debug.Lines(), Texts{"InternetConnectA failed\n"});
     }
 }
 
 TEST_F(TlsFeedTest, HttpsIsNeverLeftForHttpButHttpMayMoveToHttps) {
-    EXPECT_EQ(Pass(Url("https", ports.good, "/to-http")), Texts{});
+    const std::u16string down = Url("https", ports.good, "/to-http");
+    EXPECT_EQ(Pass(down), Texts{"Cannot read " + std::string(down.begin(), down.end()) + ": redirected to a refused address"});
     EXPECT_EQ(debug.Lines(), Texts{"InternetConnectA failed\n"});
     EXPECT_EQ(Pass(Url("http", ports.http, "/to-https")), Texts{"Delivered securely"});
     EXPECT_EQ(debug.Lines(), Texts{});

@@ -22,6 +22,8 @@
 #include "tools/tavrino-host/SettingsFile.h"
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <commctrl.h>
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +106,10 @@ protected:
     HostGadgetTest()
         : server([this](LoopbackHttpServer::Exchange& exchange) {
               WaitForSingleObject(release_.Get(), TimeBudget::Arrival());
+              if (exchange.Path() == "/missing") {
+                  exchange.Send(LoopbackHttpServer::Response(404, "<html>Not Found</html>"));
+                  return;
+              }
               exchange.Send(LoopbackHttpServer::Response(
                   200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><link>http://127.0.0.1/1</link>"
                        "<description>Harbour festival opens on Saturday</description></item></channel></rss>"));
@@ -248,9 +254,9 @@ TEST_F(HostGadgetTest, TheMenuHoldsPauseAndTheHostsCommandsAndPauseStopsTheText)
         MenuDriver escape({VK_ESCAPE});
         RightClick();
         ASSERT_TRUE(escape.Seen);
-        EXPECT_EQ(escape.Seen->Items, (std::vector<std::wstring>{L"Pause", L"Pause while pointing", L"Options...",
-                                                                  L"Import feeds...", L"Export feeds...",
-                                                                  L"About Tavrino", L"Exit"}));
+        EXPECT_EQ(escape.Seen->Items,
+                  (std::vector<std::wstring>{L"Pause", L"Pause while pointing", L"Options...", L"Feed status...",
+                                             L"Import feeds...", L"Export feeds...", L"About Tavrino", L"Exit"}));
         EXPECT_FALSE(escape.Seen->PauseChecked);
     }
     EXPECT_FALSE(gadget->Paused());
@@ -451,6 +457,89 @@ TEST_F(HostGadgetTest, AChangeAfterTheLastSaveIsSavedByTheCloseAndSurvivesAReloa
     EXPECT_EQ(againSaves, 0);  // loaded and unchanged: nothing to save
 }
 
+// The text of one cell of a list view of this process.
+std::wstring CellText(HWND list, int row, int column) {
+    wchar_t text[256] = L"";
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!OpenClipboard(owner)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(HostGadgetTest, FeedStatusListsEachFeedsOutcomeFollowsThePassAndCopiesTheList) {
+    Start();
+    const std::u16string good = server.Url("/feed"), missing = server.Url("/missing");
+    const std::string port = std::to_string(LoopbackHttpServer::UnusedPort());
+    const std::u16string refused = u"http://127.0.0.1:" + std::u16string(port.begin(), port.end()) + u"/";
+    // The address as given carries a password; the window never shows it.
+    const std::u16string withPassword = u"http://reader:s3cret@" + good.substr(7);
+    ASSERT_EQ(window.Control().SetFeeds({withPassword, missing, refused}), S_OK);
+    {
+        // "Pause", "Pause while pointing", "Options...", then "Feed status...".
+        MenuDriver status({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        RightClick();
+        ASSERT_TRUE(status.Seen);
+    }
+    const HWND box = window.FeedStatus().Window();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(DialogWatcher::Text(box), FeedStatusWindow::Caption);
+    const HWND list = GetDlgItem(box, IDC_FEED_STATUS_LIST);
+    ASSERT_EQ(ListView_GetItemCount(list), 3);
+    EXPECT_EQ(CellText(list, 0, 1), L"not read yet");
+    EXPECT_EQ(CellText(list, 0, 2), L"");
+
+    // The list follows the pass as it lands.
+    ReleaseFeed();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return CellText(list, 2, 1) != L"not read yet"; }, TimeBudget::Arrival()));
+    const std::wstring expected[3][2] = {{std::wstring(AsWide(good)), L"read: 1 message (RSS)"},
+                                         {std::wstring(AsWide(missing)), L"HTTP status 404"},
+                                         {std::wstring(AsWide(refused)), L"cannot connect"}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(CellText(list, row, 0), expected[row][0]);
+        EXPECT_EQ(CellText(list, row, 1), expected[row][1]);
+        EXPECT_NE(CellText(list, row, 2), L"");
+        EXPECT_EQ(CellText(list, row, 3), row == 0 ? L"1" : L"0");
+    }
+
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PngScreenshot::Pixels pixels;
+    ASSERT_TRUE(PngScreenshot::Capture(box, pixels));
+    // The list's white ground and its dark text are both there.
+    EXPECT_GT(std::count(pixels.Values.begin(), pixels.Values.end(), 0xFFFFFFu), pixels.Width * 20);
+    EXPECT_GT(std::count(pixels.Values.begin(), pixels.Values.end(), 0x000000u), 200);
+    if (const wchar_t* path = _wgetenv(L"TAVRINO_FEED_STATUS_SCREENSHOT")) {
+        std::wstring error;
+        EXPECT_EQ(PngScreenshot::Write(pixels, path, error), S_OK);
+    }
+
+    SendMessageW(GetDlgItem(box, IDC_FEED_STATUS_COPY), BM_CLICK, 0, 0);
+    const std::wstring copied = ClipboardText(window.Window());
+    std::wstring lines = L"Feed\tOutcome\tLast tried\tMessages\r\n";
+    for (int row = 0; row < 3; ++row)
+        lines += expected[row][0] + L"\t" + expected[row][1] + L"\t" + CellText(list, row, 2) + L"\t" +
+                 (row == 0 ? L"1" : L"0") + L"\r\n";
+    EXPECT_EQ(copied, lines);
+    EXPECT_EQ(copied.find(L"s3cret"), std::wstring::npos);
+
+    SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(window.FeedStatus().Window(), nullptr);
+    EXPECT_FALSE(IsWindow(box));
+}
+
 // "Import feeds..." and "Export feeds..." as a person uses them: the item,
 // the standard file dialog with a file named in it, and the message that
 // tells what came of it.
@@ -478,8 +567,8 @@ TEST_F(HostGadgetTest, FeedsMoveInAndOutThroughTheMenuAndTheStandardFileDialogs)
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     {
-        // "Pause", "Pause while pointing", "Options...", "Import feeds...".
-        MenuDriver import({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        // "Pause", "Pause while pointing", "Options...", "Feed status...", "Import feeds...".
+        MenuDriver import({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
         RightClick();
         ASSERT_TRUE(import.Seen);
     }
@@ -489,7 +578,7 @@ TEST_F(HostGadgetTest, FeedsMoveInAndOutThroughTheMenuAndTheStandardFileDialogs)
     EXPECT_EQ(list, expected);
     EXPECT_EQ(saves, 1);
     {
-        MenuDriver exportItem({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        MenuDriver exportItem({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
         RightClick();
         ASSERT_TRUE(exportItem.Seen);
     }

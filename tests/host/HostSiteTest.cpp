@@ -240,10 +240,11 @@ TEST_F(HostSiteTest, AWindowWithoutAGadgetOffersOnlyTheHostsCommands) {
         GetMenuStringW(menu.Get(), i, text, 64, MF_BYPOSITION);
         items.push_back(text);
     }
-    EXPECT_EQ(items, (std::vector<std::wstring>{L"Options...", L"Import feeds...", L"Export feeds...", L"About Tavrino",
-                                                L"", L"Exit"}));
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Options...", L"Feed status...", L"Import feeds...", L"Export feeds...",
+                                                L"About Tavrino", L"", L"Exit"}));
     // Nothing to show them with: greyed.
     EXPECT_TRUE(GetMenuState(menu.Get(), HostWindow::OptionsCommand, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu.Get(), HostWindow::FeedStatusCommand, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(GetMenuState(menu.Get(), HostWindow::ImportCommand, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(GetMenuState(menu.Get(), HostWindow::ExportCommand, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(GetMenuState(menu.Get(), HostWindow::ExitCommand, MF_BYCOMMAND) & MF_GRAYED);

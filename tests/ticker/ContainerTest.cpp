@@ -217,7 +217,8 @@ TEST_F(Container, StartsWhicheverComesFirstInitialisationOrTheSite) {
         auto* fresh = static_cast<TavrinoGadget*>(another.Get());
         ComPtr<IPersistStreamInit> persist;
         ASSERT_EQ(another.As(IID_IPersistStreamInit, persist), S_OK);
-        // A feed list that reaches no server, so nothing but the placeholder shows.
+        // A feed list that reaches no server, so nothing but the placeholder
+        // shows, and once the first pass has ended, why the feed gave nothing.
         const Bstr nowhere(L"http://127.0.0.1:1/ URL ");
         auto initialise = [&] {
             ASSERT_EQ(persist->InitNew(), S_OK);
@@ -228,7 +229,10 @@ TEST_F(Container, StartsWhicheverComesFirstInitialisationOrTheSite) {
         ASSERT_EQ(container.Site(another.Get()), S_OK);
         if (!initialiseFirst) initialise();
         EXPECT_TRUE(PumpUntil(container, [&] { return fresh->ScrollOffset() >= 3; }));
-        EXPECT_EQ(fresh->CurrentMessage().Text, std::u16string_view(PlaceholderText));
+        const SharedText& shown = fresh->CurrentMessage().Text;
+        EXPECT_TRUE(shown == std::u16string_view(PlaceholderText) ||
+                    shown == std::u16string_view(u"Cannot read http://127.0.0.1:1/: cannot connect"))
+            << std::string(shown.View().begin(), shown.View().end());
     }
 }
 

@@ -136,12 +136,17 @@ TEST(TickerState, PlaceholdersLeaveTheTickerReady) {
     struct Case {
         const char16_t* text;
         bool ready;
+        bool heldPlace = false;  // a feed that could not be read holds the place of news
     };
     for (const Case c : {Case{PlaceholderText, true}, Case{NoSubscriptionsText, true}, Case{u"Connecting..", false},
-                         Case{u"connecting...", false}, Case{u"news", false}}) {
+                         Case{u"connecting...", false}, Case{u"news", false},
+                         Case{u"Cannot read http://h/: host not found", true, true},
+                         Case{u"Cannot read http://h/: host not found", false, false}}) {
         TickerState state;
         state.BeginWait();
-        state.ShowMessage(Message(u"", c.text));
+        FeedMessage message = Message(u"", c.text);
+        message.Placeholder = c.heldPlace;
+        state.ShowMessage(message);
         EXPECT_EQ(state.ReadyForNext(), c.ready);
         EXPECT_FALSE(state.WaitingBetweenMessages());
         EXPECT_EQ(state.ScrollOffset(), 0);

@@ -2,6 +2,8 @@
 #include "feeds/DownloadFeed.h"
 #include "feeds/FeedReader.h"
 #include "feeds/PassClock.h"
+#include "feeds/ShownAddress.h"
+#include "feeds/WorkerControl.h"
 #include "kit/MessageWindow.h"
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
@@ -11,6 +13,7 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -93,16 +96,21 @@ public:
     // The list names a source by its index.
     FeedAnswer Fetch(WorkerControl& control, const std::u16string& index, const FeedValidators& validators) override {
         current_ = std::stoul(std::string(index.begin(), index.end()));
-        reading_ = sources_[current_];
+        const std::u16string& source = sources_[current_];
+        reading_ = ShownAddress(source);
         FeedAnswer answer;
-        if (IsUrl(reading_)) answer = real_->Fetch(control, reading_, validators);
-        else answer.body = ReadFeedFile(reading_);
+        if (IsUrl(source)) {
+            answer = real_->Fetch(control, source, validators);
+        } else {
+            answer.body = ReadFeedFile(source);
+            if (!answer.body) answer.outcome = FeedOutcome::Of(FeedOutcomeKind::FileNotReadable);
+        }
         Reported(answer);
         return answer;
     }
     // A page's feed link comes as the address itself.
     FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
-        reading_ = url;
+        reading_ = ShownAddress(url);
         FeedAnswer answer = real_->FetchDiscovered(control, url, spent);
         Reported(answer);
         return answer;
@@ -117,6 +125,15 @@ public:
         return reading;
     }
 
+    // After the last pass, one line a source on standard error,
+    // "tavrino-feed: <source>: <outcome>", the source without credentials;
+    // true when any source gave a message.
+    bool ReportOutcomes(const std::vector<FeedStatus>& statuses) const {
+        for (size_t i = 0; i < statuses.size() && i < sources_.size(); ++i)
+            Report(ShownAddress(sources_[i]) + u": " + statuses[i].OutcomeText());
+        return std::any_of(statuses.begin(), statuses.end(), [](const FeedStatus& s) { return s.messageCount > 0; });
+    }
+
 private:
     void Reported(const FeedAnswer& answer) const {
         if (answer.status == 304) Report(u"not changed since the last pass: " + reading_);
@@ -128,7 +145,7 @@ private:
     static std::u16string Describe(const FeedReading& reading) {
         std::u16string text(FeedFormatName(reading.format));
         if (reading.format == FeedFormat::HtmlPage)
-            text += reading.feedLink.empty() ? u", no feed link found" : u", feed link " + reading.feedLink;
+            text += reading.feedLink.empty() ? u", no feed link found" : u", feed link " + ShownAddress(reading.feedLink);
         if (reading.malformed) {
             const std::string at = std::to_string(reading.errorAt.line) + ", column " +
                                    std::to_string(reading.errorAt.column);
@@ -142,7 +159,7 @@ private:
     const std::vector<std::u16string> sources_;
     const std::shared_ptr<FeedOperations> real_ = StandardFeedOperations();
     size_t current_ = 0;
-    std::u16string reading_;  // the source or feed link being read
+    std::u16string reading_;  // the source or feed link being read, as it may be shown
 };
 
 // Passes one after another: no wait between them until the last has
@@ -201,6 +218,7 @@ int RunPreviewPass(int argc, wchar_t** argv) {
         return 2;
     }
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     void* mirror = AddVectoredExceptionHandler(1, MirrorDebugText);
     int status = 1;
     {
@@ -225,11 +243,12 @@ int RunPreviewPass(int argc, wchar_t** argv) {
             std::string lines;
             for (size_t i = reader.Store().Size(); i > 0; --i) {
                 const FeedMessage item = reader.NextMessage();
-                lines += ToUtf8(item.Link.View()) + '\t' + ToUtf8(item.Text.View()) + '\n';
+                // What the strip shows for feeds that failed is told on standard error instead.
+                if (!item.Placeholder) lines += ToUtf8(item.Link.View()) + '\t' + ToUtf8(item.Text.View()) + '\n';
             }
             std::fwrite(lines.data(), 1, lines.size(), stdout);
             std::fflush(stdout);
-            status = 0;
+            status = operations->ReportOutcomes(reader.FeedStatuses()) ? 0 : 1;
         }
     }
     RemoveVectoredExceptionHandler(mirror);

@@ -1,6 +1,9 @@
 #pragma once
 // tavrino-feed [--passes N] URL|FILE ...: N passes (one unless given) of one
 // reader over the sources, back to back; the last pass's messages, one line a
-// message. A second pass shows what a publisher's server answers a reader
-// that asks again (validators, a request to wait).
+// message on standard output, and one line a source with its outcome on
+// standard error. A second pass shows what a publisher's server answers a
+// reader that asks again (validators, a request to wait). Exit status 0 when
+// any source gave a message in the last pass, 1 when none did, 2 for a wrong
+// call.
 int RunPreviewPass(int argc, wchar_t** argv);

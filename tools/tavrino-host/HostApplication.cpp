@@ -160,7 +160,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (window.TranslateAccelerator(message)) continue;
+        if (window.TranslateAccelerator(message) || window.FeedStatus().DialogMessage(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

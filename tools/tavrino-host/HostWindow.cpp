@@ -190,6 +190,8 @@ void HostWindow::ShowOptions() {
     if (OnSettingsChanged) OnSettingsChanged();
 }
 
+void HostWindow::ShowFeedStatus() { feedStatus_.Show(window_, control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2))); }
+
 void HostWindow::PositionRequested() { control_.Move(ControlRect()); }
 
 void HostWindow::SaveRequested() {
@@ -209,7 +211,10 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
     if (GetMenuItemCount(menu.Get()) > 0) AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     const bool pages = static_cast<bool>(control_.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages)) && propertyFrame_;
     const bool about = static_cast<bool>(control_.As<IPluginCommandSink>(__uuidof(IPluginCommandSink)));
+    const bool status = static_cast<bool>(control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2)));
     AppendMenuW(menu.Get(), MF_STRING | (pages ? 0 : MF_GRAYED), OptionsCommand, HostString(IDS_HOST_OPTIONS).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (status ? 0 : MF_GRAYED), FeedStatusCommand,
+                HostString(IDS_HOST_FEED_STATUS).c_str());
     const bool feeds = control_.OffersFeeds();
     AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ImportCommand, HostString(IDS_HOST_IMPORT).c_str());
     AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ExportCommand, HostString(IDS_HOST_EXPORT).c_str());
@@ -227,6 +232,8 @@ void HostWindow::RunCommand(UINT command, UINT controlCommands) {
         if (OnSettingsChanged) OnSettingsChanged();
     } else if (command == OptionsCommand) {
         ShowOptions();
+    } else if (command == FeedStatusCommand) {
+        ShowFeedStatus();
     } else if (command == ImportCommand) {
         ImportFromChosenFile();
     } else if (command == ExportCommand) {
@@ -298,6 +305,7 @@ void HostWindow::Close() {
     closing_ = true;
     KillTimer(window_, CloseTimer);
     if (OnClosing) OnClosing();
+    feedStatus_.Close();
     control_.Close();
     DestroyWindow(window_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/ComPtr.h"
+#include "tools/tavrino-host/FeedStatusWindow.h"
 #include "tools/tavrino-host/HostHandles.h"
 #include "tools/tavrino-host/HostSite.h"
 #include "tools/tavrino-host/HostSiteOwner.h"
@@ -28,6 +29,7 @@ public:
     static constexpr UINT PauseWhilePointingCommand = 0x8004;
     static constexpr UINT ImportCommand = 0x8005;
     static constexpr UINT ExportCommand = 0x8006;
+    static constexpr UINT FeedStatusCommand = 0x8007;
     static constexpr wchar_t ClassName[] = L"TavrinoHostWindow";
 
     HostWindow();
@@ -72,6 +74,9 @@ public:
     const std::wstring& Title() const { return title_; }
     StripLimits Limits() const { return limits_; }
     bool OptionsOpen() const { return optionsOpen_; }
+    // "Feed status...": opens the window, or brings it forward.
+    void ShowFeedStatus();
+    FeedStatusWindow& FeedStatus() { return feedStatus_; }
 
     // HostSiteOwner
     HWND Window() const override { return window_; }
@@ -109,6 +114,7 @@ private:
     StripLimits limits_;
     StripPlacement placement_;
     PropertyFrameFunction propertyFrame_ = nullptr;
+    FeedStatusWindow feedStatus_;
     bool optionsOpen_ = false;
     bool closing_ = false;
     bool pauseWhilePointing_ = true;

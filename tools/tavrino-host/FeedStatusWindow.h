@@ -1,0 +1,53 @@
+#pragma once
+#include "kit/ComPtr.h"
+#include "resources/TavrinoLib.h"
+#include <windows.h>
+#include <string>
+#include <vector>
+
+// "Feed status...": a window over the strip that lists every feed of the
+// gadget's list with its last outcome, when it was tried and how many
+// messages it gave, read through ITavrinoGadget2. It looks again twice a
+// second, so that the list follows each pass as it lands, and copies the
+// list as text on "Copy".
+class FeedStatusWindow {
+public:
+    // One feed as the list shows it.
+    struct Row {
+        std::wstring Address, Outcome, Time, Messages;
+        friend bool operator==(const Row&, const Row&) = default;
+    };
+
+    FeedStatusWindow() = default;
+    ~FeedStatusWindow();
+    FeedStatusWindow(const FeedStatusWindow&) = delete;
+    FeedStatusWindow& operator=(const FeedStatusWindow&) = delete;
+
+    // Shows the window over owner for those feeds, or brings the open one forward.
+    bool Show(HWND owner, ComPtr<ITavrinoGadget2> feeds);
+    void Close();
+    HWND Window() const { return window_; }
+    // Keyboard navigation of the window; true when the message was its.
+    bool DialogMessage(MSG& message);
+
+    const std::vector<Row>& Rows() const { return rows_; }
+    // The list as text: a line of column names, then one line a feed, the
+    // fields separated by tabs.
+    std::wstring ListText() const;
+    // The feeds' rows as the interface tells them now.
+    static std::vector<Row> Read(ITavrinoGadget2* feeds);
+
+    static constexpr wchar_t Caption[] = L"Feed status";
+
+private:
+    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Prepare();
+    void PlaceBeside(HWND owner);
+    void Refresh();
+    void Copy() const;
+
+    HWND window_ = nullptr;
+    ComPtr<ITavrinoGadget2> feeds_;
+    std::vector<Row> rows_;
+};
