@@ -40,10 +40,9 @@ function(tavrino_windows_test name)
     if(NOT TAVRINO_WINDOWS)
         return()
     endif()
+    # Pure logic built for Windows runs under Wine as well: it needs the
+    # server too, or it races the fixture that starts and stops it.
     get_test_property(${name} LABELS labels)
-    if(labels AND "pure" IN_LIST labels)
-        return()
-    endif()
     if(labels AND "screen" IN_LIST labels)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED screen)
     else()

@@ -270,7 +270,9 @@ TEST_F(FeedPassTest, ASecondRestartOnTheSameListStillFetchesTheFeedEveryTime) {
                                                    "Content-Type: application/rss+xml\r\n"));
     });
     reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
-    DWORD slowest = 0;
+    // The slowest arrival of each kind: after the second restart, or after
+    // the held request was released.
+    DWORD slowest[2] = {0, 0};
     for (int round = 0; round < 50; ++round) {
         const bool whileHeld = round % 2 == 1;
         ResetEvent(release.Get());
@@ -288,13 +290,15 @@ TEST_F(FeedPassTest, ASecondRestartOnTheSameListStillFetchesTheFeedEveryTime) {
         if (whileHeld) {
             EXPECT_FALSE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Quiet()));
         }
+        const ULONGLONG released = GetTickCount64();
         SetEvent(release.Get());
         ASSERT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival())) << round;
-        slowest = std::max(slowest, Since(second));
+        slowest[whileHeld] = std::max(slowest[whileHeld], Since(whileHeld ? released : second));
+        EXPECT_LT(Since(second), FeedDownloadDeadlineMilliseconds);
         ASSERT_EQ(Stored(), Texts{"held feed"}) << "round " << round << (whileHeld ? ", request held" : ", at once");
     }
-    std::cout << "The feed arrived at most " << slowest << " ms after the second restart\n";
-    EXPECT_LT(slowest, FeedDownloadDeadlineMilliseconds);
+    std::cout << "Second restart at once: the feed arrived at most " << slowest[0]
+              << " ms after it; with the first request held: at most " << slowest[1] << " ms after its release\n";
     std::lock_guard<std::mutex> guard(mutex);
     EXPECT_EQ(overlapping, Texts{});
 }

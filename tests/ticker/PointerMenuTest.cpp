@@ -70,14 +70,19 @@ protected:
         EXPECT_TRUE(handled);
         container.Send(WM_LBUTTONUP, 0, MAKELPARAM(40, 8));
     }
-    // Waits until an address arrives that is sure to come, then until nothing more comes.
-    Lines ArrivedAfterSentinel() {
+    // Waits until the addresses that are sure to come have arrived (a last
+    // one, and those expected: each comes from a browser process of its own,
+    // in whatever order a busy machine runs them), then until nothing more comes.
+    Lines ArrivedAfterSentinel(const Lines& expected) {
         Show(u"http://sentinel.example/", u"last");
         Press();
         container.PumpUntil(
             [&] {
                 const Lines lines = browser.Arrived();
-                return std::find(lines.begin(), lines.end(), "http://sentinel.example/") != lines.end();
+                const auto arrived = [&](const std::string& address) {
+                    return std::find(lines.begin(), lines.end(), address) != lines.end();
+                };
+                return arrived("http://sentinel.example/") && std::all_of(expected.begin(), expected.end(), arrived);
             },
             TimeBudget::Arrival());
         container.PumpUntil([] { return false; }, TimeBudget::Quiet());
@@ -124,7 +129,7 @@ TEST_F(Pointer, OnlyWebLinksReachTheBrowserExactlyAsGiven) {
         if (c.arrives != nullptr) expected.push_back(c.arrives);
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(ArrivedAfterSentinel(), expected);
+    EXPECT_EQ(ArrivedAfterSentinel(expected), expected);
 }
 
 // Wine's shell overflows its stack with a link of about 1,000 units: no link
@@ -183,7 +188,8 @@ TEST_F(Pointer, ADoubleClickOpensOnceAndAPausedMessageStillOpens) {
     ASSERT_EQ(menu->InvokeCommand(&pause), S_OK);
     Show(u"http://example.com/paused", u"paused");
     Press();
-    EXPECT_EQ(ArrivedAfterSentinel(), (Lines{"http://example.com/double", "http://example.com/paused"}));
+    const Lines opened{"http://example.com/double", "http://example.com/paused"};
+    EXPECT_EQ(ArrivedAfterSentinel(opened), opened);
 }
 
 struct CursorCase {
@@ -353,7 +359,8 @@ TEST_F(Keys, EnterOpensTheLinkUnderTheRulesOfAClick) {
     Show(u"http://example.com/waiting", u"waiting");
     control->StartWaitBetweenMessages();
     Press(VK_RETURN);
-    EXPECT_EQ(ArrivedAfterSentinel(), (Lines{"http://example.com/entered"}));
+    const Lines opened{"http://example.com/entered"};
+    EXPECT_EQ(ArrivedAfterSentinel(opened), opened);
 }
 
 // Shift+F10 and the menu key ask the container for its menu once each, at
