@@ -173,7 +173,7 @@ TEST_F(Pointer, LinksLongerThanTheShellTakesOpenNothing) {
         if (!c.arrives.empty()) expected.push_back(c.arrives);
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(ArrivedAfterSentinel(), expected);
+    EXPECT_EQ(ArrivedAfterSentinel(expected), expected);
 }
 
 TEST_F(Pointer, ADoubleClickOpensOnceAndAPausedMessageStillOpens) {
