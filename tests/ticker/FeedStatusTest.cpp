@@ -69,6 +69,9 @@ protected:
             answer = LoopbackHttpServer::Response(
                 200, "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title>"
                      "<entry><title>one</title><link href=\"http://a/1\"/></entry></feed>");
+        else if (path == "/json-broken")
+            answer = LoopbackHttpServer::Response(
+                200, "{\"version\": \"https://jsonfeed.org/version/1.1\",\n  \"items\": [\n    {\"title\": tru}]}");
         else if (path == "/other")
             answer = LoopbackHttpServer::Response(200, "{\"version\": \"https://example.org/feed/1\", \"items\": []}");
         else if (path == "/page")
@@ -103,6 +106,7 @@ protected:
             {base + "/broken", base + "/broken", "not well-formed", 0, true},
             {base + "/atom", base + "/atom", "read: 1 message (Atom)", 1},
             {base + "/other", base + "/other", "not a feed", 0},
+            {base + "/json-broken", base + "/json-broken", "not well-formed at line 3, column ", 0, true},
             {base + "/page", base + "/page", "not a feed: no feed link found", 0},
             {base + "/missing", base + "/missing", "HTTP status 404", 0},
             {base + "/forbidden", base + "/forbidden", "HTTP status 403", 0},

@@ -444,6 +444,9 @@ TEST_F(GadgetFixture, AWindowlessStripSeesThePointerLeaveAtTheNextTick) {
     ASSERT_EQ(options->put_PauseWhilePointing(VARIANT_TRUE), S_OK);
     TestContainer container(TestContainer::Mode::Windowless, RECT{0, 0, 300, 16});
     ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    // The pointer is looked up on the shared desktop: away from the top edge,
+    // where other suites' strips stand on top, and above every other window.
+    SetWindowPos(GetAncestor(container.Window(), GA_ROOT), HWND_TOPMOST, 200, 300, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     POINT inside{150, 8};
     ClientToScreen(container.Window(), &inside);
     ASSERT_TRUE(SetCursorPos(inside.x, inside.y));
