@@ -105,3 +105,37 @@ DWORD ProcessWindowCount() {
         CountTopLevel(window, reinterpret_cast<LPARAM>(&count));
     return count;
 }
+
+namespace {
+
+void ListWindow(HWND window, std::string& list) {
+    char name[128] = {};
+    GetClassNameA(window, name, sizeof name);
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    list += std::string(name) + " thread " + std::to_string(thread) +
+            (thread == GetCurrentThreadId() ? " (this one)" : "") + "\n";
+}
+
+BOOL CALLBACK ListChild(HWND window, LPARAM list) {
+    ListWindow(window, *reinterpret_cast<std::string*>(list));
+    return TRUE;
+}
+
+BOOL CALLBACK ListTopLevel(HWND window, LPARAM list) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId()) return TRUE;
+    ListWindow(window, *reinterpret_cast<std::string*>(list));
+    EnumChildWindows(window, ListChild, list);
+    return TRUE;
+}
+
+}  // namespace
+
+std::string ProcessWindowList() {
+    std::string list;
+    EnumWindows(ListTopLevel, reinterpret_cast<LPARAM>(&list));
+    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) != nullptr;)
+        ListTopLevel(window, reinterpret_cast<LPARAM>(&list));
+    return list;
+}

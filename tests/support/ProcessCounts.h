@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <string>
 
 // How many kernel handles, threads and GDI objects the process holds now.
 DWORD ProcessHandleCount();
@@ -8,3 +9,6 @@ DWORD ProcessGdiObjectCount();
 // How many windows of this process exist now: top-level ones with all their
 // descendants, and message-only ones.
 DWORD ProcessWindowCount();
+// The same windows, one line each: class, thread, and whether that thread
+// is the caller's; for telling what a count that grew holds.
+std::string ProcessWindowList();

@@ -146,11 +146,12 @@ TEST_P(Lifetime, FiveHundredControlsLeaveNothingBehind) {
     // The platform's own first-use allocations.
     for (int i = 0; i < 5; ++i) Cycle(GetParam());
     const Counts before = Now();
+    const std::string windowsBefore = ProcessWindowList();
     for (int i = 0; i < 500; ++i) Cycle(GetParam());
     const Counts after = Now();
     EXPECT_EQ(after.handles, before.handles);
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
-    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_EQ(after.windows, before.windows) << "before:\n" << windowsBefore << "after:\n" << ProcessWindowList();
     EXPECT_EQ(after.threads, before.threads);
     EXPECT_NE(before.gdiObjects, 0u);
     EXPECT_EQ(Tavrino().CanUnloadNow(), S_OK);
