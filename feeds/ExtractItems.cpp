@@ -9,6 +9,7 @@
 #include "kit/ComPtr.h"
 #include "kit/Variant.h"
 #include "platform/WideText.h"
+#include "feeds/MessageText.h"
 #include "text/CleanFeedText.h"
 #include <windows.h>
 #include <msxml2.h>
@@ -107,11 +108,10 @@ std::u16string BaseInScope(IXMLDOMNode* node, std::u16string_view feedUrl) {
     return base;
 }
 
-// One message, cleaned; "Feed not readable" when nothing is left.
+// One message, cleaned, as a message shows it (MessageText).
 void AppendMessage(std::u16string link, std::u16string text, std::vector<FeedMessage>& passList) {
     CleanFeedText(text);
-    if (text.empty()) text = FeedNotReadableText;
-    passList.push_back({SharedText(link), SharedText(text)});
+    passList.push_back({SharedText(link), SharedText(MessageText(std::move(text)))});
 }
 
 // The nodes the query finds on the document, as a blocking call; null when it found nothing or a stop came first.

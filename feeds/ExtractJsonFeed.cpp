@@ -1,5 +1,6 @@
 #include "feeds/ExtractJsonFeed.h"
 #include "feeds/ResolveUrl.h"
+#include "feeds/MessageText.h"
 #include "text/CleanFeedText.h"
 #include "text/Utf8Conversion.h"
 #include <nlohmann/json.hpp>
@@ -148,7 +149,7 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
         if (!body) continue;
         std::u16string message = ValidUtf8ToUtf16(*body);
         CleanFeedText(message);
-        if (message.empty()) message = FeedNotReadableText;
+        message = MessageText(std::move(message));
         std::u16string link;
         if (const std::string* url = FirstNonEmpty(item, {Url, ExternalUrl})) link = ResolveUrl(feedUrl, ValidUtf8ToUtf16(*url));
         passList.push_back({SharedText(link), SharedText(message)});

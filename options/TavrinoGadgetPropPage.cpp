@@ -7,6 +7,10 @@
 namespace {
 
 constexpr wchar_t Caption[] = L"Tavrino";
+// The control keeps, and its settings hold, no longer list; the number is MaxFeedListUnits.
+constexpr wchar_t ListTooLongText[] =
+    L"The feed list is too long: all its URLs together may hold at most 524287 characters. Please remove some feeds";
+static_assert(MaxFeedListUnits == 524287);
 
 // The object's ITavrinoGadget; none for a missing object, one that does not
 // offer the interface, or one that claims to and gives nothing.
@@ -105,6 +109,12 @@ void TavrinoGadgetPropPage::Add() {
     case FeedUrlVerdict::Accepted:
         break;
     }
+    std::vector<std::u16string> feeds = ShownValues().Feeds;
+    feeds.push_back(check.Url);
+    if (JoinedFeedListLength(feeds) > MaxFeedListUnits) {
+        Tell(ListTooLongText, IDC_FEED_URL);
+        return;
+    }
     SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(check.Url.c_str())));
     SetDlgItemTextW(window, IDC_FEED_URL, L"");
     Page().Edited();
@@ -170,6 +180,11 @@ HRESULT TavrinoGadgetPropPage::ApplyToObjects() {
     if (!shown) return E_UNEXPECTED;
     Bstr list;
     if (listChanged_) {
+        // What the control would refuse is written to no object, nor are the numbers.
+        if (JoinedFeedListLength(shown->Feeds) > MaxFeedListUnits) {
+            if (Page().Window()) Tell(ListTooLongText, IDC_FEED_LIST);
+            return E_INVALIDARG;
+        }
         list = Bstr(AsWide(JoinFeedList(shown->Feeds)));
         if (!list) return E_OUTOFMEMORY;
     }

@@ -28,3 +28,10 @@ std::u16string JoinFeedList(const std::vector<std::u16string>& urls) {
     }
     return list;
 }
+
+size_t JoinedFeedListLength(const std::vector<std::u16string>& urls) {
+    size_t length = 0;
+    for (const auto& url : urls)
+        if (!url.empty()) length += url.size() + FeedListSeparator.size();
+    return length;
+}

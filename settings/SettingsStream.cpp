@@ -8,24 +8,60 @@ namespace {
 
 enum class ReadOutcome { Complete, Short, Failed };
 
-ReadOutcome ReadExactly(ByteStream& stream, void* buffer, uint32_t size) {
+// Total, when given, counts the bytes that did arrive.
+ReadOutcome ReadExactly(ByteStream& stream, void* buffer, uint32_t size, uint32_t* arrived = nullptr) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     uint32_t total = 0;
+    ReadOutcome outcome = ReadOutcome::Complete;
     while (total < size) {
         uint32_t got = 0;
-        if (stream.Read(bytes + total, size - total, got) < 0) return ReadOutcome::Failed;
-        if (got == 0 || got > size - total) return ReadOutcome::Short;
+        if (stream.Read(bytes + total, size - total, got) < 0) {
+            outcome = ReadOutcome::Failed;
+            break;
+        }
+        if (got == 0 || got > size - total) {
+            outcome = ReadOutcome::Short;
+            break;
+        }
         total += got;
     }
-    return ReadOutcome::Complete;
+    if (arrived) *arrived = total;
+    return outcome;
+}
+
+uint32_t Uint32At(const unsigned char* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 ReadOutcome ReadUint32(ByteStream& stream, uint32_t& value) {
     std::array<unsigned char, 4> bytes{};
     const ReadOutcome outcome = ReadExactly(stream, bytes.data(), 4);
-    if (outcome == ReadOutcome::Complete)
-        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    if (outcome == ReadOutcome::Complete) value = Uint32At(bytes.data());
     return outcome;
+}
+
+// A list longer than the control keeps (a control before the limit could
+// write one) is never read. When the stream holds all three numbers behind
+// it they are still taken, so that such a stream loses only its list;
+// otherwise the stream goes back to the length field, as for a list that
+// cannot be read.
+bool SkipRefusedList(ByteStream& stream, uint32_t length, FeedSettings& settings) {
+    int64_t moved = 0;
+    if (stream.SeekRelative(length) >= 0) {
+        moved = length;
+        std::array<unsigned char, 12> numbers{};
+        uint32_t arrived = 0;
+        const ReadOutcome outcome = ReadExactly(stream, numbers.data(), 12, &arrived);
+        moved += arrived;
+        if (outcome == ReadOutcome::Complete) {
+            settings.RefreshPeriod = static_cast<int32_t>(Uint32At(&numbers[0]));
+            settings.Delay = static_cast<int32_t>(Uint32At(&numbers[4]));
+            settings.Speed = static_cast<int32_t>(Uint32At(&numbers[8]));
+            return false;
+        }
+    }
+    stream.SeekRelative(-4 - moved);
+    return false;
 }
 
 int32_t WriteUint32(ByteStream& stream, uint32_t value) {
@@ -73,7 +109,8 @@ bool LoadFields(ByteStream& stream, FeedSettings& settings, std::u16string& list
     uint32_t length = 0;
     if (ReadUint32(stream, length) != ReadOutcome::Complete) return false;
     if (length == 1) return false;
-    if (length > MaxFeedListBytes || (length != 0 && !ReadFeedList(stream, length, list))) {
+    if (length > MaxFeedListBytes) return SkipRefusedList(stream, length, settings);
+    if (length != 0 && !ReadFeedList(stream, length, list)) {
         stream.SeekRelative(-4);
         return false;
     }
@@ -109,7 +146,8 @@ uint64_t SettingsStreamSize(const FeedSettings& settings) {
 
 int32_t SaveSettings(ByteStream& stream, const FeedSettings& settings) {
     const uint64_t listBytes = (uint64_t(settings.FeedList.size()) + 1) * 2;
-    if (listBytes > UINT32_MAX) return static_cast<int32_t>(0x80070057);  // E_INVALIDARG: no length field can hold it
+    // E_INVALIDARG: a list that no load would take back is not written.
+    if (listBytes > MaxFeedListBytes) return static_cast<int32_t>(0x80070057);
     if (int32_t result = WriteUint32(stream, SettingsStreamVersion); result < 0) return result;
     if (int32_t result = WriteUint32(stream, static_cast<uint32_t>(listBytes)); result < 0) return result;
     std::u16string units = settings.FeedList;

@@ -1,5 +1,6 @@
 #pragma once
 #include "settings/ByteStream.h"
+#include "settings/FeedList.h"
 #include "settings/FeedSettings.h"
 #include <cstdint>
 
@@ -7,10 +8,11 @@
 // zero-terminated UTF-16LE code units, then the refresh period, the delay and
 // the speed as raw 32-bit little-endian values.
 inline constexpr uint32_t SettingsStreamVersion = 0x710;
-// Far beyond any real feed list: a longer length field fails the load at
-// once (as a list that cannot be read does), so that a stream cannot make a
-// load read gigabytes.
-inline constexpr uint32_t MaxFeedListBytes = uint32_t(1) << 20;
+// The bytes of the longest list (MaxFeedListUnits and the terminator): a
+// longer length field fails the load without reading the list, so that a
+// stream cannot make a load read gigabytes, and a save refuses such a list.
+inline constexpr uint32_t MaxFeedListBytes = (MaxFeedListUnits + 1) * 2;
+static_assert(MaxFeedListBytes == uint32_t(1) << 20);
 
 // Reads the settings into the record as far as the stream allows; true for a
 // successful load. Either way the feed list ends up non-empty (the default
@@ -20,7 +22,8 @@ inline constexpr uint32_t MaxFeedListBytes = uint32_t(1) << 20;
 // allocates more than the stream really holds.
 bool LoadSettings(ByteStream& stream, FeedSettings& settings);
 
-// Writes the settings; the first failing write's result, else 0.
+// Writes the settings; the first failing write's result, else 0. A list
+// longer than MaxFeedListUnits is refused (E_INVALIDARG) before anything is written.
 int32_t SaveSettings(ByteStream& stream, const FeedSettings& settings);
 
 // The exact number of bytes SaveSettings writes.

@@ -10,6 +10,7 @@
 #include "resources/ResourceIds.h"
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
+#include "settings/WaitBounds.h"
 #include "ticker/ComByteStream.h"
 #include "ticker/WebLink.h"
 #include <olectl.h>
@@ -65,7 +66,7 @@ HRESULT TavrinoGadget::Initialize() {
     }
     tickTimer_.Attach(notifyWindow_.Handle());
     feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle(), WM_TICKER_NEXT);
-    feedReader_->RefreshPeriod = settings_.RefreshPeriod;
+    GiveReaderThePeriod();
     ticker_.SetMessage(feedReader_->NextMessage());
     TakeNextMessage();
     return S_OK;
@@ -135,8 +136,7 @@ void TavrinoGadget::StartWaitBetweenMessages() {
     waitThreads_.remove_if([](Thread& thread) { return thread.WaitFor(0); });
     // The destructor ends and joins every wait thread, so the event outlives them.
     AutoResetEvent* wake = &wakeEvent_;
-    // A negative delay waits not at all.
-    const DWORD delay = settings_.Delay > 0 ? static_cast<DWORD>(settings_.Delay) : 0;
+    const DWORD delay = static_cast<DWORD>(MessageDelayMilliseconds(settings_.Delay));
     const HWND window = notifyWindow_.Handle();
     const std::atomic<bool>* closing = &closing_;
     const bool started = Guarded(
@@ -166,6 +166,10 @@ void TavrinoGadget::Tick() {
     control_.Redraw();
 }
 
+void TavrinoGadget::GiveReaderThePeriod() {
+    if (feedReader_) feedReader_->RefreshPeriod = RefreshWaitMilliseconds(settings_.RefreshPeriod);
+}
+
 void TavrinoGadget::Change(int32_t& setting, int32_t value) {
     // A container that saves only dirty objects must hear of every change.
     if (setting != value) dirty_ = true;
@@ -173,7 +177,7 @@ void TavrinoGadget::Change(int32_t& setting, int32_t value) {
 }
 
 void TavrinoGadget::SettingsTakeEffect() {
-    if (feedReader_) feedReader_->RefreshPeriod = settings_.RefreshPeriod;
+    GiveReaderThePeriod();
     PostNotice(notifyWindow_.Handle(), WM_TICKER_APPLY);
 }
 
@@ -195,6 +199,8 @@ STDMETHODIMP TavrinoGadget::get_FeedURLs(BSTR* value) {
 STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
     return ComBoundary(GadgetErrors, [&] {
         const std::u16string_view given(value != nullptr ? AsUtf16(value) : u"", value != nullptr ? SysStringLen(value) : 0);
+        // A list that the settings stream could not take back is refused, the old one kept.
+        if (given.size() > MaxFeedListUnits) return E_INVALIDARG;
         // Made in full before anything changes, so that running out of memory leaves the old list.
         std::u16string list = given.empty() ? DefaultFeedUrl() : std::u16string(given);
         if (list != settings_.FeedList) dirty_ = true;
@@ -214,7 +220,7 @@ STDMETHODIMP TavrinoGadget::get_FeedRefreshRate(INT* minutes) {
 
 STDMETHODIMP TavrinoGadget::put_FeedRefreshRate(INT minutes) {
     Change(settings_.RefreshPeriod, MinutesToMilliseconds(minutes));
-    if (feedReader_) feedReader_->RefreshPeriod = settings_.RefreshPeriod;
+    GiveReaderThePeriod();
     return S_OK;
 }
 
@@ -555,7 +561,7 @@ void TavrinoGadget::OpenCurrentLink() {
 }
 
 bool TavrinoGadget::ShowLinkCursor() {
-    if (!ticker_.LinkUsable()) return false;
+    if (!ticker_.OpensLink()) return false;
     SetCursor(handCursor_);
     return true;
 }

@@ -133,7 +133,7 @@ public:
     void Tick();
     // A press of the left button: the current message's web link goes to the browser.
     void OpenCurrentLink() override;
-    // WM_SETCURSOR: the hand over a message with a link; false leaves the arrow.
+    // WM_SETCURSOR: the hand over a message whose link a click opens; false leaves the arrow.
     bool ShowLinkCursor();
     // A key pressed while the strip has the focus: Space toggles Pause,
     // Enter opens the link as a click does, Shift+F10 and the menu key ask
@@ -161,6 +161,8 @@ private:
     // The status of the feed at index, for a member of ITavrinoGadget2 whose result goes to out.
     HRESULT WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer);
     void SettingsTakeEffect();
+    // The reader waits between passes within sane bounds, whatever is stored.
+    void GiveReaderThePeriod();
     // Stores a numeric setting; a new value makes the control dirty.
     void Change(int32_t& setting, int32_t value);
     // The container's context menu at the strip's lower left corner.

@@ -41,5 +41,5 @@ bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
 }
 
 bool TickerState::OpensLink() const {
-    return LinkUsable() && IsWebLink(currentMessage_.Link.View());
+    return !waitingBetweenMessages_ && OpensInBrowser(currentMessage_.Link.View());
 }

@@ -55,9 +55,8 @@ public:
     // whether it has left: up to this width, or to its end.
     int64_t WidthNeededByNextTick(int64_t stripWidth) const { return int64_t(scrollOffset_) + 1 - stripWidth; }
 
-    // The pointer: a usable link shows the hand; a click opens it only when
-    // it is also a web address.
-    bool LinkUsable() const { return !waitingBetweenMessages_ && !currentMessage_.Link.Empty(); }
+    // The pointer: a click opens the link, and the hand shows, only while a
+    // message scrolls whose link the shell may be given (OpensInBrowser).
     bool OpensLink() const;
 
 private:

@@ -12,6 +12,10 @@ bool EqualsIgnoringAsciiCase(std::u16string_view text, std::u16string_view lower
     return true;
 }
 
+bool EncodedForShell(char16_t c) {
+    return c <= u' ' || c == u'"' || c == 0x7F;
+}
+
 }  // namespace
 
 std::u16string LinkForShell(std::u16string_view link) {
@@ -19,7 +23,7 @@ std::u16string LinkForShell(std::u16string_view link) {
     std::u16string escaped;
     escaped.reserve(link.size());
     for (const char16_t c : link) {
-        if (c <= u' ' || c == u'"' || c == 0x7F) {
+        if (EncodedForShell(c)) {
             escaped += u'%';
             escaped += Hex[(c >> 4) & 0xF];
             escaped += Hex[c & 0xF];
@@ -35,4 +39,11 @@ bool IsWebLink(std::u16string_view link) {
     if (colon == std::u16string_view::npos) return false;
     const std::u16string_view scheme = link.substr(0, colon);
     return EqualsIgnoringAsciiCase(scheme, u"http") || EqualsIgnoringAsciiCase(scheme, u"https");
+}
+
+bool OpensInBrowser(std::u16string_view link) {
+    if (link.size() > MaxShellLinkUnits || !IsWebLink(link)) return false;
+    size_t units = 0;
+    for (const char16_t c : link) units += EncodedForShell(c) ? 3 : 1;
+    return units <= MaxShellLinkUnits;
 }

@@ -127,6 +127,22 @@ TEST_F(ExtractItemsTest, ADescriptionThatCleansToNothingIsNotReadable) {
               (Messages{{u"http://a/", u"Feed not readable"}, {u"", u"Feed not readable"}}));
 }
 
+// What the cleaner leaves goes through the message's rules: invisible
+// characters alone are not readable, and a long text is cut with "…".
+TEST_F(ExtractItemsTest, InvisibleTextIsNotReadableAndLongTextIsCut) {
+    const std::u16string words = [] {
+        std::u16string text;
+        while (text.size() < 80000) text += u"\u05E9\u05DC\u05D5\u05DD ";
+        return text;
+    }();
+    const Messages messages = Extract(InRss(u"<item><description>&#x85;&#xA0;&#x2028;&#x200B;&#xFEFF;&#x3000;</description></item>"
+                                            u"<item><link>http://long/</link><description>" + words + u"</description></item>"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, u"Feed not readable");
+    EXPECT_EQ(messages[1].link, u"http://long/");
+    EXPECT_EQ(messages[1].text, words.substr(0, 999) + u"\u2026");
+}
+
 TEST_F(ExtractItemsTest, EachDocumentReplacesThePreviousOne) {
     EXPECT_EQ(Extract(InRss(u"<item><description>a</description></item>")).size(), 1u);
     EXPECT_EQ(Extract(u"<broken"), Messages{});

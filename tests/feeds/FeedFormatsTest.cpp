@@ -192,6 +192,19 @@ TEST(ExtractJsonFeed, ReadsTheItemsOfVersion1And11) {
     }
 }
 
+// A JSON Feed's texts go through the same rules as every other format's.
+TEST(ExtractJsonFeed, InvisibleTextIsNotReadableAndLongTextIsCut) {
+    std::u16string words;
+    while (words.size() < 3000) words += u"word ";
+    std::vector<FeedMessage> passList;
+    ExtractJsonFeed(u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"\\u200b\\u00a0\\u3000\"},"
+                    u"{\"title\":\"" + words + u"\"}]}",
+                    u"https://site.test/feed.json", passList);
+    ASSERT_EQ(passList.size(), 2u);
+    EXPECT_EQ(passList[0].Text, std::u16string_view(u"Feed not readable"));
+    EXPECT_EQ(passList[1].Text, std::u16string_view(words.substr(0, 999) + u"\u2026"));
+}
+
 std::u16string Feed(std::u16string_view tail) {
     return u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"before\"}]," + std::u16string(tail) + u"}";
 }

@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "settings/SettingsStream.h"
 #include "tests/host/HostTestSupport.h"
+#include "platform/AutoResetEvent.h"
 #include "tests/settings/MemoryByteStream.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/PollUntil.h"
@@ -13,6 +14,7 @@
 #include "tools/tavrino-host/PngScreenshot.h"
 #include "tools/tavrino-host/SettingsFile.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <span>
@@ -60,7 +62,7 @@ public:
         started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
         if (started_) {
             process_.Reset(process.hProcess);
-            CloseHandle(process.hThread);
+            mainThread_.Reset(process.hThread);
             id_ = process.dwProcessId;
         }
     }
@@ -77,6 +79,13 @@ public:
         return code;
     }
     std::string Errors() const { return ReadBytes(errors_); }
+    // The processor time the host's user-interface (its first) thread has used so far, in milliseconds.
+    double UiThreadMilliseconds() const {
+        FILETIME created, exited, kernel, user;
+        if (!GetThreadTimes(mainThread_.Get(), &created, &exited, &kernel, &user)) return -1;
+        const auto ticks = [](const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+        return double(ticks(kernel) + ticks(user)) / 10000.0;
+    }
 
     // The strip, once it shows the gadget in place (its own window inside).
     HWND Strip(DWORD milliseconds = TimeBudget::Arrival()) {
@@ -111,6 +120,7 @@ public:
 private:
     std::wstring errors_;
     UniqueHandle process_;
+    UniqueHandle mainThread_;
     DWORD id_ = 0;
     bool started_ = false;
 };
@@ -178,6 +188,64 @@ TEST_F(HostProgramTest, ShowsTheStripedStripWithTheFeedsTextAndKeepsWhereItStood
     EXPECT_EQ(kept->ControlState, saved->ControlState);
 }
 
+// A feed's text costs the strip in proportion to its length (right-to-left
+// text far more, as the platform shapes it on every frame): whatever the
+// feed holds, the strip draws at most a thousand units, the user-interface
+// thread stays nearly idle, and the host leaves when told.
+TEST(HostLongText, KeepsTheHostIdleAndOnTime) {
+    ComApartment apartment;
+    std::string text;
+    AutoResetEvent served;
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(200, Feed(text)));
+        served.Set();
+    });
+    const std::string url = server.UrlNarrow("/feed");
+    struct Case {
+        const char* name;
+        const char* word;  // UTF-8, one character and a space
+        size_t characters;
+    };
+    const Case cases[] = {
+        {"right-to-left 5,000", "\xD7\xA9 ", 5000},   {"right-to-left 80,000", "\xD7\xA9 ", 80000},
+        {"right-to-left 980,000", "\xD7\xA9 ", 980000}, {"Latin 5,000", "a ", 5000},
+        {"Latin 80,000", "a ", 80000},                 {"Latin 980,000", "a ", 980000},
+    };
+    constexpr unsigned ExitAfterSeconds = 8;
+    constexpr DWORD MeasuredMilliseconds = 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text.clear();
+        for (size_t i = 0; i < c.characters; i += 2) text += c.word;
+        ScratchFolder folder;
+        const std::wstring shot = folder / L"strip.png";
+        HostRun run(folder, {L"--feeds", std::wstring(url.begin(), url.end()), L"--settings", folder / L"Tavrino.settings",
+                             L"--width", L"300", L"--exit-after", std::to_wstring(ExitAfterSeconds), L"--screenshot", shot});
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.Strip());
+        const ULONGLONG shown = GetTickCount64();
+        ASSERT_TRUE(served.Wait(TimeBudget::Arrival()));
+        // Over a stretch while the message scrolls, the thread that draws it.
+        const double before = run.UiThreadMilliseconds();
+        ASSERT_EQ(run.Wait(MeasuredMilliseconds), STILL_ACTIVE);
+        const double used = run.UiThreadMilliseconds() - before;
+        ASSERT_GE(before, 0);
+        const double share = used / MeasuredMilliseconds;
+        EXPECT_LT(share, 0.05) << used << " ms of processor time in " << MeasuredMilliseconds << " ms";
+        ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+        const long long late = static_cast<long long>(GetTickCount64() - shown) - ExitAfterSeconds * 1000ll;
+        EXPECT_LT(late, static_cast<long long>(TimeBudget::ExitLateness()));
+        std::printf("%s: %.1f %% of a core on the UI thread, exit %lld ms after its time\n", c.name, share * 100,
+                    static_cast<long long>(late));
+        PngScreenshot::Pixels pixels;
+        ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
+        int textPixels = 0;
+        for (int y = 0; y < pixels.Height; ++y)
+            for (int x = 0; x < pixels.Width; ++x) textPixels += pixels.At(x, y) == TextColour;
+        EXPECT_GT(textPixels, 0);
+    }
+}
+
 TEST_F(HostProgramTest, ExitFromTheRightClickMenuEndsTheHostWithZero) {
     HostRun run(folder, {L"--feeds", FeedUrl(), L"--settings", Settings()});
     HWND strip = run.Strip();
@@ -215,11 +283,19 @@ TEST_F(HostProgramTest, ASecondHostWithTheSameSettingsLeavesThemToTheFirst) {
     HostRun first(folder, {L"--feeds", FeedUrl(), L"--settings", Settings()});
     HWND strip = first.Strip();
     ASSERT_NE(strip, nullptr) << first.Errors();
-    ScratchFolder other;
-    HostRun second(other, {L"--settings", Settings(), L"--exit-after", L"1"});
-    EXPECT_EQ(second.Wait(), 1u);
-    EXPECT_NE(second.Errors().find("already runs with the settings file"), std::string::npos) << second.Errors();
-    EXPECT_EQ(first.Wait(0), STILL_ACTIVE);
+    // However the second names the file, it finds the first and saves nothing.
+    std::vector<std::wstring> spellings = OtherSpellings(Settings());
+    spellings.insert(spellings.begin(), Settings());
+    const std::string before = ReadBytes(Settings());
+    for (const std::wstring& spelling : spellings) {
+        SCOPED_TRACE(std::string(spelling.begin(), spelling.end()));
+        ScratchFolder other;
+        HostRun second(other, {L"--settings", spelling, L"--exit-after", L"1"});
+        EXPECT_EQ(second.Wait(), 1u);
+        EXPECT_NE(second.Errors().find("already runs with the settings file"), std::string::npos) << second.Errors();
+        EXPECT_EQ(first.Wait(0), STILL_ACTIVE);
+        EXPECT_EQ(ReadBytes(Settings()), before);
+    }
     PostMessageW(strip, WM_CLOSE, 0, 0);
     ASSERT_EQ(first.Wait(), 0u) << first.Errors();
     // The first host's feed is what was kept.

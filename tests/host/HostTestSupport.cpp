@@ -58,3 +58,36 @@ void ForgetQuitNotice() {
     while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
 }
+
+namespace {
+
+// The path as Wine's drive Z: (the whole Unix tree) reaches it, when the
+// platform is Wine; empty elsewhere.
+std::wstring ThroughUnixRoot(const std::wstring& path) {
+    using UnixName = char* (*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return {};
+    char* name = unixName(path.c_str());
+    if (!name) return {};
+    std::wstring result = L"Z:";
+    for (const char* c = name; *c; ++c) result += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+}  // namespace
+
+std::vector<std::wstring> OtherSpellings(const std::wstring& path) {
+    std::vector<std::wstring> spellings;
+    if (const std::wstring root = ThroughUnixRoot(path); !root.empty()) spellings.push_back(root);
+    spellings.push_back(L"\\\\?\\" + path);
+    spellings.push_back(L"\\\\.\\" + path);
+    const size_t slash = path.find_last_of(L'\\');
+    const size_t parent = path.find_last_of(L'\\', slash - 1);
+    spellings.push_back(path.substr(0, slash) + L"\\.\\.." + path.substr(parent, slash - parent) + path.substr(slash));
+    std::wstring lower = path;
+    CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    spellings.push_back(lower);
+    return spellings;
+}

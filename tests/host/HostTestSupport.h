@@ -3,6 +3,7 @@
 #include "tools/tavrino-host/HostHandles.h"
 #include <olectl.h>
 #include <string>
+#include <vector>
 
 // The tests' painting brushes.
 using BrushHandle = OwnedHandle<GdiObjectTraits<HBRUSH>>;
@@ -27,6 +28,11 @@ private:
 // A host window that closed left its quit notice on this thread: the next
 // test's modal loops (menu, frame) would take it as the program's end.
 void ForgetQuitNotice();
+
+// Other spellings of a full path that the platform resolves to the same
+// file: through Wine's drive Z: (the whole Unix tree, only under Wine), the
+// \\?\ and \\.\ forms, with "." and ".." in its folder, in lower case.
+std::vector<std::wstring> OtherSpellings(const std::wstring& path);
 
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);

@@ -1,3 +1,4 @@
+#include "tests/host/HostTestSupport.h"
 #include "tools/tavrino-host/HostWindow.h"
 #include "tools/tavrino-host/SingleHost.h"
 #include <gtest/gtest.h>
@@ -31,6 +32,32 @@ TEST(SingleHost, OneHostPerSettingsFileHoweverItIsNamed) {
     SingleHost after(path);
     EXPECT_TRUE(after.First());
     EXPECT_EQ(after.Other(), nullptr);
+}
+
+// Spellings of one settings file that the platform resolves to the same
+// file: each finds the first host, whether or not the file exists yet.
+TEST(SingleHost, TheFileIsKnownByItselfNotByItsSpelling) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"single-host-spellings";
+    const std::wstring path = folder + L"\\race.s";
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "the file exists" : "no file yet");
+        DeleteFileW(path.c_str());
+        RemoveDirectoryW(folder.c_str());
+        SingleHost first(path);
+        ASSERT_TRUE(first.First());
+        if (exists) CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        for (const std::wstring& spelling : OtherSpellings(path)) {
+            if (spelling.empty()) continue;
+            SingleHost second(spelling);
+            EXPECT_FALSE(second.First()) << std::string(spelling.begin(), spelling.end());
+        }
+        SingleHost neighbour(folder + L"\\race.t");
+        EXPECT_TRUE(neighbour.First());
+    }
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kit/Module.h"
 #include "options/TavrinoGadgetPropPage.h"
 #include "platform/WindowHandle.h"
+#include "settings/FeedList.h"
 #include "tests/options/DialogWatcher.h"
 #include "tests/options/FailingAllocations.h"
 #include "platform/DeviceContextHandle.h"
@@ -293,6 +294,52 @@ TEST_F(OptionsPage, KeepsAListChangeThroughDeactivateAndActivate) {
     EXPECT_EQ(log, Applied(StartList, 30, 5, 3));
 }
 
+
+// The page's Add and Apply take no list that the ticker would refuse: a
+// message says why, and nothing reaches the ticker.
+TEST_F(OptionsPage, TakesNoFeedListTheTickerWouldRefuse) {
+    const std::wstring TooLong =
+        L"The feed list is too long: all its URLs together may hold at most 524287 characters. Please remove some feeds";
+    // One address fills the list up to 20 units under the limit, its separator included.
+    const std::wstring first = L"http://a.example/" + std::wstring(MaxFeedListUnits - 20 - 5 - 17, L'a');
+    const std::wstring feeds = first + L" URL ";
+    gadget->Feeds = feeds;
+    Open();
+    const auto url = [](size_t units) { return L"b." + std::wstring(units - 2, L'b'); };
+    // Each URL with its separator: 14 + 5 units leave the list one short of
+    // the limit, 15 + 5 fill it, 16 + 5 go past it.
+    Add(url(14).c_str());
+    EXPECT_EQ(Items().size(), 2u);
+    Select({1}, 1);
+    Press(IDC_REMOVE);
+    Add(url(16).c_str());
+    EXPECT_EQ(Items().size(), 1u);
+    EXPECT_EQ(TextOf(IDC_FEED_URL), url(16));
+    EXPECT_EQ(GetFocus(), Item(IDC_FEED_URL));
+    Add(url(15).c_str());
+    EXPECT_EQ(Items(), (Texts{first, url(15)}));
+    Texts messages;
+    for (const SeenMessageBox& box : boxes.Seen) messages.push_back(box.Text);
+    EXPECT_EQ(messages, Texts{TooLong});
+    log.clear();
+    EXPECT_EQ(page->Apply(), S_OK);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].size(), std::string("gadget put FeedURLs ").size() + MaxFeedListUnits);
+
+    // A list that only grew past the limit when the page was filled again
+    // from a ticker (whose list need not end in a separator) is not applied.
+    ASSERT_EQ(page->Deactivate(), S_OK);
+    const std::wstring full = std::wstring(MaxFeedListUnits - 8, L'c') + L" URL d.e";
+    gadget->Feeds = full;
+    Activate();
+    log.clear();
+    boxes.Seen.clear();
+    EXPECT_EQ(page->Apply(), E_INVALIDARG);
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(boxes.Seen.size(), 1u);
+    EXPECT_EQ(boxes.Seen[0].Text, TooLong);
+    EXPECT_EQ(GetFocus(), Item(IDC_FEED_LIST));
+}
 
 int ScreenDpi() {
     MemoryDcHandle dc(CreateCompatibleDC(nullptr));

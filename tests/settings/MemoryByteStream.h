@@ -22,9 +22,9 @@ public:
         bytesRead = 0;
         largestRead = size > largestRead ? size : largestRead;
         if (failReadAt != SIZE_MAX && position_ + size > failReadAt) return ReadFault;
-        const size_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+        const size_t available = position_ < bytes_.size() ? bytes_.size() - static_cast<size_t>(position_) : 0;
         const size_t count = size < available ? size : available;
-        if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);
+        if (count > 0) std::memcpy(buffer, bytes_.data() + static_cast<size_t>(position_), count);
         position_ += count;
         bytesRead = static_cast<uint32_t>(count);
         return count < size ? 1 : 0;  // S_FALSE at the end, as storage streams answer
@@ -41,14 +41,15 @@ public:
     int32_t SeekRelative(int64_t offset) override {
         const int64_t target = static_cast<int64_t>(position_) + offset;
         if (target < 0) return static_cast<int32_t>(0x80030019);  // STG_E_INVALIDFUNCTION
-        position_ = static_cast<size_t>(target);
+        position_ = static_cast<uint64_t>(target);
         return 0;
     }
 
     const std::vector<unsigned char>& Bytes() const { return bytes_; }
-    size_t Position() const { return position_; }
+    uint64_t Position() const { return position_; }
 
 private:
     std::vector<unsigned char> bytes_;
-    size_t position_ = 0;
+    // 64 bits wide, as a host's stream is: a seek far past the end stays there.
+    uint64_t position_ = 0;
 };

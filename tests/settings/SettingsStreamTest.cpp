@@ -156,13 +156,55 @@ public:
     int32_t SeekRelative(int64_t) override { return 0; }
 };
 
+// The stream seeks past the list as it says it can, and then delivers three
+// numbers: only those are read.
 TEST(SettingsStream, AListPastTheCapFailsTheLoadWithoutReadingIt) {
     EndlessListStream stream;
     FeedSettings settings = Previous();
     EXPECT_FALSE(LoadSettings(stream, settings));
-    EXPECT_EQ(stream.delivered, 8u);
+    EXPECT_EQ(stream.delivered, 8u + 12u);
     EXPECT_EQ(settings.FeedList, DefaultFeedUrl());
-    EXPECT_EQ(settings.RefreshPeriod, 111);
+    EXPECT_EQ(settings.RefreshPeriod, 0x61616161);
+}
+
+// One limit for the list: what a save writes, a load takes back; a longer
+// list is not written, and a stream that holds one (a control before the
+// limit could write it) loses only its list.
+TEST(SettingsStream, OneLimitForTheListInSaveAndLoad) {
+    struct Case {
+        const char* name;
+        size_t units;
+        bool saved;
+    };
+    for (const Case c : {Case{"just under", MaxFeedListUnits - 1, true}, Case{"at the limit", MaxFeedListUnits, true},
+                         Case{"just over", MaxFeedListUnits + 1, false}, Case{"740,005 units", 740005, false}}) {
+        SCOPED_TRACE(c.name);
+        FeedSettings settings;
+        settings.FeedList = std::u16string(c.units, u'u');
+        settings.RefreshPeriod = 300000;
+        settings.Delay = 7000;
+        settings.Speed = -10;
+        MemoryByteStream stream;
+        EXPECT_EQ(SaveSettings(stream, settings), c.saved ? 0 : static_cast<int32_t>(0x80070057));
+        if (!c.saved) {
+            EXPECT_TRUE(stream.Bytes().empty());
+        } else {
+            MemoryByteStream reread(stream.Bytes());
+            FeedSettings loaded = Previous();
+            EXPECT_TRUE(LoadSettings(reread, loaded));
+            EXPECT_TRUE(loaded.FeedList == settings.FeedList);
+        }
+        // The same settings as a writer without the limit left them.
+        const uint32_t length = static_cast<uint32_t>((c.units + 1) * 2);
+        MemoryByteStream old(Version + U32(length) + Utf16(settings.FeedList) + Numbers + U32(99));
+        FeedSettings loaded = Previous();
+        EXPECT_EQ(LoadSettings(old, loaded), c.saved);
+        EXPECT_EQ(loaded.FeedList, c.saved ? settings.FeedList : DefaultFeedUrl());
+        EXPECT_EQ(loaded.RefreshPeriod, 300000);
+        EXPECT_EQ(loaded.Delay, 7000);
+        EXPECT_EQ(loaded.Speed, -10);
+        EXPECT_EQ(old.Position(), 8u + length + 12u);
+    }
 }
 
 TEST(SettingsStream, AListAtTheCapLoads) {

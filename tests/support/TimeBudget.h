@@ -33,7 +33,12 @@ inline uint32_t Scaled(uint32_t milliseconds) { return milliseconds * Scale(); }
 inline uint32_t PromptStop() { return Scaled(100); }
 // Something that must happen soon (a notice, a pass over canned feeds, a thread ending).
 inline uint32_t Arrival() { return Scaled(10000); }
+// How late a program may end after the time it was told to end at.
+inline uint32_t ExitLateness() { return Scaled(1000); }
 // How long to watch for something that must not happen.
 inline uint32_t Quiet() { return Scaled(100); }
+// How long to watch for something that must not repeat (a pass, a request)
+// where a fault would repeat it hundreds of times a second.
+inline uint32_t Watching() { return Scaled(1500); }
 
 }  // namespace TimeBudget

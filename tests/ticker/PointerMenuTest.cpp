@@ -9,6 +9,7 @@
 #include "tests/support/TestContainer.h"
 #include "tests/support/TimeBudget.h"
 #include "tests/ticker/GadgetFixture.h"
+#include "ticker/WebLink.h"
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -131,6 +132,50 @@ TEST_F(Pointer, OnlyWebLinksReachTheBrowserExactlyAsGiven) {
     EXPECT_EQ(ArrivedAfterSentinel(expected), expected);
 }
 
+// Wine's shell overflows its stack with a link of about 1,000 units: no link
+// longer than the bound reaches it, and those up to it arrive whole. (Wine's
+// browser launcher decodes escapes of unreserved characters such as %41, so
+// the escapes here stand for reserved ones, which arrive as given.)
+TEST_F(Pointer, LinksLongerThanTheShellTakesOpenNothing) {
+    ASSERT_EQ(container.Site(gadget.Get()), S_OK);
+    const std::string head = "http://long.example/";
+    const auto link = [&](size_t units, const std::string& fill) {
+        std::string text = head;
+        while (text.size() < units) text += fill;
+        text.resize(units);
+        return text;
+    };
+    struct Case {
+        std::string link;
+        std::string arrives;  // empty: nothing reaches the browser
+    };
+    const std::string spaced = link(MaxShellLinkUnits - 3, "a") + " ";
+    const Case cases[] = {
+        {link(MaxShellLinkUnits - 1, "b"), link(MaxShellLinkUnits - 1, "b")},
+        {link(MaxShellLinkUnits, "c"), link(MaxShellLinkUnits, "c")},
+        {link(MaxShellLinkUnits + 1, "d"), ""},
+        {link(MaxShellLinkUnits, "%20"), link(MaxShellLinkUnits, "%20")},
+        {link(MaxShellLinkUnits + 3, "%2F"), ""},
+        {spaced, spaced.substr(0, spaced.size() - 1) + "%20"},
+        {spaced + "e", ""},
+        {link(984, "f"), ""},
+        {link(2000, "g"), ""},
+        {link(2000, "%3F"), ""},
+        {link(33000, "h"), ""},
+        {link(100 * 1024, "i"), ""},
+        {link(100 * 1024, "%25"), ""},
+    };
+    Lines expected;
+    for (const Case& c : cases) {
+        const std::u16string wide(c.link.begin(), c.link.end());
+        Show(wide.c_str(), u"long link");
+        Press();
+        if (!c.arrives.empty()) expected.push_back(c.arrives);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ArrivedAfterSentinel(expected), expected);
+}
+
 TEST_F(Pointer, ADoubleClickOpensOnceAndAPausedMessageStillOpens) {
     ASSERT_EQ(container.Site(gadget.Get()), S_OK);
     Show(u"http://example.com/double", u"double");
@@ -149,20 +194,24 @@ TEST_F(Pointer, ADoubleClickOpensOnceAndAPausedMessageStillOpens) {
 
 struct CursorCase {
     const char* name;
-    const char16_t* link;
+    const char16_t* link;  // null: a web link longer than the shell takes
     bool waiting;
     bool hand;
 };
 
+std::u16string TooLongLink() {
+    return u"http://long.example/" + std::u16string(MaxShellLinkUnits, u'a');
+}
+
 class Cursor : public GadgetFixture,
                public testing::WithParamInterface<std::tuple<TestContainer::Mode, CursorCase>> {};
 
-// The hand over a message with a link (whatever its scheme), the class's arrow otherwise.
-TEST_P(Cursor, IsTheHandOnlyOverAMessageWithALink) {
+// The hand over a message whose link a click opens, the class's arrow otherwise.
+TEST_P(Cursor, IsTheHandOnlyOverALinkThatOpens) {
     const auto& [mode, c] = GetParam();
     TestContainer container(mode);
     ASSERT_EQ(container.Site(gadget.Get()), S_OK);
-    Show(c.link, u"text");
+    Show(c.link == nullptr ? TooLongLink().c_str() : c.link, u"text");
     if (c.waiting) control->StartWaitBetweenMessages();
     SetCursor(nullptr);
     bool handled = false;
@@ -183,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
     Links, Cursor,
     testing::Combine(testing::Values(TestContainer::Mode::Windowed, TestContainer::Mode::Windowless),
                      testing::Values(CursorCase{"web_link", u"http://example.com/", false, true},
-                                     CursorCase{"file_link", u"file:///etc/passwd", false, true},
+                                     CursorCase{"file_link", u"file:///etc/passwd", false, false},
+                                     CursorCase{"script_link", u"javascript:alert(1)", false, false},
+                                     CursorCase{"too_long_link", nullptr, false, false},
                                      CursorCase{"no_link", u"", false, false},
                                      CursorCase{"waiting", u"http://example.com/", true, false})),
     [](const testing::TestParamInfo<std::tuple<TestContainer::Mode, CursorCase>>& info) {

@@ -4,6 +4,7 @@
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
+#include "settings/FeedList.h"
 #include "ticker/TavrinoGadget.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/HostStream.h"
@@ -11,8 +12,10 @@
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -133,6 +136,39 @@ TEST_F(TavrinoGadgetTest, AnEmptyOrAbsentFeedListBecomesTheDefault) {
     }
 }
 
+// The control takes no list that its settings stream could not give back,
+// so nothing it saves is refused when read.
+TEST_F(TavrinoGadgetTest, TakesNoFeedListItsSettingsCouldNotHold) {
+    const auto list = [](size_t units) {
+        std::wstring text = L"http://127.0.0.1:1/";
+        text.resize(units, L'a');
+        return text;
+    };
+    struct Case {
+        const char* name;
+        size_t units;
+        HRESULT put;
+    };
+    const Bstr kept(L"http://127.0.0.1:1/kept URL ");
+    for (const Case c : {Case{"just under", MaxFeedListUnits - 1, S_OK}, Case{"at the limit", MaxFeedListUnits, S_OK},
+                         Case{"just over", MaxFeedListUnits + 1, E_INVALIDARG}, Case{"740,005 units", 740005, E_INVALIDARG}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(gadget->put_FeedURLs(kept.Get()), S_OK);
+        const Bstr given(list(c.units));
+        EXPECT_EQ(gadget->put_FeedURLs(given.Get()), c.put);
+        const std::wstring_view expected = c.put == S_OK ? given.View() : kept.View();
+        Bstr read;
+        gadget->get_FeedURLs(read.Put());
+        EXPECT_TRUE(read.View() == expected);
+        ComPtr<IStream> stream = StreamOf({});
+        ASSERT_EQ(persist->Save(stream.Get(), FALSE), S_OK);
+        ASSERT_EQ(persist->Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
+        EXPECT_EQ(persist->IsDirty(), S_FALSE);
+        gadget->get_FeedURLs(read.Put());
+        EXPECT_TRUE(read.View() == expected);
+    }
+}
+
 TEST_F(TavrinoGadgetTest, SpeedSetsTheTickPeriod) {
     EXPECT_EQ(TavrinoGadget::TickPeriod(-10), 90u);
     EXPECT_EQ(TavrinoGadget::TickPeriod(0), 50u);
@@ -207,6 +243,48 @@ TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsSettingsChan
     ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
     EXPECT_EQ(reader.Store().Size(), 1u);
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/feed", "/feed"}));
+}
+
+// Whatever period a caller stores, the reader asks a server at most once a
+// minute; what was stored reads back unchanged.
+TEST(GadgetRefreshBounds, NoStoredPeriodFloodsTheServer) {
+    ComApartment apartment;
+    LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(
+            200, "<rss version=\"2.0\"><channel><item><description>x</description></item></channel></rss>"));
+    });
+    struct Case {
+        const char* path;
+        INT minutes;  // as put; the page puts 0 for an empty box and for 2^31 or more
+        INT readBack;
+    };
+    const Case cases[] = {
+        {"/zero", 0, 0},          {"/negative", -5, -5},        {"/35792", 35792, -35790},
+        {"/71583", 71583, 0},     {"/min", INT_MIN, 0},         {"/max", INT_MAX, -1},
+    };
+    std::vector<ComPtr<ITavrinoGadget>> gadgets;
+    for (const Case& c : cases) {
+        ComPtr<ITavrinoGadget> gadget;
+        ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), gadget.PutVoid()), S_OK);
+        TavrinoGadget* control = static_cast<TavrinoGadget*>(gadget.Get());
+        EXPECT_EQ(gadget->put_FeedRefreshRate(c.minutes), S_OK);
+        INT minutes = 12345;
+        gadget->get_FeedRefreshRate(&minutes);
+        EXPECT_EQ(minutes, c.readBack) << c.path;
+        EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 60000) << c.path;
+        const std::string list = server.UrlNarrow(c.path);
+        EXPECT_EQ(gadget->put_FeedURLs(Bstr(std::wstring(list.begin(), list.end())).Get()), S_OK);
+        gadgets.push_back(gadget);
+    }
+    // Each reader's first pass, then a stretch in which none may come back.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return server.Requests().size() >= std::size(cases); }, TimeBudget::Arrival()));
+    EXPECT_FALSE(PumpMessagesUntil([&] { return server.Requests().size() > std::size(cases); }, TimeBudget::Watching()));
+    std::vector<std::string> requests = server.Requests();
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.path);
+    std::sort(requests.begin(), requests.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(requests, expected);
 }
 
 TEST_F(TavrinoGadgetTest, SaveReturnsTheFirstWriteError) {

@@ -46,7 +46,7 @@ TEST(TickerState, StartsReadyWithNothingShown) {
     EXPECT_FALSE(state.Paused());
     EXPECT_EQ(state.ScrollOffset(), 0);
     EXPECT_TRUE(state.TickRepaints());
-    EXPECT_FALSE(state.LinkUsable());
+    EXPECT_FALSE(state.OpensLink());
 }
 
 // A text enters at the right edge, is last visible at offset W + T - 1, is
@@ -211,15 +211,41 @@ TEST(WebLink, TheShellGetsNoQuoteOrSpace) {
     for (const Case& c : cases) EXPECT_TRUE(LinkForShell(c.link) == c.shell);
 }
 
-TEST(TickerState, OnlyUsableWebLinksOpen) {
+// The bound counts what the shell gets: an encoded quote or space takes three units.
+TEST(WebLink, OnlyLinksTheShellCanTakeOpen) {
+    const std::u16string head = u"http://e.example/";
+    const auto link = [&](size_t units, char16_t fill) { return head + std::u16string(units - head.size(), fill); };
+    const std::u16string encodedAtBound = link(MaxShellLinkUnits - 3, u'a') + u" ";
+    struct Case {
+        std::u16string link;
+        bool opens;
+    };
+    const Case cases[] = {
+        {link(MaxShellLinkUnits, u'a'), true},
+        {link(MaxShellLinkUnits + 1, u'a'), false},
+        {link(MaxShellLinkUnits, u'\u1234'), true},
+        {link(MaxShellLinkUnits + 1, u'\u1234'), false},
+        {encodedAtBound, true},
+        {encodedAtBound + u"a", false},
+        {link(MaxShellLinkUnits - 2, u'a') + u"\"", false},  // 511 units, 513 once encoded
+        {link(100 * 1024, u'a'), false},
+        {u"file:///etc/passwd", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpensInBrowser(c.link), c.opens) << c.link.size();
+        TickerState state;
+        state.ShowMessage({SharedText(c.link), SharedText(u"x")});
+        EXPECT_EQ(state.OpensLink(), c.opens);
+    }
+}
+
+TEST(TickerState, OnlyLinksOfAScrollingMessageOpen) {
     TickerState state;
     state.ShowMessage(Message(u"file:///etc/passwd", u"x"));
-    EXPECT_TRUE(state.LinkUsable());  // the hand shows
-    EXPECT_FALSE(state.OpensLink());  // but nothing opens
+    EXPECT_FALSE(state.OpensLink());  // the arrow shows, and a click opens nothing
     state.ShowMessage(Message(u"http://a/", u"x"));
     EXPECT_TRUE(state.OpensLink());
     state.BeginWait();
-    EXPECT_FALSE(state.LinkUsable());
     EXPECT_FALSE(state.OpensLink());
 }
 

@@ -38,8 +38,8 @@ ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& pa
     }
     const FeedImport merged = MergeFeedAddresses(list, read.Addresses);
     if (!merged.Added.empty()) {
-        // The settings stream holds a list of at most MaxFeedListBytes.
-        if (JoinFeedList(merged.List).size() * sizeof(char16_t) > MaxFeedListBytes) {
+        // The one limit of the gadget, its page and its settings stream.
+        if (JoinedFeedListLength(merged.List) > MaxFeedListUnits) {
             outcome.Message = L"the feed list would grow past what the settings hold with the " + Feeds(merged.Added.size()) +
                               L" of " + path + L"; it is unchanged";
             return outcome;
