@@ -11,6 +11,15 @@ bool JoinsPrevious(char16_t c) {
            (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200C || c == 0x200D;
 }
 
+// Characters that make the platform reorder the line: the right-to-left
+// scripts and the directional marks and controls.
+bool OrdersTheLine(char16_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) ||  // Hebrew, Arabic, Syriac, Thaana, NKo and the rest
+           (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||  // their presentation forms
+           (c >= 0xD802 && c <= 0xD803) || (c >= 0xD83A && c <= 0xD83B) ||  // U+10800-10FFF, U+1E800-1EFFF
+           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
 
 void TextRuns::Reset(const SharedText& text) {
@@ -22,11 +31,13 @@ void TextRuns::Reset(const SharedText& text) {
     measured_ = 0;
     drawn_ = 0;
     drawnKnown_ = true;
+    whole_ = characters_.size() <= MostWholeCharacters &&
+             std::any_of(characters_.begin(), characters_.end(), OrdersTheLine);
 }
 
 size_t TextRuns::RunEnd(size_t begin) const {
     const size_t size = characters_.size();
-    if (size - begin <= MostCharacters) return size;
+    if (whole_ || size - begin <= MostCharacters) return size;
     size_t end = begin + MostCharacters;
     // After the last space of the second half, where words part anyway.
     for (size_t at = end; at > begin + MostCharacters / 2; --at)

@@ -13,6 +13,8 @@
 // as far as the ticker has come. Runs end after a space where one lies in
 // their second half, and never inside a surrogate pair or before a joining
 // mark, so that each run is drawn as the whole text would draw it there.
+// A text that holds right-to-left characters is one run: the platform
+// orders such a line as a whole, so no part of it draws as it stands there.
 class TextRuns {
 public:
     struct Run {
@@ -31,6 +33,9 @@ public:
     using Measure = std::function<Extent(std::u16string_view)>;
 
     static constexpr size_t MostCharacters = 256;
+    // The longest right-to-left text kept in one run; past it, runs part as
+    // for any text (a message's text is cut well before it).
+    static constexpr size_t MostWholeCharacters = 4096;
 
     // A new text: nothing of it measured yet. Its length is that of its
     // characters before the first zero, if it holds one.
@@ -69,4 +74,5 @@ private:
     int64_t measured_ = 0;
     int64_t drawn_ = 0;
     bool drawnKnown_ = true;
+    bool whole_ = false;
 };

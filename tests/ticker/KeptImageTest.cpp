@@ -98,6 +98,13 @@ std::vector<TextCase> Texts() {
                 700)},
         // Wider than 32,767 pixels.
         {"wider_than_32767_pixels", Repeat(Story, 8000)},
+        // Right to left, as long as a message's text may be: the platform
+        // orders the whole line, so no part of it may be drawn alone.
+        {"right_to_left",
+         Repeat(u"\u05D7\u05D3\u05E9\u05D5\u05EA \u05D4\u05D9\u05D5\u05DD \u0623\u062E\u0628\u0627\u0631 "
+                u"\u0627\u0644\u064A\u0648\u0645 ",
+                1001)},
+        {"left_to_right_and_right_to_left", Repeat(u"News \u05D7\u05D3\u05E9\u05D5\u05EA 2026, \u0623\u062E\u0628\u0627\u0631 today. ", 1001)},
         // The length is that of the characters before the first zero.
         {"zero_inside", std::u16string(u"Before the zero") + u'\0' + u" and after it"},
     };

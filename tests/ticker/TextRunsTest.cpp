@@ -74,6 +74,35 @@ TEST(TextRuns, RunsPartAfterSpacesAndNeverInsideACharacter) {
     }
 }
 
+TEST(TextRuns, ARightToLeftTextIsOneRunUpToItsBound) {
+    CountingMeasure counted;
+    const TextRuns::Measure measure = [&](std::u16string_view part) { return counted(part); };
+    struct Case {
+        std::u16string text;
+        bool whole;
+    };
+    const std::u16string hebrew = u"\u05D7\u05D3\u05E9\u05D5\u05EA ";
+    std::u16string mixed;
+    while (mixed.size() < 1001) mixed += u"News of the day " + hebrew;
+    std::u16string marked(1001, u'x');
+    marked[700] = u'\u200F';  // a right-to-left mark alone reorders the line
+    std::u16string tooLong;
+    while (tooLong.size() <= TextRuns::MostWholeCharacters) tooLong += hebrew;
+    for (const Case& c : {Case{mixed, true}, Case{marked, true}, Case{std::u16string(1001, u'x'), false},
+                          Case{tooLong, false}}) {
+        TextRuns runs;
+        const SharedText text(c.text);
+        runs.Reset(text);
+        runs.MeasureTo(1, measure);
+        ASSERT_EQ(runs.Overlapping(0, 1).size(), 1u);
+        if (c.whole) {
+            EXPECT_EQ(runs.Overlapping(0, 1)[0].end, c.text.size());
+        } else {
+            EXPECT_LE(runs.Overlapping(0, 1)[0].end, TextRuns::MostCharacters);
+        }
+    }
+}
+
 TEST(TextRuns, OverlappingFindsTheRunsOfAStretchAndTheTextEndsAtAZero) {
     TextRuns runs;
     const SharedText text(std::u16string(600, u'x') + u'\0' + u"hidden");
