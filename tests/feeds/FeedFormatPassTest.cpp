@@ -297,7 +297,10 @@ TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFe
         GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ(Pass("/good-rss", {"/hostile", "/good-json"}), (Messages{{"", "rss"}, {"", "json"}}));
-        EXPECT_LT(GetTickCount64() - start, TimeBudget::Scaled(3000));
+        // It ends: a parser that went quadratic or stuck misses even the bound
+        // for what must happen, which a loaded machine (16 MiB took 8 s beside
+        // a full suite at -j16) does not.
+        EXPECT_LT(GetTickCount64() - start, TimeBudget::Arrival());
         PROCESS_MEMORY_COUNTERS after{};
         after.cb = sizeof after;
         GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
