@@ -1,5 +1,5 @@
 #include "feeds/FeedStatus.h"
-#include "feeds/ShownAddress.h"
+#include "feeds/AddressParts.h"
 
 std::vector<FeedStatus> NotYetRead(const std::vector<std::u16string>& feedUrlList) {
     std::vector<FeedStatus> statuses(feedUrlList.size());

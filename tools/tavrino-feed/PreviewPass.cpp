@@ -2,7 +2,7 @@
 #include "feeds/DownloadFeed.h"
 #include "feeds/FeedReader.h"
 #include "feeds/PassClock.h"
-#include "feeds/ShownAddress.h"
+#include "feeds/AddressParts.h"
 #include "feeds/WorkerControl.h"
 #include "kit/MessageWindow.h"
 #include "platform/UniqueHandle.h"
