@@ -1,4 +1,5 @@
 #include "feeds/worker/FeedWorker.h"
+#include "feeds/store/AddressParts.h"
 #include <windows.h>
 #include <msxml.h>
 #include <cstddef>
@@ -26,9 +27,17 @@ void FeedWorker::RequestStop() {
 
 bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body,
                           FeedFetched& fetched) {
-    // Links resolve against the address that answered; a canned body has none but its own.
-    const std::u16string answered = body.Url().empty() ? url : body.Url();
-    fetched.reading = operations_->Read(*this, document, std::move(body), answered, fetched.messages);
+    // Links resolve against the address that answered (a canned body has
+    // none but its own), without its credentials: they are for the feed's
+    // own requests, never for a link the strip shows or opens.
+    const std::u16string answered = ShownAddress(body.Url().empty() ? url : body.Url());
+    std::vector<FeedMessage>& messages = fetched.messages;
+    const size_t before = messages.size();
+    fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
+    // A link that names credentials of its own loses them too.
+    for (size_t i = before; i < messages.size(); ++i)
+        if (SplitAddress(messages[i].Link.View()).userInfo)
+            messages[i].Link = SharedText(ShownAddress(messages[i].Link.View()));
     return !StopRequested();
 }
 
@@ -46,12 +55,18 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
     if (std::optional<FeedBody> body = std::move(fetched.answer.body)) {
         fetched.answer.body.reset();
         const unsigned redirects = body->Redirects();
+        const std::u16string page = body->Url().empty() ? url : body->Url();
         if (!ReadBody(document, url, std::move(*body), fetched)) return false;
         if (fetched.reading->format == FeedFormat::HtmlPage && !fetched.reading->feedLink.empty()) {
             const std::u16string feedLink = fetched.reading->feedLink;
             const ULONGLONG elapsed = GetTickCount64() - start;
             const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
-            fetched.discovered = operations_->Fetch(*this, feedLink, {{}, spent});
+            // The page hands its reader on as a redirect would, under the same rule.
+            fetched.discovered.emplace();
+            if (MayFollow(page, feedLink))
+                fetched.discovered = operations_->Fetch(*this, WithCredentialsOf(page, feedLink), {{}, spent});
+            else
+                fetched.discovered->outcome = FeedOutcome::Of(FeedOutcomeKind::RefusedRedirect);
             if (StopRequested()) return false;
             fetched.reading = FeedReading();
             if (std::optional<FeedBody> feed = std::move(fetched.discovered->body)) {
