@@ -13,6 +13,18 @@ public:
     FeedBody(const void* data, size_t length) : FeedBody() { Append(data, length); }
 
     void Append(const void* data, size_t length);
+    // Room for count more bytes at the end, to be written in place and then
+    // kept (or dropped) with Truncate; valid until the next change.
+    unsigned char* Extend(size_t count) {
+        const size_t length = Length();
+        bytes_.resize(length + count + 1);
+        return bytes_.data() + length;
+    }
+    // Keeps the first length bytes (no more than there are).
+    void Truncate(size_t length) {
+        if (length < Length()) bytes_.resize(length + 1);
+        bytes_.back() = 0;
+    }
     const unsigned char* Data() const { return bytes_.data(); }
     size_t Length() const { return bytes_.size() - 1; }
 

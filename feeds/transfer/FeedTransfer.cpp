@@ -21,8 +21,9 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-FeedTransfer::FeedTransfer(std::u16string url, FeedValidators validators, DownloadLimits limits)
-    : url_(std::move(url)), validators_(std::move(validators)), limits_(limits), finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+FeedTransfer::FeedTransfer(std::shared_ptr<FeedSession> session, std::u16string url, FeedValidators validators,
+                           DownloadLimits limits)
+    : session_(std::move(session)), url_(std::move(url)), validators_(std::move(validators)), limits_(limits), finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!finished_) throw std::bad_alloc();
     Registry& registry = TheRegistry();
     Lock::Guard guard(registry.lock);
@@ -50,7 +51,7 @@ std::shared_ptr<FeedTransfer> FeedTransfer::GivenUp(const std::u16string& url) {
 void FeedTransfer::Run() {
     FeedAnswer answer;
     try {
-        answer = FetchBody(*this, url_, validators_, limits_);
+        answer = FetchBody(*this, *session_, url_, validators_, limits_);
     } catch (const std::bad_alloc&) {
         // A body too large for memory is no body.
         answer = FeedAnswer();

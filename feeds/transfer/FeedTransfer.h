@@ -2,6 +2,7 @@
 #include "feeds/rules/DownloadLimits.h"
 #include "feeds/rules/FeedAnswer.h"
 #include "feeds/rules/FeedValidators.h"
+#include "feeds/transfer/FeedSession.h"
 #include "feeds/transfer/TransferControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
@@ -14,10 +15,12 @@
 // the transfer then runs on alone with nothing but this state, its handle
 // closed (which ends a pending call where the platform allows it), and ends
 // by itself when its blocked call returns. Until then a new transfer of its
-// URL waits for it, so that a URL is in one call at a time.
+// URL waits for it, so that a URL is in one call at a time. It holds its
+// session as long as it runs.
 class FeedTransfer final : public TransferControl, public std::enable_shared_from_this<FeedTransfer> {
 public:
-    FeedTransfer(std::u16string url, FeedValidators validators, DownloadLimits limits);
+    FeedTransfer(std::shared_ptr<FeedSession> session, std::u16string url, FeedValidators validators,
+                 DownloadLimits limits);
     ~FeedTransfer();
     FeedTransfer(const FeedTransfer&) = delete;
     FeedTransfer& operator=(const FeedTransfer&) = delete;
@@ -42,6 +45,7 @@ public:
     void LeaveBlocking() noexcept override {}
 
 private:
+    const std::shared_ptr<FeedSession> session_;
     const std::u16string url_;
     const FeedValidators validators_;
     const DownloadLimits limits_;

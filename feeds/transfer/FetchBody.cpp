@@ -1,4 +1,5 @@
 #include "feeds/transfer/FetchBody.h"
+#include "feeds/transfer/FeedSession.h"
 #include "feeds/rules/FeedRequest.h"
 #include "feeds/transfer/TransferControl.h"
 #include "feeds/outcome/TransferErrorOutcome.h"
@@ -9,7 +10,9 @@
 
 namespace {
 
-constexpr DWORD ReadChunk = 2048;
+// Each read asks for this much: fewer calls into the platform, each as
+// cheap as a small one.
+constexpr DWORD ReadChunk = 64 * 1024;
 // ERROR_INTERNET_DECODING_FAILED: a compressed body could not be decoded.
 constexpr DWORD DecodingFailed = 12175;
 
@@ -24,10 +27,6 @@ struct TransferRelease {
     InternetHandleSlot& slot;
     ~TransferRelease() { slot.Close(); }
 };
-
-void SetTimeout(HINTERNET root, DWORD option, DWORD milliseconds) {
-    InternetSetOptionW(root, option, &milliseconds, sizeof milliseconds);
-}
 
 enum class Answer { Body, Redirect, Refused };
 
@@ -181,13 +180,16 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
     }
 
     FeedBody body;
-    unsigned char chunk[ReadChunk];
     for (;;) {
         DWORD count = 0;
         BOOL read = FALSE;
+        const size_t before = body.Length();
+        unsigned char* room = body.Extend(ReadChunk);
         // The handle is read through the local copy: once the one who gave the
         // transfer up has closed it, the read fails at once.
-        if (!control.Blocking([&] { read = InternetReadFile(handle, chunk, ReadChunk, &count); })) break;
+        const bool called = control.Blocking([&] { read = InternetReadFile(handle, room, ReadChunk, &count); });
+        body.Truncate(before + (read ? count : 0));
+        if (!called) break;
         if (!read) {
             const DWORD error = GetLastError();
             if (welcomeDeflate && error == DecodingFailed) {
@@ -201,12 +203,11 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
             return answer;
         }
         if (count == 0 || control.StopRequested()) break;
-        if (count > limits.maxBodyLength - body.Length()) {
+        if (count > limits.maxBodyLength - before) {
             answer.outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
             Report(control, "InternetReadFile failed\n");
             return answer;
         }
-        body.Append(chunk, count);
     }
     if (control.StopRequested()) return answer;
     if (body.Length() == 0) {
@@ -220,28 +221,26 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
 
 }  // namespace
 
-FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
-                     const DownloadLimits& limits) {
-    const InternetHandle root(
-        InternetOpenW(AsWide(FeedUserAgent()).data(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+FeedAnswer FetchBody(TransferControl& control, FeedSession& session, const std::u16string& url,
+                     const FeedValidators& validators, const DownloadLimits& limits) {
+    const HINTERNET root = session.Root();
     if (!root) {
         FeedAnswer answer;
         answer.outcome = LastErrorOutcome();
         if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
         return answer;
     }
-    // The platform decodes gzip and deflate; what is read, and counted
-    // against the body's bound, is the decoded body.
-    BOOL decoding = TRUE;
-    InternetSetOptionW(root.Get(), INTERNET_OPTION_HTTP_DECODING, &decoding, sizeof decoding);
-    SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, FeedConnectTimeoutMilliseconds);
-    SetTimeout(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, FeedReceiveTimeoutMilliseconds);
-    SetTimeout(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, FeedReceiveTimeoutMilliseconds);
     bool undecodedDeflate = false;
-    FeedAnswer answer = Request(control, root.Get(), url, validators, true, limits, undecodedDeflate);
+    FeedAnswer answer = Request(control, root, url, validators, true, limits, undecodedDeflate);
     // A deflate body that the platform could not decode is asked for once
     // more, without deflate.
     if (undecodedDeflate && !control.StopRequested())
-        answer = Request(control, root.Get(), url, validators, false, limits, undecodedDeflate);
+        answer = Request(control, root, url, validators, false, limits, undecodedDeflate);
     return answer;
+}
+
+FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
+                     const DownloadLimits& limits) {
+    FeedSession session;
+    return FetchBody(control, session, url, validators, limits);
 }

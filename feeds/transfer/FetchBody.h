@@ -4,6 +4,7 @@
 #include "feeds/rules/FeedValidators.h"
 #include <string>
 
+class FeedSession;
 class TransferControl;
 
 // The transfer of one URL over WinINet, on the calling thread: the answer's
@@ -20,5 +21,8 @@ class TransferControl;
 // CurrentTransfer while it is open, so that whoever gives the transfer up can
 // close it. A transfer that was given up says nothing more on the debug output.
 // An answer without a body tells why in its outcome, where the platform says.
+// Through the session given, or through a session of its own.
+FeedAnswer FetchBody(TransferControl& control, FeedSession& session, const std::u16string& url,
+                     const FeedValidators& validators, const DownloadLimits& limits);
 FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const FeedValidators& validators,
                      const DownloadLimits& limits);

@@ -24,7 +24,7 @@ FeedAnswer Unanswered(FeedOutcome outcome) {
 }  // namespace
 
 FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const FeedValidators& validators,
-                        const DownloadLimits& limits) {
+                        const DownloadLimits& limits, std::shared_ptr<FeedSession> session) {
     if (control.StopRequested()) return {};
     if (limits.deadlineMilliseconds == 0) {
         // An earlier download of the same feed (the page that named it) took all of its time.
@@ -42,7 +42,8 @@ FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const
         DebugOutputNarrow("InternetConnectA failed\n");
         return Unanswered(FeedOutcome::Of(FeedOutcomeKind::TimedOut));
     }
-    const auto transfer = std::make_shared<FeedTransfer>(url, validators, limits);
+    if (!session) session = std::make_shared<FeedSession>();
+    const auto transfer = std::make_shared<FeedTransfer>(std::move(session), url, validators, limits);
     Thread thread;
     if (!StartModuleThread(thread, [transfer] { transfer->Run(); })) {
         const DWORD error = GetLastError();

@@ -34,7 +34,8 @@ public:
                              const std::u16string& url, std::vector<FeedMessage>& messages) = 0;
 };
 
-// The real steps: WinINet, the decoder, MSXML and the cleaner. Tests may
-// shorten the bounds of a download; everything else uses the defaults.
+// The real steps: WinINet, the decoder, MSXML and the cleaner, each call a
+// new set with a WinINet session of its own (a reader's). Tests may shorten
+// the bounds of a download; everything else uses the defaults.
 std::shared_ptr<FeedOperations> StandardFeedOperations();
 std::shared_ptr<FeedOperations> StandardFeedOperations(const DownloadLimits& limits);

@@ -1,4 +1,5 @@
 #include "feeds/reading/ExtractItems.h"
+#include "feeds/transfer/FeedSession.h"
 #include "feeds/worker/DownloadFeed.h"
 #include "feeds/worker/FeedOperations.h"
 #include "feeds/worker/WorkerControl.h"
@@ -6,13 +7,14 @@
 
 namespace {
 
-// The real steps: WinINet, the decoder, MSXML and the cleaner.
+// The real steps: WinINet (one session for every transfer of these
+// operations), the decoder, MSXML and the cleaner.
 class StandardOperations final : public FeedOperations {
 public:
     explicit StandardOperations(const DownloadLimits& limits) : limits_(limits) {}
 
     FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
-        return DownloadFeed(control, url, query.validators, Remaining(limits_, query.spent));
+        return DownloadFeed(control, url, query.validators, Remaining(limits_, query.spent), session_);
     }
     FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
                      std::vector<FeedMessage>& messages) override {
@@ -28,14 +30,12 @@ public:
 
 private:
     const DownloadLimits limits_;
+    const std::shared_ptr<FeedSession> session_ = std::make_shared<FeedSession>();
 };
 
 }  // namespace
 
-std::shared_ptr<FeedOperations> StandardFeedOperations() {
-    static const std::shared_ptr<FeedOperations> operations = std::make_shared<StandardOperations>(DownloadLimits());
-    return operations;
-}
+std::shared_ptr<FeedOperations> StandardFeedOperations() { return StandardFeedOperations(DownloadLimits()); }
 
 std::shared_ptr<FeedOperations> StandardFeedOperations(const DownloadLimits& limits) {
     return std::make_shared<StandardOperations>(limits);
