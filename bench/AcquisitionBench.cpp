@@ -5,6 +5,7 @@
 // a server that honours our validators and compression. Then a gzip bomb
 // against a plain body of the same decoded size, both dropped at the cap.
 #include "tests/support/LoopbackHttpServer.h"
+#include "bench/BenchFeed.h"
 #include "feeds/reading/ExtractItems.h"
 #include "feeds/worker/FeedReader.h"
 #include "feeds/worker/WorkerControl.h"
@@ -30,24 +31,6 @@ double Now() {
     QueryPerformanceCounter(&counter);
     QueryPerformanceFrequency(&frequency);
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::string Description(int feed, int item) {
-    std::string text = "&lt;p&gt;&lt;b&gt;Feed ";
-    text.append(std::to_string(feed)).append("&lt;/b&gt; item ").append(std::to_string(item));
-    text.append(": a headline with &amp;quot;quotes&amp;quot; &amp;mdash; and a "
-                "&lt;a href=\"http://127.0.0.1/x\"&gt;link&lt;/a&gt; | Новости дня, ");
-    return text.append(120, 'x').append("&lt;br/&gt;\n&lt;img src=\"http://127.0.0.1/i.png\"/&gt;&lt;/p&gt;");
-}
-
-std::string Feed(int feed) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>Bench</title>";
-    for (int item = 0; item < ItemsPerFeed; ++item) {
-        text.append("<item><title>t</title><link>http://127.0.0.1/").append(std::to_string(feed)).append("/");
-        text.append(std::to_string(item)).append("</link><description>").append(Description(feed, item));
-        text.append("</description></item>");
-    }
-    return text.append("</channel></rss>");
 }
 
 // The real steps, timed.
@@ -153,7 +136,7 @@ std::pair<double, double> OversizedPass(HWND window, bool gzip) {
 int main() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::vector<std::string> feeds;
-    for (int feed = 0; feed < Feeds; ++feed) feeds.push_back(Feed(feed));
+    for (int feed = 0; feed < Feeds; ++feed) feeds.push_back(BenchFeed(feed, ItemsPerFeed));
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
         const int feed = std::atoi(exchange.Path().c_str() + 1) % Feeds;
         exchange.Send(LoopbackHttpServer::Response(200, feeds[static_cast<size_t>(feed)]));
@@ -184,7 +167,7 @@ int main() {
     std::vector<std::u16string> descriptions;
     for (int feed = 0; feed < Feeds; ++feed)
         for (int item = 0; item < ItemsPerFeed; ++item) {
-            const std::string text = Description(feed, item);
+            const std::string text = BenchDescription(feed, item);
             std::u16string wide(text.begin(), text.end());
             for (const char16_t* entity : {u"&lt;", u"&gt;", u"&amp;"}) {
                 const char16_t replacement = entity[1] == u'l' ? u'<' : entity[1] == u'g' ? u'>' : u'&';

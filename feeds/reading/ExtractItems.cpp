@@ -2,7 +2,7 @@
 #include "feeds/formats/DiscoverFeedLink.h"
 #include "feeds/formats/EntityExpansionLimit.h"
 #include "feeds/formats/ExtractJsonFeed.h"
-#include "feeds/reading/NodeValueText.h"
+#include "feeds/reading/ChildElements.h"
 #include "feeds/formats/ResolveUrl.h"
 #include "feeds/rules/StopScope.h"
 #include "kit/Bstr.h"
@@ -23,6 +23,7 @@ const IID IidXmlDomElement = {0x2933BF86, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC
 
 constexpr std::u16string_view AtomNamespace = u"http://www.w3.org/2005/Atom";
 constexpr std::u16string_view RdfNamespace = u"http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr std::u16string_view Rss1Namespace = u"http://purl.org/rss/1.0/";
 // The prefixes of the namespace queries, bound explicitly: no parser has to
 // match an unprefixed name against a default namespace.
 constexpr wchar_t QueryNamespaces[] =
@@ -71,15 +72,6 @@ void UseQueries(IXMLDOMDocument* document, bool namespaceQueries) {
 
 std::u16string FromBstr(const Bstr& text) { return std::u16string(AsUtf16(text.View())); }
 
-// The value of the first child element that the query matches, or empty.
-std::u16string ChildValue(IXMLDOMNode* item, const Bstr& query) {
-    ComPtr<IXMLDOMNode> child;
-    if (item->selectSingleNode(query.Get(), child.Put()) != S_OK || !child) return {};
-    Variant value;
-    if (FAILED(child->get_nodeTypedValue(value.Put()))) return {};
-    return NodeValueText(value.Get());
-}
-
 // An attribute of an element node, when it has one (and it is text).
 std::optional<std::u16string> Attribute(IXMLDOMNode* node, const wchar_t* name) {
     ComPtr<IXMLDOMElement> element;
@@ -126,36 +118,35 @@ ComPtr<IXMLDOMNodeList> Select(StopScope& scope, IXMLDOMDocument* document, cons
     return list;
 }
 
+// The places of the children that RSS reads, in the order its names are given.
+enum ItemChild : size_t { ItemDescription, ItemLink };
+
 // The items the query finds, by the rules of RSS: a non-empty description
 // child makes a message, with the link child's value as it is. The number
 // of items found.
-long ReadItems(StopScope& scope, IXMLDOMDocument* document, const wchar_t* itemQuery, const wchar_t* descriptionQuery,
-               const wchar_t* linkQuery, std::vector<FeedMessage>& passList) {
-    const Bstr description(descriptionQuery), link(linkQuery);
-    if (!description || !link) return 0;
+long ReadItems(StopScope& scope, IXMLDOMDocument* document, const wchar_t* itemQuery,
+               std::span<const ChildName> itemChildren, std::vector<FeedMessage>& passList) {
     long count = 0;
     const ComPtr<IXMLDOMNodeList> list = Select(scope, document, itemQuery, count);
     if (!list) return 0;
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> item;
         if (list->get_item(i, item.Put()) != S_OK || !item) continue;
-        std::u16string message = ChildValue(item.Get(), description);
+        const ChildElements children(item.Get(), itemChildren);
+        std::u16string message = children.Value(ItemDescription);
         if (message.empty()) continue;
-        AppendMessage(ChildValue(item.Get(), link), std::move(message), passList);
+        AppendMessage(children.Value(ItemLink), std::move(message), passList);
     }
     return count;
 }
 
-// The href of the first link child whose rel is absent or alternate,
-// resolved against the base in scope at that link; empty when none.
-std::u16string AtomLink(IXMLDOMNode* entry, const Bstr& linkQuery, std::u16string_view feedUrl) {
-    ComPtr<IXMLDOMNodeList> links;
-    long count = 0;
-    if (entry->selectNodes(linkQuery.Get(), links.Put()) != S_OK || !links || FAILED(links->get_length(&count)))
-        return {};
-    for (long i = 0; i < count; ++i) {
-        ComPtr<IXMLDOMNode> link;
-        if (links->get_item(i, link.Put()) != S_OK || !link) continue;
+constexpr ChildName RssChildren[] = {{u"description"}, {u"link"}};
+constexpr ChildName Rss1Children[] = {{u"description", Rss1Namespace}, {u"link", Rss1Namespace}};
+
+// The href of the first link whose rel is absent or alternate, resolved
+// against the base in scope at that link; empty when none.
+std::u16string AtomLink(const std::vector<ComPtr<IXMLDOMNode>>& links, std::u16string_view feedUrl) {
+    for (const ComPtr<IXMLDOMNode>& link : links) {
         const std::optional<std::u16string> rel = Attribute(link.Get(), L"rel");
         if (rel && *rel != u"alternate" && *rel != u"http://www.iana.org/assignments/relation/alternate") continue;
         const std::optional<std::u16string> href = Attribute(link.Get(), L"href");
@@ -165,23 +156,23 @@ std::u16string AtomLink(IXMLDOMNode* entry, const Bstr& linkQuery, std::u16strin
     return {};
 }
 
+constexpr ChildName AtomChildren[] = {{u"summary", AtomNamespace}, {u"content", AtomNamespace}, {u"title", AtomNamespace}};
+constexpr ChildName AtomLinkName{u"link", AtomNamespace};
+
 // Every entry child of the root: the first non-empty of summary, content
 // and title as its text, its alternate link as the link.
 void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string_view feedUrl,
                      std::vector<FeedMessage>& passList) {
-    const Bstr summary(L"atom:summary"), content(L"atom:content"), title(L"atom:title"), link(L"atom:link");
-    if (!summary || !content || !title || !link) return;
     long count = 0;
     const ComPtr<IXMLDOMNodeList> entries = Select(scope, document, L"/atom:feed/atom:entry", count);
     if (!entries) return;
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> entry;
         if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
-        std::u16string text;
-        for (const Bstr* query : {&summary, &content, &title})
-            if (text = ChildValue(entry.Get(), *query); !text.empty()) break;
+        const ChildElements children(entry.Get(), AtomChildren, &AtomLinkName);
+        std::u16string text = children.FirstValue({0, 1, 2});
         if (text.empty()) continue;
-        AppendMessage(AtomLink(entry.Get(), link, feedUrl), std::move(text), passList);
+        AppendMessage(AtomLink(children.Every(), feedUrl), std::move(text), passList);
     }
 }
 
@@ -261,11 +252,11 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
         ReadAtomEntries(scope, document, feedUrl, passList);
     } else {
         UseQueries(document, false);
-        const long items = ReadItems(scope, document, L"//item", L"description", L"link", passList);
+        const long items = ReadItems(scope, document, L"//item", RssChildren, passList);
         const bool rdf = root.name == u"RDF" && root.space == RdfNamespace;
         if (rdf && items == 0 && !scope.StopRequested()) {
             UseQueries(document, true);
-            ReadItems(scope, document, L"//rss1:item", L"rss1:description", L"rss1:link", passList);
+            ReadItems(scope, document, L"//rss1:item", Rss1Children, passList);
         }
         if (rdf) {
             reading.format = FeedFormat::Rss1;
