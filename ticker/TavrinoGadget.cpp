@@ -67,6 +67,8 @@ HRESULT TavrinoGadget::Initialize() {
     }
     tickTimer_.Attach(notifyWindow_.Handle());
     feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle(), WM_TICKER_NEXT);
+    // News read during a pass replaces "Connecting..." as a pass's end would.
+    feedReader_->SetNewsNotice(WM_TICKER_NEXT);
     GiveReaderThePeriod();
     ticker_.SetMessage(feedReader_->NextMessage());
     TakeNextMessage();

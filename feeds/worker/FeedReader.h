@@ -52,6 +52,11 @@ public:
     void SetRefreshPeriod(int32_t milliseconds);
     int32_t RefreshPeriod() const { return refreshPeriod_.load(); }
 
+    // The message posted (wParam 0, lParam 0) when a feed read during a pass
+    // brings news where the store held none, so that the news replaces a
+    // placeholder at once; 0 (the default): none. Takes effect at the next Restart.
+    void SetNewsNotice(UINT message) { newsMessage_ = message; }
+
     MessageStore& Store() { return store_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }
 
@@ -67,6 +72,7 @@ private:
     MessageStore store_;
     const HWND notifyWindow_;
     const UINT noticeMessage_;
+    UINT newsMessage_ = 0;
     const std::shared_ptr<FeedOperations> operations_;
     const std::shared_ptr<PassClock> clock_;
     const std::shared_ptr<FeedLedger> ledger_ = std::make_shared<FeedLedger>();

@@ -1,7 +1,9 @@
 #include "feeds/worker/FeedWorker.h"
 #include "feeds/store/AddressParts.h"
+#include "platform/Thread.h"
 #include <windows.h>
 #include <msxml.h>
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -15,9 +17,9 @@ FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::
 }
 
 bool FeedWorker::EnterBlocking(bool evenAfterStop) {
-    inBlockingCall_.store(true);
+    ++blockingCalls_;
     if (evenAfterStop || !stopRequested_.load()) return true;
-    inBlockingCall_.store(false);
+    --blockingCalls_;
     return false;
 }
 
@@ -34,7 +36,11 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
     const std::u16string answered = ShownAddress(body.Url().empty() ? url : body.Url());
     std::vector<FeedMessage>& messages = fetched.messages;
     const size_t before = messages.size();
-    fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
+    {
+        std::lock_guard<std::mutex> guard(reading_);
+        if (StopRequested()) return false;
+        fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
+    }
     // A link that names credentials of its own loses them too.
     for (size_t i = before; i < messages.size(); ++i)
         if (SplitAddress(messages[i].Link.View()).userInfo)
@@ -81,49 +87,92 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
     return true;
 }
 
-void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList,
-                           std::vector<FeedStatus>& statuses) {
-    ledger_->BeginPass(feedUrlList_);
-    for (size_t i = 0; !StopRequested() && i < feedUrlList_.size(); ++i) {
-        const std::u16string& url = feedUrlList_[i];
-        FeedSettlement settlement;
+FeedSettlement FeedWorker::SettleFeed(IXMLDOMDocument* document, const std::u16string& url, bool& stopped) {
+    FeedSettlement settlement;
+    try {
+        stopped = !FetchFeed(document, url, settlement);
+    } catch (const std::bad_alloc&) {
+        // A feed too large for memory contributes nothing, not even the
+        // messages it had read; the pass goes on with the next one.
+        settlement = FeedSettlement{{}, FeedOutcome::Of(FeedOutcomeKind::TooLarge), clock_->Now()};
         try {
-            if (!FetchFeed(document, url, settlement)) break;
+            FeedFetched failed;
+            failed.asked = settlement.tried;
+            failed.answer.outcome = settlement.outcome;
+            ledger_->Settle(url, std::move(failed), settlement.tried);
         } catch (const std::bad_alloc&) {
-            // A feed too large for memory contributes nothing, not even the
-            // messages it had read; the pass goes on with the next one.
-            settlement = FeedSettlement{{}, FeedOutcome::Of(FeedOutcomeKind::TooLarge), clock_->Now()};
-            try {
-                FeedFetched failed;
-                failed.asked = settlement.tried;
-                failed.answer.outcome = settlement.outcome;
-                ledger_->Settle(url, std::move(failed), settlement.tried);
-            } catch (const std::bad_alloc&) {
-            }
         }
-        statuses[i].outcome = std::move(settlement.outcome);
-        statuses[i].triedUtcMilliseconds = settlement.tried;
-        statuses[i].messageCount = static_cast<uint32_t>(settlement.messages.size());
-        passList.insert(passList.end(), std::make_move_iterator(settlement.messages.begin()),
-                        std::make_move_iterator(settlement.messages.end()));
+    }
+    return settlement;
+}
+
+std::vector<FeedMessage> FeedWorker::Flat(const PassView& view, bool finished) const {
+    std::vector<FeedMessage> list;
+    size_t count = 0;
+    for (const std::vector<FeedMessage>& messages : view.messages) count += messages.size();
+    list.reserve(count);
+    for (const std::vector<FeedMessage>& messages : view.messages) list.insert(list.end(), messages.begin(), messages.end());
+    // When no feed gave a message, the strip tells why, feed by feed,
+    // rather than "Connecting..." for ever.
+    if (list.empty() && finished) list = FailureMessages(view.statuses);
+    return list;
+}
+
+void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std::mutex& lock,
+                         std::condition_variable& changed, PassView& view) {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        std::optional<size_t> next;
+        changed.wait(held, [&] { return StopRequested() || schedule.AllBegun() || (next = schedule.Begin()); });
+        if (!next) return;
+        const size_t i = *next;
+        held.unlock();
+        bool stopped = false;
+        FeedSettlement settlement = SettleFeed(document, feedUrlList_[i], stopped);
+        held.lock();
+        schedule.End(i);
+        changed.notify_all();
+        if (stopped || StopRequested()) return;
+        view.statuses[i].outcome = std::move(settlement.outcome);
+        view.statuses[i].triedUtcMilliseconds = settlement.tried;
+        view.statuses[i].messageCount = static_cast<uint32_t>(settlement.messages.size());
+        view.messages[i] = std::move(settlement.messages);
+        // The last feed to end reports the whole pass, after the lanes.
+        if (schedule.AllBegun() && !schedule.Running()) return;
+        std::vector<FeedStatus> statuses = view.statuses;
+        receiver_->FeedRead(Flat(view, false), std::move(statuses));
     }
 }
 
+bool FeedWorker::FetchPass(IXMLDOMDocument* document, PassView& view) {
+    ledger_->BeginPass(feedUrlList_);
+    PassSchedule schedule(feedUrlList_, FeedsAtOnce);
+    std::mutex lock;
+    std::condition_variable changed;
+    const size_t lanes = std::min(FeedsAtOnce, feedUrlList_.size());
+    // The first lane is this thread; the others run beside it and are
+    // waited for, so that nothing of the pass outlives it.
+    std::vector<Thread> others(lanes > 0 ? lanes - 1 : 0);
+    for (Thread& lane : others)
+        if (!lane.Start([&] { RunLane(document, schedule, lock, changed, view); })) break;
+    if (lanes > 0) RunLane(document, schedule, lock, changed, view);
+    for (Thread& lane : others) lane.Join();
+    return !StopRequested();
+}
+
 void FeedWorker::Run() {
+    PassView view;
+    view.messages.resize(feedUrlList_.size());
+    view.statuses = NotYetRead(feedUrlList_);
     while (!StopRequested()) {
-        std::vector<FeedMessage> passList;
-        std::vector<FeedStatus> statuses = NotYetRead(feedUrlList_);
         // Held for the whole pass, so that a thread let go inside a parse
         // keeps the object it parses with alive.
         const ComPtr<IXMLDOMDocument> document = receiver_->XmlDocument();
-        FetchPass(document.Get(), passList, statuses);
         // A pass cut short by a stop is not reported: its owner empties the
         // store anyway, or is gone.
-        if (StopRequested()) break;
-        // When no feed gave a message, the strip tells why, feed by feed,
-        // rather than "Connecting..." for ever.
-        if (passList.empty()) passList = FailureMessages(statuses);
-        receiver_->PassFinished(std::move(passList), std::move(statuses));
+        if (!FetchPass(document.Get(), view)) break;
+        std::vector<FeedStatus> statuses = view.statuses;
+        receiver_->PassFinished(Flat(view, true), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.
         clock_->WaitBetweenPasses(stopEvent_.Get(), periodChanged_.Get(), [this] { return receiver_->RefreshPeriod(); });
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "feeds/rules/FeedLedger.h"
+#include "feeds/rules/PassSchedule.h"
 #include "feeds/store/FeedMessage.h"
 #include "feeds/worker/FeedOperations.h"
 #include "feeds/worker/PassClock.h"
@@ -7,6 +8,8 @@
 #include "feeds/worker/WorkerControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +38,7 @@ public:
     bool StopRequested() const override { return stopRequested_.load(); }
     HANDLE StopEvent() const override { return stopEvent_.Get(); }
     bool EnterBlocking(bool evenAfterStop) override;
-    void LeaveBlocking() noexcept override { inBlockingCall_.store(false); }
+    void LeaveBlocking() noexcept override { --blockingCalls_; }
 
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
@@ -45,10 +48,30 @@ public:
     void PeriodChanged() { SetEvent(periodChanged_.Get()); }
     // True while the thread is inside a blocking call; such a thread may be
     // let go once a stop is requested.
-    bool InBlockingCall() const { return inBlockingCall_.load(); }
+    bool InBlockingCall() const { return blockingCalls_.load() > 0; }
+
+    // How many feeds of a pass are fetched at once.
+    static constexpr size_t FeedsAtOnce = 4;
 
 private:
-    void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList, std::vector<FeedStatus>& statuses);
+    // What the store is told while a pass runs: each feed's messages and
+    // status, in list order, the last pass's for the feeds not read yet.
+    struct PassView {
+        std::vector<std::vector<FeedMessage>> messages;
+        std::vector<FeedStatus> statuses;
+    };
+    // Fetches the feeds, FeedsAtOnce at a time (PassSchedule), each on a lane
+    // thread of the pass; the document reads one body at a time. Each feed
+    // that ends reaches the store at once, in its place. False when a stop
+    // cut the pass short.
+    bool FetchPass(IXMLDOMDocument* document, PassView& view);
+    // One lane: takes feeds from the schedule until none is left.
+    void RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std::mutex& lock, std::condition_variable& changed,
+                 PassView& view);
+    // One feed's settlement, as a failed feed where memory ran out.
+    FeedSettlement SettleFeed(IXMLDOMDocument* document, const std::u16string& url, bool& stopped);
+    // The view's messages as one list, failure texts when a finished pass has none.
+    std::vector<FeedMessage> Flat(const PassView& view, bool finished) const;
     // One URL: ask the ledger, fetch, read the body (a page that names a
     // feed has the feed fetched and read in its place, once, within what the
     // page left of its deadline and redirects), and settle what came with
@@ -65,5 +88,7 @@ private:
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     const UniqueHandle periodChanged_;
     std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> inBlockingCall_{false};
+    std::atomic<int> blockingCalls_{0};
+    // The document object serves one reading at a time.
+    std::mutex reading_;
 };

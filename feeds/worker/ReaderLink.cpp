@@ -1,9 +1,19 @@
 #include "feeds/worker/ReaderLink.h"
 #include "platform/Notice.h"
+#include <algorithm>
 
-ReaderLink::ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage,
+namespace {
+
+bool HoldsNews(const std::vector<FeedMessage>& messages) {
+    return std::any_of(messages.begin(), messages.end(), [](const FeedMessage& message) { return !message.Placeholder; });
+}
+
+}  // namespace
+
+ReaderLink::ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage, UINT newsMessage,
                        const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document)
-    : store_(&store), notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), refreshPeriod_(&refreshPeriod),
+    : store_(&store), notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), newsMessage_(newsMessage),
+      refreshPeriod_(&refreshPeriod),
       document_(std::move(document)) {}
 
 void ReaderLink::Disconnect() {
@@ -20,6 +30,16 @@ void ReaderLink::PassFinished(std::vector<FeedMessage> passList, std::vector<Fee
     if (!store_) return;
     previous = store_->ReplaceMessages(std::move(passList), statuses);
     PostNotice(notifyWindow_, noticeMessage_);
+}
+
+void ReaderLink::FeedRead(std::vector<FeedMessage> messages, std::vector<FeedStatus> statuses) {
+    std::vector<FeedMessage> previous;
+    Lock::Guard guard(lock_);
+    if (!store_) return;
+    const bool news = HoldsNews(messages);
+    previous = store_->ReplaceMessages(std::move(messages), statuses);
+    // The strip shows a placeholder, which any news replaces at once.
+    if (newsMessage_ != 0 && news && !HoldsNews(previous)) PostNotice(notifyWindow_, newsMessage_);
 }
 
 int32_t ReaderLink::RefreshPeriod() const {

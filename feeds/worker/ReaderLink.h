@@ -14,13 +14,15 @@
 // dropped and its document is null.
 class ReaderLink final : public PassReceiver {
 public:
-    ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage, const std::atomic<int32_t>& refreshPeriod,
-               ComPtr<IXMLDOMDocument> document);
+    // newsMessage (0: none) tells of news that a feed read during a pass brings where none was.
+    ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage, UINT newsMessage,
+               const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document);
 
     // After this returns, no call through the link touches the reader.
     void Disconnect();
 
     void PassFinished(std::vector<FeedMessage> passList, std::vector<FeedStatus> statuses) override;
+    void FeedRead(std::vector<FeedMessage> messages, std::vector<FeedStatus> statuses) override;
     int32_t RefreshPeriod() const override;
     ComPtr<IXMLDOMDocument> XmlDocument() const override;
 
@@ -29,6 +31,7 @@ private:
     MessageStore* store_;
     const HWND notifyWindow_;
     const UINT noticeMessage_;
+    const UINT newsMessage_;
     const std::atomic<int32_t>* refreshPeriod_;
     ComPtr<IXMLDOMDocument> document_;
 };

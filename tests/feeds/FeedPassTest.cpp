@@ -302,3 +302,46 @@ TEST_F(FeedPassTest, ASecondRestartOnTheSameListStillFetchesTheFeedEveryTime) {
     std::lock_guard<std::mutex> guard(mutex);
     EXPECT_EQ(overlapping, Texts{});
 }
+
+TEST_F(FeedPassTest, FeedsTricklingFromOneServerHoldNeitherTheFeedOfAnotherNorAStop) {
+    // Four feeds of one server that send their headers, then a byte at a
+    // time, for ever; one of them listed twice; then a good feed elsewhere.
+    std::mutex mutex;
+    std::map<std::string, int> open;
+    std::vector<std::string> twiceAtOnce;
+    LoopbackHttpServer trickling([&](LoopbackHttpServer::Exchange& exchange) {
+        const std::string path = exchange.Path();
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            if (++open[path] > 1) twiceAtOnce.push_back(path);
+        }
+        exchange.Send(LoopbackHttpServer::Headers(200) + Rss("").substr(0, 60));
+        while (exchange.Pause(20) && exchange.Send(" ")) {
+        }
+        std::lock_guard<std::mutex> guard(mutex);
+        --open[path];
+    });
+    documents["/good"] = Rss(Item("http://good/", "good news"));
+    std::u16string list;
+    for (const char* path : {"/t1", "/t2", "/t3", "/t4", "/t1"}) list += trickling.Url(path) + u" URL ";
+    list += server.Url("/good") + u" URL ";
+    constexpr UINT NewsNotice = WM_APP + 8;
+    reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
+    reader->SetNewsNotice(NewsNotice);
+    reader->Restart(list);
+    // The good feed's download takes milliseconds: only a hang misses this bound.
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Count(NewsNotice) > 0; }, TimeBudget::Arrival()));
+    EXPECT_EQ(Stored(), Texts{"good news"});
+    const std::vector<FeedStatus> statuses = reader->FeedStatuses();
+    ASSERT_EQ(statuses.size(), 6u);
+    EXPECT_EQ(statuses[5].messageCount, 1u);
+    EXPECT_NE(statuses[5].triedUtcMilliseconds, 0);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(statuses[i].triedUtcMilliseconds, 0) << i;
+    EXPECT_EQ(window.Count(PassNotice), 0);  // the pass goes on: the tricklers have not ended
+
+    const ULONGLONG stop = GetTickCount64();
+    reader.reset();
+    EXPECT_LT(Since(stop), TimeBudget::PromptStop());
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(twiceAtOnce, std::vector<std::string>());
+}
