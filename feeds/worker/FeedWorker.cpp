@@ -139,8 +139,12 @@ void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std:
         view.messages[i] = std::move(settlement.messages);
         // The last feed to end reports the whole pass, after the lanes.
         if (schedule.AllBegun() && !schedule.Running()) return;
-        std::vector<FeedStatus> statuses = view.statuses;
-        receiver_->FeedRead(Flat(view, false), std::move(statuses));
+        try {
+            std::vector<FeedStatus> statuses = view.statuses;
+            receiver_->FeedRead(Flat(view, false), std::move(statuses));
+        } catch (const std::bad_alloc&) {
+            // The store waits for the pass's end; the lane goes on, or the pass would never end.
+        }
     }
 }
 
