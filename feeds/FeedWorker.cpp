@@ -1,5 +1,6 @@
 #include "feeds/FeedWorker.h"
 #include "feeds/ReadingOutcome.h"
+#include "text/FeedTextDecoder.h"
 #include <windows.h>
 #include <msxml.h>
 #include <cstddef>
@@ -30,14 +31,16 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
                           std::vector<FeedMessage>& messages, FeedReading& reading) {
     // Links resolve against the address that answered; a canned body has none but its own.
     const std::u16string answered = body->Url().empty() ? url : body->Url();
-    std::u16string text;
+    std::u16string text, encoding;
     // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
     if (!Blocking([&] {
             text = operations_->DecodeFeedText(*body);
+            encoding = FeedEncodingName(DetectFeedEncoding(body->Data(), body->Length(), body->ContentType()));
             body.reset();
         }))
         return false;
     reading = operations_->ExtractItems(*this, document, text, answered, messages);
+    reading.encoding = std::move(encoding);
     return !StopRequested();
 }
 

@@ -21,7 +21,7 @@ public:
         return ::DownloadFeed(control, url, {}, Remaining(limits_, spent));
     }
     std::u16string DecodeFeedText(const FeedBody& body) override {
-        return ::DecodeFeedText(body.Data(), body.Length());
+        return ::DecodeFeedText(body.Data(), body.Length(), body.ContentType());
     }
     FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
                              const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {

@@ -1,6 +1,8 @@
 #include "text/FeedTextDecoder.h"
 
 #include "platform/CodePageConversion.h"
+#include "text/ContentTypeCharset.h"
+#include "text/Iso2022JpToEucJp.h"
 #include "text/Utf16ByteDecoder.h"
 
 #include <cstring>
@@ -14,14 +16,39 @@ bool StartsWith(const unsigned char* bytes, const char* prefix) {
     return true;
 }
 
-bool EqualsIgnoringAsciiCase(const char* begin, const char* end, const char* name) {
-    for (; begin != end; ++begin, ++name) {
-        if (!*name) return false;
-        char c = *begin;
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != *name) return false;
-    }
-    return !*name;
+FeedEncoding Encoding(uint32_t codePage, int16_t markLength = 0) {
+    FeedEncoding encoding;
+    encoding.codePage = codePage;
+    encoding.markLength = markLength;
+    return encoding;
+}
+
+// The encoding the declaration names. The first "encoding=" anywhere in the document counts, not only
+// inside the declaration; the byte after "=" delimits the name, whatever it is.
+FeedEncoding DeclaredEncoding(const unsigned char* bytes) {
+    if (!StartsWith(bytes, "<?xml")) return Encoding(CodePageUtf8);
+    const char* document = reinterpret_cast<const char*>(bytes);
+    const char* found = std::strstr(document, "encoding=");
+    if (!found) return Encoding(CodePageUtf8);
+    const char delimiter = found[9];
+    if (delimiter == '\0') return Encoding(CodePageUtf8);
+    const char* name = found + 10;
+    const char* close = std::strchr(name, delimiter);
+    if (!close) return Encoding(CodePageUtf8);
+    const std::string_view declared(name, static_cast<size_t>(close - name));
+    if (const std::optional<uint32_t> codePage = FindCharsetCodePage(declared)) return Encoding(*codePage);
+    FeedEncoding unknown = Encoding(CodePageAnsi);
+    unknown.unknownName = declared.substr(0, MaxShownCharsetName);
+    if (declared.size() > MaxShownCharsetName) unknown.unknownName += "...";
+    return unknown;
+}
+
+// A code page this platform converts: the one chosen, or the nearest that it has. GBK reads all of
+// GB18030 but its four-byte sequences.
+uint32_t ConvertibleCodePage(uint32_t codePage) {
+    if (CodePageConverts(codePage)) return codePage;
+    if (codePage == CodePageGb18030 && CodePageConverts(CodePageGbk)) return CodePageGbk;
+    return CodePageAnsi;
 }
 
 }  // namespace
@@ -33,29 +60,44 @@ int16_t GetByteOrderMarkLength(const unsigned char* bytes) {
     return 0;
 }
 
-uint32_t DetectFeedCodePage(const unsigned char* bytes) {
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) return CodePageUtf8;
-    // UTF-16 marks: DecodeFeedText reads those documents by the mark, not by a code page.
-    if (StartsWith(bytes, "\xFE\xFF") || StartsWith(bytes, "\xFF\xFE")) return CodePageUtf8;
-    if (!StartsWith(bytes, "<?xml")) return CodePageUtf8;
-    // The first "encoding=" anywhere in the document counts, not only inside the declaration.
-    const char* document = reinterpret_cast<const char*>(bytes);
-    const char* found = std::strstr(document, "encoding=");
-    if (!found) return CodePageUtf8;
-    const char delimiter = found[9];
-    if (delimiter == '\0') return CodePageUtf8;
-    const char* name = found + 10;
-    const char* close = std::strchr(name, delimiter);
-    if (!close) return CodePageUtf8;
-    if (EqualsIgnoringAsciiCase(name, close, "UTF-8") || EqualsIgnoringAsciiCase(name, close, "UTF-16"))
-        return CodePageUtf8;
-    if (EqualsIgnoringAsciiCase(name, close, "UTF-7")) return CodePageUtf7;
-    return CodePageAnsi;
+FeedEncoding DetectFeedEncoding(const unsigned char* bytes, size_t length, std::string_view contentType) {
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) return Encoding(CodePageUtf8, 3);
+    if (StartsWith(bytes, "\xFE\xFF")) return Encoding(CodePageUtf16Be, 2);
+    if (StartsWith(bytes, "\xFF\xFE")) return Encoding(CodePageUtf16Le, 2);
+    // "<?" in UTF-16 without a mark: no 8-bit reading of these bytes gets past the first zero byte.
+    if (length >= 4 && std::memcmp(bytes, "<\0?\0", 4) == 0) return Encoding(CodePageUtf16Le);
+    if (length >= 4 && std::memcmp(bytes, "\0<\0?", 4) == 0) return Encoding(CodePageUtf16Be);
+    if (!contentType.empty())
+        if (const std::optional<uint32_t> served = FindCharsetCodePage(ContentTypeCharset(contentType)))
+            return Encoding(*served);
+    return DeclaredEncoding(bytes);
 }
 
-std::u16string DecodeFeedText(const unsigned char* bytes, size_t length) {
-    const int16_t mark = GetByteOrderMarkLength(bytes);
-    const uint32_t codePage = DetectFeedCodePage(bytes);
-    if (mark == 2) return DecodeUtf16Bytes(bytes + 2, length - 2, bytes[0] == 0xFE);
-    return ConvertCodePageToUtf16(codePage, reinterpret_cast<const char*>(bytes) + mark);
+std::u16string DecodeFeedText(const unsigned char* bytes, size_t length, std::string_view contentType) {
+    const FeedEncoding encoding = DetectFeedEncoding(bytes, length, contentType);
+    const unsigned char* text = bytes + encoding.markLength;
+    const size_t left = length - static_cast<size_t>(encoding.markLength);
+    switch (encoding.codePage) {
+    case CodePageUtf16Le:
+    case CodePageUtf16Be:
+        return DecodeUtf16Bytes(text, left, encoding.codePage == CodePageUtf16Be);
+    case CodePageIso2022Jp:
+        return ConvertCodePageToUtf16(ConvertibleCodePage(CodePageEucJp), Iso2022JpToEucJp(text).c_str());
+    default:
+        return ConvertCodePageToUtf16(ConvertibleCodePage(encoding.codePage), reinterpret_cast<const char*>(text));
+    }
+}
+
+std::u16string FeedEncodingName(const FeedEncoding& encoding) {
+    if (encoding.codePage == CodePageUtf8) return {};
+    std::string name;
+    if (encoding.codePage == CodePageAnsi) {
+        // The declared name comes from the feed: shown as printable ASCII only.
+        std::string declared;
+        for (const char c : encoding.unknownName) declared += c > ' ' && c < 0x7F && c != '"' ? c : '?';
+        name = "unknown encoding \"" + declared + "\" read as " + CharsetName(SystemCodePage());
+    } else {
+        name = CharsetName(encoding.codePage);
+    }
+    return std::u16string(name.begin(), name.end());
 }
