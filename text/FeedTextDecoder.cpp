@@ -51,6 +51,42 @@ uint32_t ConvertibleCodePage(uint32_t codePage) {
     return CodePageAnsi;
 }
 
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+bool SameNameIgnoringAsciiCase(std::u16string_view name, std::u16string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((name[i] >= u'A' && name[i] <= u'Z' ? name[i] + 32 : name[i]) != lower[i]) return false;
+    return true;
+}
+
+bool NamesUnicode(std::u16string_view name) {
+    return SameNameIgnoringAsciiCase(name, u"utf-8") || SameNameIgnoringAsciiCase(name, u"utf-16");
+}
+
+// The text is no longer in the encoding its declaration names, and a parser given the text may still
+// act on that name (refuse one it does not know, for one): the declaration loses its encoding, unless
+// that is UTF-8 or UTF-16, which any parser takes for text. Only a declaration that is well-formed as
+// far as that pseudo-attribute goes is touched.
+void DropDeclaredEncoding(std::u16string& text) {
+    if (!text.starts_with(u"<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) return;
+    const size_t end = text.find(u"?>");
+    if (end == std::u16string::npos) return;
+    const size_t name = text.find(u"encoding", 5);
+    if (name == std::u16string::npos || name > end || !IsXmlSpace(text[name - 1])) return;
+    size_t i = name + 8;
+    while (i < end && IsXmlSpace(text[i])) ++i;
+    if (i == end || text[i] != u'=') return;
+    for (++i; i < end && IsXmlSpace(text[i]);) ++i;
+    if (i == end || (text[i] != u'"' && text[i] != u'\'')) return;
+    const size_t close = text.find(text[i], i + 1);
+    if (close == std::u16string::npos || close > end) return;
+    if (NamesUnicode(std::u16string_view(text).substr(i + 1, close - i - 1))) return;
+    size_t from = name;
+    while (IsXmlSpace(text[from - 1])) --from;
+    text.erase(from, close + 1 - from);
+}
+
 }  // namespace
 
 int16_t GetByteOrderMarkLength(const unsigned char* bytes) {
@@ -75,17 +111,23 @@ FeedEncoding DetectFeedEncoding(const unsigned char* bytes, size_t length, std::
 
 std::u16string DecodeFeedText(const unsigned char* bytes, size_t length, std::string_view contentType) {
     const FeedEncoding encoding = DetectFeedEncoding(bytes, length, contentType);
-    const unsigned char* text = bytes + encoding.markLength;
+    const unsigned char* start = bytes + encoding.markLength;
     const size_t left = length - static_cast<size_t>(encoding.markLength);
+    std::u16string text;
     switch (encoding.codePage) {
     case CodePageUtf16Le:
     case CodePageUtf16Be:
-        return DecodeUtf16Bytes(text, left, encoding.codePage == CodePageUtf16Be);
+        text = DecodeUtf16Bytes(start, left, encoding.codePage == CodePageUtf16Be);
+        break;
     case CodePageIso2022Jp:
-        return ConvertCodePageToUtf16(ConvertibleCodePage(CodePageEucJp), Iso2022JpToEucJp(text).c_str());
+        text = ConvertCodePageToUtf16(ConvertibleCodePage(CodePageEucJp), Iso2022JpToEucJp(start).c_str());
+        break;
     default:
-        return ConvertCodePageToUtf16(ConvertibleCodePage(encoding.codePage), reinterpret_cast<const char*>(text));
+        text = ConvertCodePageToUtf16(ConvertibleCodePage(encoding.codePage), reinterpret_cast<const char*>(start));
+        break;
     }
+    DropDeclaredEncoding(text);
+    return text;
 }
 
 std::u16string FeedEncodingName(const FeedEncoding& encoding) {
