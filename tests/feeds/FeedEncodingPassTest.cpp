@@ -4,7 +4,7 @@
 // declaration, or neither; and the marks, names and paths around them.
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/NoticeWindow.h"
