@@ -124,6 +124,8 @@ std::u16string DecodeFeedText(const unsigned char* bytes, size_t length, std::st
         break;
     default:
         text = ConvertCodePageToUtf16(ConvertibleCodePage(encoding.codePage), reinterpret_cast<const char*>(start));
+        // UTF-7's base64 runs spell any code unit, a lone surrogate too.
+        if (encoding.codePage == CodePageUtf7) ReplaceLoneSurrogates(text);
         break;
     }
     DropDeclaredEncoding(text);

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecodeFeedTextTest, testing::Values(
     DecodeCase{"<\0?\0x\0\x16\x04"s, u"<?x\u0416", "text/xml; charset=windows-1251"},
     DecodeCase{"\0<\0?\x04\x16"s, u"<?\u0416"},
     DecodeCase{Utf7 + "+BBYEMA-x +- y", u"<?xml version='1.0'?>\u0416\u0430x + y"},
+    // A lone surrogate spelt in UTF-7; a pair stays.
+    DecodeCase{Utf7 + "+2ADYPd4A-", u"<?xml version='1.0'?>\ufffd\U0001F600"},
     // The text's declaration names no encoding that it is no longer in; UTF-8 and UTF-16 stay.
     DecodeCase{"<?xml version=\"1.0\"\tencoding = \"koi8-r\" standalone=\"yes\"?><a/>",
                u"<?xml version=\"1.0\" standalone=\"yes\"?><a/>"},
