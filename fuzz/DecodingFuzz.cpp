@@ -12,6 +12,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,8 +20,11 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+// Says which answer failed before the fuzzer stops on it.
+void Check(bool condition, int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "DecodingFuzz.cpp:%d: check failed\n", line);
+    std::abort();
 }
 
 // Names the table knows, in the spellings publishers use, and some it does not.
@@ -45,6 +49,16 @@ bool ValidUtf16(const std::u16string& text) {
         }
     }
     return true;
+}
+
+// The declaration's rule written plainly, with the C library's searches.
+uint32_t DeclaredCodePage(const char* document) {
+    if (std::strncmp(document, "<?xml", 5) != 0) return CodePageUtf8;
+    const char* found = std::strstr(document, "encoding=");
+    if (!found || !found[9]) return CodePageUtf8;
+    const char* close = std::strchr(found + 10, found[9]);
+    if (!close) return CodePageUtf8;
+    return FindCharsetCodePage(std::string_view(found + 10, static_cast<size_t>(close - found - 10))).value_or(CodePageAnsi);
 }
 
 const char* const Prefixes[] = {"", "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE", "<\0?\0", "\0<\0?"};
@@ -77,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const bool unmarkedUtf16 = document.size() >= 4 && (std::memcmp(start, "<\0?\0", 4) == 0 ||
                                                          std::memcmp(start, "\0<\0?", 4) == 0);
     if (encoding.markLength == 0 && !unmarkedUtf16 && served) Check(encoding.codePage == *served);
+    if (encoding.markLength == 0 && !unmarkedUtf16 && !served)
+        Check(encoding.codePage == DeclaredCodePage(reinterpret_cast<const char*>(start)));
     if (!encoding.unknownName.empty()) Check(encoding.codePage == CodePageAnsi);
 
     const std::u16string name = FeedEncodingName(encoding);

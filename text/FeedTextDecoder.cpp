@@ -5,6 +5,7 @@
 #include "text/Iso2022JpToEucJp.h"
 #include "text/Utf16ByteDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,12 +24,38 @@ FeedEncoding Encoding(uint32_t codePage, int16_t markLength = 0) {
     return encoding;
 }
 
+// Whether any byte of the word is zero.
+constexpr uint64_t HasZeroByte(uint64_t word) {
+    return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
+// The first "encoding=" of the document, which ends at its first zero byte; null when there is none.
+// A body with no encoding in its declaration is searched to its end, so eight bytes are tested at a
+// time for a zero byte or "=" (the platform's strstr takes as long as the conversion itself).
+const char* FindEncodingAttribute(const unsigned char* bytes, size_t length) {
+    constexpr uint64_t Equals = 0x3D3D3D3D3D3D3D3Dull;
+    size_t i = 0;
+    for (;;) {
+        uint64_t word = 0;
+        if (i + 8 <= length) std::memcpy(&word, bytes + i, 8);
+        if (i + 8 <= length && !HasZeroByte(word) && !HasZeroByte(word ^ Equals)) {
+            i += 8;
+            continue;
+        }
+        // One of these bytes (or the end, whose zero byte is always there) ends the search or may.
+        for (const size_t stop = i + 8; i < stop; ++i) {
+            if (bytes[i] == 0) return nullptr;
+            if (bytes[i] == '=' && i >= 8 && std::memcmp(bytes + i - 8, "encoding", 8) == 0)
+                return reinterpret_cast<const char*>(bytes + i - 8);
+        }
+    }
+}
+
 // The encoding the declaration names. The first "encoding=" anywhere in the document counts, not only
 // inside the declaration; the byte after "=" delimits the name, whatever it is.
-FeedEncoding DeclaredEncoding(const unsigned char* bytes) {
+FeedEncoding DeclaredEncoding(const unsigned char* bytes, size_t length) {
     if (!StartsWith(bytes, "<?xml")) return Encoding(CodePageUtf8);
-    const char* document = reinterpret_cast<const char*>(bytes);
-    const char* found = std::strstr(document, "encoding=");
+    const char* found = FindEncodingAttribute(bytes, length);
     if (!found) return Encoding(CodePageUtf8);
     const char delimiter = found[9];
     if (delimiter == '\0') return Encoding(CodePageUtf8);
@@ -65,15 +92,15 @@ bool NamesUnicode(std::u16string_view name) {
 }
 
 // The text is no longer in the encoding its declaration names, and a parser given the text may still
-// act on that name (refuse one it does not know, for one): the declaration loses its encoding, unless
-// that is UTF-8 or UTF-16, which any parser takes for text. Only a declaration that is well-formed as
-// far as that pseudo-attribute goes is touched.
+// act on that name (Wine's refuses any it does not know, KOI8-R and Shift_JIS among them): the
+// declaration loses its encoding, unless that is UTF-8 or UTF-16, which any parser takes for text.
+// Only a declaration that is well-formed as far as that pseudo-attribute goes is touched.
 void DropDeclaredEncoding(std::u16string& text) {
     if (!text.starts_with(u"<?xml") || text.size() < 6 || !IsXmlSpace(text[5])) return;
     const size_t end = text.find(u"?>");
     if (end == std::u16string::npos) return;
-    const size_t name = text.find(u"encoding", 5);
-    if (name == std::u16string::npos || name > end || !IsXmlSpace(text[name - 1])) return;
+    const size_t name = std::u16string_view(text).substr(0, end).find(u"encoding", 5);
+    if (name == std::u16string::npos || !IsXmlSpace(text[name - 1])) return;
     size_t i = name + 8;
     while (i < end && IsXmlSpace(text[i])) ++i;
     if (i == end || text[i] != u'=') return;
@@ -82,9 +109,9 @@ void DropDeclaredEncoding(std::u16string& text) {
     const size_t close = text.find(text[i], i + 1);
     if (close == std::u16string::npos || close > end) return;
     if (NamesUnicode(std::u16string_view(text).substr(i + 1, close - i - 1))) return;
-    size_t from = name;
-    while (IsXmlSpace(text[from - 1])) --from;
-    text.erase(from, close + 1 - from);
+    // Blanks in its place keep every line and column where the parser reports them.
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(name), text.begin() + static_cast<std::ptrdiff_t>(close) + 1,
+              u' ');
 }
 
 }  // namespace
@@ -106,7 +133,7 @@ FeedEncoding DetectFeedEncoding(const unsigned char* bytes, size_t length, std::
     if (!contentType.empty())
         if (const std::optional<uint32_t> served = FindCharsetCodePage(ContentTypeCharset(contentType)))
             return Encoding(*served);
-    return DeclaredEncoding(bytes);
+    return DeclaredEncoding(bytes, length);
 }
 
 std::u16string DecodeFeedText(const unsigned char* bytes, size_t length, std::string_view contentType) {
@@ -124,8 +151,12 @@ std::u16string DecodeFeedText(const unsigned char* bytes, size_t length, std::st
         break;
     default:
         text = ConvertCodePageToUtf16(ConvertibleCodePage(encoding.codePage), reinterpret_cast<const char*>(start));
-        // UTF-7's base64 runs spell any code unit, a lone surrogate too.
-        if (encoding.codePage == CodePageUtf7) ReplaceLoneSurrogates(text);
+        // UTF-7's base64 runs spell any code unit: a zero ends the text as a zero byte would, and a
+        // lone surrogate becomes U+FFFD.
+        if (encoding.codePage == CodePageUtf7) {
+            text.resize(std::min(text.size(), text.find(u'\0')));
+            ReplaceLoneSurrogates(text);
+        }
         break;
     }
     DropDeclaredEncoding(text);

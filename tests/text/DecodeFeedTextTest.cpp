@@ -33,30 +33,35 @@ const std::string Cp1251 = "<?xml version='1.0' encoding='windows-1251'?>";
 const std::string Unknown = "<?xml version='1.0' encoding='x-klingon'?>";
 const std::string Utf7 = "<?xml version='1.0' encoding='UTF-7'?>";
 
+// The blanks that stand for the encoding of one of these declarations, its space before it kept.
+std::u16string Blanked(const std::string& declaration) { return u" " + std::u16string(declaration.size() - 22, u' '); }
+
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeFeedTextTest, testing::Values(
     DecodeCase{"", u""},
     DecodeCase{"\xEF\xBB\xBF", u""},
     // The mark is skipped; the declaration is not examined after it.
-    DecodeCase{"\xEF\xBB\xBF" + Cp1251 + "\xC3\xA9", u"<?xml version='1.0'?>\u00e9"},
+    DecodeCase{"\xEF\xBB\xBF" + Cp1251 + "\xC3\xA9", u"<?xml version='1.0'" + Blanked(Cp1251) + u"?>\u00e9"},
     DecodeCase{"<r>\xD0\x96\xF0\x9F\x98\x80</r>", u"<r>\u0416\U0001F600</r>"},
     // A name no row knows: the system's ANSI code page (Windows-1252 here).
-    DecodeCase{Unknown + "\xE9\x80\x9F\x81", u"<?xml version='1.0'?>\u00e9\u20ac\u0178\u0081"},
+    DecodeCase{Unknown + "\xE9\x80\x9F\x81", u"<?xml version='1.0'" + Blanked(Unknown) + u"?>\u00e9\u20ac\u0178\u0081"},
     // The served charset outweighs the declaration; a mark outweighs both.
-    DecodeCase{Cp1251 + "\xC3\xA9", u"<?xml version='1.0'?>\u00e9", "text/xml; charset=utf-8"},
+    DecodeCase{Cp1251 + "\xC3\xA9", u"<?xml version='1.0'" + Blanked(Cp1251) + u"?>\u00e9", "text/xml; charset=utf-8"},
     DecodeCase{"\xEF\xBB\xBF\xC3\xA9", u"\u00e9", "text/xml; charset=windows-1252"},
     DecodeCase{"\xE9", u"\u00e9", "text/xml; charset=iso-8859-1"},
     // UTF-16 without a mark, told by the zero bytes of "<?".
     DecodeCase{"<\0?\0x\0\x16\x04"s, u"<?x\u0416", "text/xml; charset=windows-1251"},
     DecodeCase{"\0<\0?\x04\x16"s, u"<?\u0416"},
-    DecodeCase{Utf7 + "+BBYEMA-x +- y", u"<?xml version='1.0'?>\u0416\u0430x + y"},
+    DecodeCase{Utf7 + "+BBYEMA-x +- y", u"<?xml version='1.0'" + Blanked(Utf7) + u"?>\u0416\u0430x + y"},
     // A lone surrogate spelt in UTF-7; a pair stays.
-    DecodeCase{Utf7 + "+2ADYPd4A-", u"<?xml version='1.0'?>\ufffd\U0001F600"},
+    DecodeCase{Utf7 + "+2ADYPd4A-", u"<?xml version='1.0'" + Blanked(Utf7) + u"?>\ufffd\U0001F600"},
+    // A zero spelt in UTF-7 ends the text as a zero byte does.
+    DecodeCase{Utf7 + "a+AGEAAABi-c", u"<?xml version='1.0'" + Blanked(Utf7) + u"?>aa"},
     // The text's declaration names no encoding that it is no longer in; UTF-8 and UTF-16 stay.
     DecodeCase{"<?xml version=\"1.0\"\tencoding = \"koi8-r\" standalone=\"yes\"?><a/>",
-               u"<?xml version=\"1.0\" standalone=\"yes\"?><a/>"},
+               u"<?xml version=\"1.0\"\t" + std::u16string(19, u' ') + u" standalone=\"yes\"?><a/>"},
     DecodeCase{"<?xml version='1.0' encoding='Utf-8'?><a/>", u"<?xml version='1.0' encoding='Utf-8'?><a/>"},
     DecodeCase{"<?xml version='1.0' encoding='UTF-16'?><a/>", u"<?xml version='1.0' encoding='UTF-16'?><a/>"},
-    DecodeCase{"\xFF\xFE<\0?\0x\0m\0l\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0k\0'\0?\0>\0"s, u"<?xml?>"},
+    DecodeCase{"\xFF\xFE<\0?\0x\0m\0l\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0k\0'\0?\0>\0"s, u"<?xml             ?>"},
     DecodeCase{"<?xml version='1.0'?><a>encoding='koi8-r'</a>", u"<?xml version='1.0'?><a>encoding='koi8-r'</a>"},
     DecodeCase{"<?xml version='1.0' encoding='koi8-r'", u"<?xml version='1.0' encoding='koi8-r'"},
     DecodeCase{"<?xml version='1.0' encoding='koi8-r?>", u"<?xml version='1.0' encoding='koi8-r?>"},
@@ -123,7 +128,7 @@ TEST_P(LegacyCodePageTest, DecodesDeclaredAndServed) {
     const std::string declaration = std::string("<?xml version='1.0' encoding='") + c.name + "'?>";
     const std::string declared = declaration + c.bytes;
     EXPECT_EQ(DecodeFeedText(reinterpret_cast<const unsigned char*>(declared.c_str()), declared.size()),
-              u"<?xml version='1.0'?>" + c.text);
+              u"<?xml version='1.0'" + std::u16string(declaration.size() - 21, u' ') + u"?>" + c.text);
     EXPECT_EQ(DecodeFeedText(reinterpret_cast<const unsigned char*>(c.bytes.c_str()), c.bytes.size(),
                              std::string("text/xml; charset=") + c.name),
               c.text);
