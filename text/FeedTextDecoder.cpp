@@ -137,7 +137,10 @@ FeedEncoding DetectFeedEncoding(const unsigned char* bytes, size_t length, std::
 }
 
 std::u16string DecodeFeedText(const unsigned char* bytes, size_t length, std::string_view contentType) {
-    const FeedEncoding encoding = DetectFeedEncoding(bytes, length, contentType);
+    return DecodeFeedTextAs(bytes, length, DetectFeedEncoding(bytes, length, contentType));
+}
+
+std::u16string DecodeFeedTextAs(const unsigned char* bytes, size_t length, const FeedEncoding& encoding) {
     const unsigned char* start = bytes + encoding.markLength;
     const size_t left = length - static_cast<size_t>(encoding.markLength);
     std::u16string text;

@@ -26,6 +26,8 @@ int16_t GetByteOrderMarkLength(const unsigned char* bytes);
 FeedEncoding DetectFeedEncoding(const unsigned char* bytes, size_t length, std::string_view contentType = {});
 // Never fails: bytes invalid in the chosen encoding are rendered leniently.
 std::u16string DecodeFeedText(const unsigned char* bytes, size_t length, std::string_view contentType = {});
+// The same with the encoding that DetectFeedEncoding chose for these bytes.
+std::u16string DecodeFeedTextAs(const unsigned char* bytes, size_t length, const FeedEncoding& encoding);
 
 // The encoding as a feed's status tells it: empty for UTF-8, "windows-1251", or for an unknown name
 // 'unknown encoding "x-foo" read as windows-1252'. Only printable ASCII of the declared name is shown.

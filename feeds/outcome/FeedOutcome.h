@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,8 +50,6 @@ struct FeedOutcome {
     std::u16string format;
     // Asked to wait until: milliseconds since 1970-01-01 UTC.
     int64_t untilUtcMilliseconds = 0;
-    // Of an outcome its text gave: the encoding it was decoded from, when not UTF-8.
-    std::u16string encoding;
 
     static FeedOutcome Of(FeedOutcomeKind kind) {
         FeedOutcome outcome;
@@ -77,16 +74,9 @@ struct FeedOutcome {
     }
     friend bool operator==(const FeedOutcome& a, const FeedOutcome& b) {
         return a.kind == b.kind && a.number == b.number && a.line == b.line && a.column == b.column &&
-               a.format == b.format && a.untilUtcMilliseconds == b.untilUtcMilliseconds && a.encoding == b.encoding;
+               a.format == b.format && a.untilUtcMilliseconds == b.untilUtcMilliseconds;
     }
 };
-
-// One feed's outcome from what its transfer and its parse reported (either
-// may have said nothing) and the number of messages it gave. What the
-// transfer told (an error status, say) outweighs what the parse of that body
-// found, unless the body gave messages all the same.
-FeedOutcome JudgeFeed(const std::optional<FeedOutcome>& transferred, const std::optional<FeedOutcome>& parsed,
-                      size_t messageCount);
 
 // The short fixed text of an outcome; a read feed tells its message count,
 // and one decoded from another encoding than UTF-8 names it.
