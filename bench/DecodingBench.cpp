@@ -85,11 +85,6 @@ void Compare(const char* name, const std::string& body, const std::string& conte
     PrintFigure(figure + "-three-outcome-rule", theirs, "ms/MiB");
     PrintFigure(figure + "-vs-three-outcome-rule", ours / theirs, "ratio");
     PrintFigure(figure + "-vs-platform-conversion", ours / floor, "ratio");
-    // What the worker adds to name the encoding in the feed's status.
-    const double naming = MillisecondsPerMiB(body, [&](const std::string& b) {
-        return FeedEncodingName(DetectFeedEncoding(bytes, b.size(), contentType)) + u"x";
-    });
-    PrintFigure(figure + "-naming", naming, "ms/MiB");
 }
 
 }  // namespace
