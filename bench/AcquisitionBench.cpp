@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <psapi.h>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
         const double start = Now();
         FeedAnswer answer = real->Fetch(control, url, query);
+        // Feeds of a pass download side by side: this is the sum of their times.
+        std::lock_guard<std::mutex> guard(downloading);
         download += Now() - start;
         return answer;
     }
@@ -56,6 +59,7 @@ public:
     }
 
     const std::shared_ptr<FeedOperations> real = StandardFeedOperations();
+    std::mutex downloading;
     double download = 0, decode = 0, extract = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "feeds/rules/FeedValidators.h"
 #include "feeds/store/FeedBody.h"
 #include "feeds/store/FeedMessage.h"
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     // url (the address that answered the body).
     virtual FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body,
                              const std::u16string& url, std::vector<FeedMessage>& messages) = 0;
+    // How many feeds of a pass may be fetched at once, each step then called
+    // from more than one thread (a read never beside another read). One
+    // keeps every step in list order.
+    virtual size_t FeedsAtOnce() const { return 4; }
 };
 
 // The real steps: WinINet, the decoder, MSXML and the cleaner, each call a

@@ -150,10 +150,11 @@ void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std:
 
 bool FeedWorker::FetchPass(IXMLDOMDocument* document, PassView& view) {
     ledger_->BeginPass(feedUrlList_);
-    PassSchedule schedule(feedUrlList_, FeedsAtOnce);
+    const size_t atOnce = std::max<size_t>(1, operations_->FeedsAtOnce());
+    PassSchedule schedule(feedUrlList_, atOnce);
     std::mutex lock;
     std::condition_variable changed;
-    const size_t lanes = std::min(FeedsAtOnce, feedUrlList_.size());
+    const size_t lanes = std::min(atOnce, feedUrlList_.size());
     // The first lane is this thread; the others run beside it and are
     // waited for, so that nothing of the pass outlives it.
     std::vector<Thread> others(lanes > 0 ? lanes - 1 : 0);

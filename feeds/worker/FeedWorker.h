@@ -50,8 +50,6 @@ public:
     // let go once a stop is requested.
     bool InBlockingCall() const { return blockingCalls_.load() > 0; }
 
-    // How many feeds of a pass are fetched at once.
-    static constexpr size_t FeedsAtOnce = 4;
 
 private:
     // What the store is told while a pass runs: each feed's messages and
@@ -60,7 +58,7 @@ private:
         std::vector<std::vector<FeedMessage>> messages;
         std::vector<FeedStatus> statuses;
     };
-    // Fetches the feeds, FeedsAtOnce at a time (PassSchedule), each on a lane
+    // Fetches the feeds, as many at once as the operations allow (PassSchedule), each on a lane
     // thread of the pass; the document reads one body at a time. Each feed
     // that ends reaches the store at once, in its place. False when a stop
     // cut the pass short.

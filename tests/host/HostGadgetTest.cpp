@@ -502,9 +502,15 @@ TEST_F(HostGadgetTest, FeedStatusListsEachFeedsOutcomeFollowsThePassAndCopiesThe
     EXPECT_EQ(CellText(list, 0, 1), L"not read yet");
     EXPECT_EQ(CellText(list, 0, 2), L"");
 
-    // The list follows the pass as it lands.
+    // The list follows the pass as each feed lands.
     ReleaseFeed();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return CellText(list, 2, 1) != L"not read yet"; }, TimeBudget::Arrival()));
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] {
+            for (int row = 0; row < 3; ++row)
+                if (CellText(list, row, 1) == L"not read yet") return false;
+            return true;
+        },
+        TimeBudget::Arrival()));
     const std::wstring expected[3][2] = {{std::wstring(AsWide(good)), L"read: 1 message (RSS)"},
                                          {std::wstring(AsWide(missing)), L"HTTP status 404"},
                                          {std::wstring(AsWide(refused)), L"cannot connect"}};

@@ -167,10 +167,14 @@ TEST_F(FeedStatusTest, EachFeedsOutcomeCountAndTimeThroughTheMethodTable) {
         ASSERT_EQ(status->get_FeedOutcome(0, outcome.Put()), S_OK);
         EXPECT_EQ(Narrow(outcome), "not read yet");
     }
+    // Each feed's status comes as soon as that feed is read.
     ASSERT_TRUE(PollUntil(
         [&] {
-            Bstr first;
-            return status->get_FeedOutcome(0, first.Put()) == S_OK && first.View() != L"not read yet";
+            for (LONG i = 0; i < count; ++i) {
+                DATE tried = 0;
+                if (status->get_FeedTime(i, &tried) != S_OK || tried == 0) return false;
+            }
+            return true;
         },
         TimeBudget::Arrival()));
     const DATE after = Now();

@@ -111,6 +111,8 @@ public:
         Reported(answer);
         return answer;
     }
+    // One source at a time: its lines come in the order of the arguments.
+    size_t FeedsAtOnce() const override { return 1; }
     FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
                      std::vector<FeedMessage>& messages) override {
         FeedReading reading = real_->Read(control, document, std::move(body), url, messages);
