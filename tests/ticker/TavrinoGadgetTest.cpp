@@ -478,3 +478,28 @@ TEST_F(TavrinoGadgetTest, KeepsItsSiteAndNamesItsPage) {
 }
 
 }  // namespace
+
+TEST(GadgetNews, AFeedReadWhileAnotherServerHoldsItsRequestReplacesThePlaceholderAtOnce) {
+    ComApartment apartment;
+    const UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    LoopbackHttpServer held([&](LoopbackHttpServer::Exchange& exchange) {
+        WaitForSingleObject(release.Get(), TimeBudget::Arrival());
+        exchange.Send(LoopbackHttpServer::Response(404, ""));
+    });
+    LoopbackHttpServer good([](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(
+            200, "<rss version=\"2.0\"><channel><item><link>http://x/</link><description>news</description></item></channel></rss>",
+            "Content-Type: application/rss+xml\r\n"));
+    });
+    ComPtr<ITavrinoGadget> gadget;
+    ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), gadget.PutVoid()), S_OK);
+    auto* control = static_cast<TavrinoGadget*>(gadget.Get());
+    EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(PlaceholderText));
+    const std::string list = held.UrlNarrow("/slow") + " URL " + good.UrlNarrow("/feed") + " URL ";
+    ASSERT_EQ(gadget->put_FeedURLs(Bstr(std::wstring(list.begin(), list.end())).Get()), S_OK);
+    // The first feed's server still holds its request: the pass has not ended.
+    EXPECT_TRUE(PumpMessagesUntil([&] { return control->CurrentMessage().Text == std::u16string_view(u"news"); },
+                                  TimeBudget::Arrival()));
+    EXPECT_EQ(control->Reader()->FeedStatuses().at(0).triedUtcMilliseconds, 0);
+    SetEvent(release.Get());
+}
