@@ -66,13 +66,30 @@ void FeedTransfer::Run() {
     SetEvent(finished_.Get());
 }
 
+bool FeedTransfer::EnterBlocking(bool evenAfterStop) {
+    Registry& registry = TheRegistry();
+    Lock::Guard guard(registry.lock);
+    if (abandoned_ && !evenAfterStop) return false;
+    inCall_ = true;
+    return true;
+}
+
+void FeedTransfer::LeaveBlocking() noexcept {
+    Registry& registry = TheRegistry();
+    Lock::Guard guard(registry.lock);
+    inCall_ = false;
+}
+
 bool FeedTransfer::Abandon() {
+    bool inCall = false;
     {
         Registry& registry = TheRegistry();
         Lock::Guard guard(registry.lock);
         if (done_) return false;
         abandoned_ = true;
+        inCall = inCall_;
     }
-    slot_.Close();
+    // No call begins after this: the transfer closes its handle on its way out.
+    if (!inCall) slot_.Close();
     return true;
 }

@@ -12,9 +12,12 @@
 
 // One download on a thread of its own, shared by that thread and the worker
 // that waits for it. The worker may give it up (a stop, or the deadline):
-// the transfer then runs on alone with nothing but this state, its handle
-// closed (which ends a pending call where the platform allows it), and ends
-// by itself when its blocked call returns. Until then a new transfer of its
+// the transfer then runs on alone with nothing but this state and ends by
+// itself when its blocked call returns (the platform's time limits bound it
+// where they are honoured). Its handle is closed by whoever comes last:
+// the one who gives it up when no call is in progress, else the transfer
+// as its call returns. A handle closed under a call in progress ends that
+// call on some platforms and, measured under Wine, can crash the call. Until then a new transfer of its
 // URL waits for it, so that a URL is in one call at a time. It holds its
 // session as long as it runs.
 class FeedTransfer final : public TransferControl, public std::enable_shared_from_this<FeedTransfer> {
@@ -41,8 +44,8 @@ public:
     // TransferControl, for the transfer's own steps.
     bool StopRequested() const override { return abandoned_.load(); }
     InternetHandleSlot& CurrentTransfer() override { return slot_; }
-    bool EnterBlocking(bool evenAfterStop) override { return evenAfterStop || !abandoned_.load(); }
-    void LeaveBlocking() noexcept override {}
+    bool EnterBlocking(bool evenAfterStop) override;
+    void LeaveBlocking() noexcept override;
 
 private:
     const std::shared_ptr<FeedSession> session_;
@@ -54,4 +57,5 @@ private:
     FeedAnswer answer_;
     std::atomic<bool> abandoned_{false};  // changed under the registry's lock
     bool done_ = false;                   // guarded by the registry's lock
+    bool inCall_ = false;                 // guarded by the registry's lock
 };
