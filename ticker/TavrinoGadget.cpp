@@ -120,7 +120,7 @@ void TavrinoGadget::ApplySettings() {
 }
 
 void TavrinoGadget::TakeNextMessage() {
-    if (!feedReader_ || !ticker_.AcceptsNextMessage()) return;
+    if (!feedReader_ || !ticker_.ReadyForNext()) return;
     ticker_.ShowMessage(feedReader_->NextMessage());
     canvas_.TakeText(ticker_.CurrentMessage().Text);
     // Each message taken is read out once, in full.

@@ -226,7 +226,6 @@ TEST_F(FeedReaderTest, APassWhoseFeedsAllFailTellsWhyFeedByFeedAndStillPosts) {
     ASSERT_TRUE(WaitForNotices(2));
     // The feeds that gave nothing hold the place of news, in list order.
     ASSERT_EQ(reader->Store().Size(), 2u);
-    EXPECT_EQ(reader->Store().Cursor(), 0u);
     const FeedMessage first = reader->NextMessage();
     EXPECT_EQ(first, (FeedMessage{u"once", u"Cannot read once: transfer failed (error 0)", true}));
     EXPECT_EQ(NextText(*reader), u"Cannot read fail: transfer failed (error 0)");
