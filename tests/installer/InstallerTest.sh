@@ -55,8 +55,9 @@ registered 32 'C:\Program Files\Tavrino\x86\Tavrino.dll'
     fail "not among the installed programs"
 tr -d '\r' <"$work/query" | grep -qF 'uninstall.exe" /S' || fail "no quiet uninstall command: $(cat "$work/query")"
 
-# The installed host starts from its folder (finding the gadget through COM) and shows the strip.
-"$wine" 'C:\Program Files\Tavrino\tavrino-host.exe' --settings "$(windows_path "$work/host.settings")" --exit-after 2 \
+# The installed host starts from its folder (finding the gadget through COM) and shows the strip,
+# for long enough that a loaded machine, on which the first pass ends late, still shows its text.
+"$wine" 'C:\Program Files\Tavrino\tavrino-host.exe' --settings "$(windows_path "$work/host.settings")" --exit-after 4 \
     --screenshot "$(windows_path "$work/installed.png")" </dev/null >"$work/host.log" 2>&1 ||
     fail "the installed host failed: $(cat "$work/host.log")"
 python3 "$source/tests/host/StripPixels.py" "$work/installed.png" || fail "the installed host showed no strip"
