@@ -2,6 +2,7 @@
 // through its window, ended through its menu or the keyboard, restarted.
 // The server brings winsock2.h, which must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
+#include "settings/DefaultFeedUrl.h"
 #include "settings/SettingsStream.h"
 #include "tests/host/HostTestSupport.h"
 #include "platform/AutoResetEvent.h"
@@ -349,20 +350,99 @@ TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
         if (c.KeptAside) {
             EXPECT_EQ(ReadBytes(path + L".unreadable"), *c.File);
         }
-        // At exit the host saved what the gadget had: a whole file again.
-        ASSERT_TRUE(SavedSettings(path));
         if (std::string(c.Name) == "a whole file") {
+            // At exit the host saved what the gadget had.
             EXPECT_EQ(ReadBytes(path), whole);
+        } else {
+            // No feeds chosen yet, nothing of the user's to keep: the host
+            // waited for feeds and left no file that a next start would load.
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
         }
     }
 
     // A place where nothing can be written: the gadget still runs, the host says so and exits 1.
     ScratchFolder place;
     WriteBytes(place / L"blocked", "not a folder");
-    HostRun run(place, {L"--settings", place / L"blocked\\Tavrino.settings", L"--exit-after", L"1"});
+    HostRun run(place, {L"--feeds", FeedUrl(), L"--settings", place / L"blocked\\Tavrino.settings", L"--exit-after", L"1"});
     EXPECT_EQ(run.Wait(), 1u);
     EXPECT_NE(run.Errors().find("could not save the settings to"), std::string::npos) << run.Errors();
     EXPECT_EQ(ReadBytes(place / L"blocked"), "not a folder");
+}
+
+// A listener on the built-in default feed's address, when that is a loopback
+// one and free, to see whether anything connected to it.
+class DefaultFeedListener {
+public:
+    DefaultFeedListener() {
+        WSADATA data;
+        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        const std::u16string& url = DefaultFeedUrl();
+        const std::u16string prefix = u"http://127.0.0.1:";
+        if (!started_ || url.compare(0, prefix.size(), prefix) != 0) return;
+        const int port = std::stoi(std::string(url.begin() + prefix.size(), url.end()));
+        socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        BOOL exclusive = TRUE;
+        setsockopt(socket_, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof(exclusive));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<u_short>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ = socket_ != INVALID_SOCKET && bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     listen(socket_, 16) == 0;
+    }
+    ~DefaultFeedListener() {
+        if (socket_ != INVALID_SOCKET) closesocket(socket_);
+        if (started_) WSACleanup();
+    }
+    bool Listening() const { return listening_; }
+    // Whether a connection has come in (and is waiting to be taken).
+    bool Connected() const {
+        u_long nonBlocking = 1;
+        ioctlsocket(socket_, FIONBIO, &nonBlocking);
+        const SOCKET taken = accept(socket_, nullptr, nullptr);
+        if (taken == INVALID_SOCKET) return false;
+        closesocket(taken);
+        return true;
+    }
+
+private:
+    bool started_ = false;
+    bool listening_ = false;
+    SOCKET socket_ = INVALID_SOCKET;
+};
+
+// A first start, with no settings file and no feeds named: the strip says
+// how to add feeds and fetches nothing, not even the built-in default feed;
+// with nothing chosen nothing is saved, so the next start says so again.
+TEST_F(HostProgramTest, AFirstStartSaysHowToAddFeedsAndFetchesNothing) {
+    const DefaultFeedListener listener;
+    const std::wstring shot = folder / L"first.png";
+    HostRun run(folder, {L"--settings", Settings(), L"--width", L"600", L"--exit-after", L"2", L"--screenshot", shot});
+    ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+    EXPECT_EQ(run.Errors(), "");
+    PngScreenshot::Pixels pixels;
+    ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
+    const COLORREF infoBackground = GetSysColor(COLOR_INFOBK);
+    const uint32_t background = (GetRValue(infoBackground) << 16) | (GetGValue(infoBackground) << 8) | GetBValue(infoBackground);
+    int plain = 0, drawn = 0, orange = 0;
+    for (int y = 0; y < pixels.Height; ++y)
+        for (int x = HostWindow::GripWidth; x < pixels.Width - HostWindow::EdgeWidth; ++x) {
+            const uint32_t pixel = pixels.At(x, y);
+            plain += pixel == background;
+            drawn += pixel != background;
+            orange += pixel == TextColour;
+        }
+    // The notice's line of text on its own background, no ticker text.
+    EXPECT_GT(plain, drawn);
+    EXPECT_GT(drawn, 300);
+    EXPECT_EQ(orange, 0);
+    EXPECT_EQ(GetFileAttributesW(Settings().c_str()), INVALID_FILE_ATTRIBUTES);
+    if (listener.Listening()) {
+        EXPECT_FALSE(listener.Connected()) << "the host fetched the built-in default feed";
+    } else {
+        std::printf("note: %s is taken on this machine; the absence of a request to it is not checked\n",
+                    std::string(DefaultFeedUrl().begin(), DefaultFeedUrl().end()).c_str());
+    }
 }
 
 // The host's "Pause while pointing" is on in a first run, and what the
