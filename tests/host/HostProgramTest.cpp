@@ -2,7 +2,6 @@
 // through its window, ended through its menu or the keyboard, restarted.
 // The server brings winsock2.h, which must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "settings/DefaultFeedUrl.h"
 #include "settings/SettingsStream.h"
 #include "tests/host/HostTestSupport.h"
 #include "platform/AutoResetEvent.h"
@@ -369,53 +368,11 @@ TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
     EXPECT_EQ(ReadBytes(place / L"blocked"), "not a folder");
 }
 
-// A listener on the built-in default feed's address, when that is a loopback
-// one and free, to see whether anything connected to it.
-class DefaultFeedListener {
-public:
-    DefaultFeedListener() {
-        WSADATA data;
-        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        const std::u16string& url = DefaultFeedUrl();
-        const std::u16string prefix = u"http://127.0.0.1:";
-        if (!started_ || url.compare(0, prefix.size(), prefix) != 0) return;
-        const int port = std::stoi(std::string(url.begin() + prefix.size(), url.end()));
-        socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        BOOL exclusive = TRUE;
-        setsockopt(socket_, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof(exclusive));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<u_short>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        listening_ = socket_ != INVALID_SOCKET && bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                     listen(socket_, 16) == 0;
-    }
-    ~DefaultFeedListener() {
-        if (socket_ != INVALID_SOCKET) closesocket(socket_);
-        if (started_) WSACleanup();
-    }
-    bool Listening() const { return listening_; }
-    // Whether a connection has come in (and is waiting to be taken).
-    bool Connected() const {
-        u_long nonBlocking = 1;
-        ioctlsocket(socket_, FIONBIO, &nonBlocking);
-        const SOCKET taken = accept(socket_, nullptr, nullptr);
-        if (taken == INVALID_SOCKET) return false;
-        closesocket(taken);
-        return true;
-    }
-
-private:
-    bool started_ = false;
-    bool listening_ = false;
-    SOCKET socket_ = INVALID_SOCKET;
-};
-
 // A first start, with no settings file and no feeds named: the strip says
-// how to add feeds and fetches nothing, not even the built-in default feed;
-// with nothing chosen nothing is saved, so the next start says so again.
-TEST_F(HostProgramTest, AFirstStartSaysHowToAddFeedsAndFetchesNothing) {
-    const DefaultFeedListener listener;
+// how to add feeds (that the gadget fetches nothing meanwhile is seen
+// in-process, by host_gadget_test); with nothing chosen nothing is saved, so
+// the next start says so again.
+TEST_F(HostProgramTest, AFirstStartSaysHowToAddFeedsAndSavesNothing) {
     const std::wstring shot = folder / L"first.png";
     HostRun run(folder, {L"--settings", Settings(), L"--width", L"600", L"--exit-after", L"2", L"--screenshot", shot});
     ASSERT_EQ(run.Wait(), 0u) << run.Errors();
@@ -437,12 +394,6 @@ TEST_F(HostProgramTest, AFirstStartSaysHowToAddFeedsAndFetchesNothing) {
     EXPECT_GT(drawn, 300);
     EXPECT_EQ(orange, 0);
     EXPECT_EQ(GetFileAttributesW(Settings().c_str()), INVALID_FILE_ATTRIBUTES);
-    if (listener.Listening()) {
-        EXPECT_FALSE(listener.Connected()) << "the host fetched the built-in default feed";
-    } else {
-        std::printf("note: %s is taken on this machine; the absence of a request to it is not checked\n",
-                    std::string(DefaultFeedUrl().begin(), DefaultFeedUrl().end()).c_str());
-    }
 }
 
 // The host's "Pause while pointing" is on in a first run, and what the
