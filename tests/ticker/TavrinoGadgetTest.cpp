@@ -5,12 +5,14 @@
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
 #include "settings/FeedList.h"
+#include "settings/SettingsStream.h"
 #include "ticker/TavrinoGadget.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/HostStream.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/TimeBudget.h"
+#include "tests/settings/MemoryByteStream.h"
 #include "tests/ticker/ApplyFromPage.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -309,16 +311,15 @@ TEST(GadgetRefreshPeriod, AShorterPeriodEndsTheWaitThatHasBegunAndKeepsTheMessag
         {"/apply", [](ITavrinoGadget& g, IPersistStreamInit&, const Bstr&) { ApplyFromPage(g, L"1"); }},
         {"/load",
          [](ITavrinoGadget& g, IPersistStreamInit& persist, const Bstr& list) {
-             // What a control of the same list and a one-minute period saved.
-             ComPtr<ITavrinoGadget> saved;
-             ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), saved.PutVoid()), S_OK);
-             saved->put_FeedURLs(list.Get());
-             saved->put_FeedRefreshRate(1);
-             ComPtr<IPersistStreamInit> savedPersist;
-             ASSERT_EQ(saved.As(IID_IPersistStreamInit, savedPersist), S_OK);
-             ComPtr<IStream> stream = StreamOf({});
-             ASSERT_EQ(savedPersist->Save(stream.Get(), TRUE), S_OK);
-             ASSERT_EQ(persist.Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
+             // What a control of the same list and a one-minute period saves,
+             // written without such a control, whose reader would ask the
+             // server too.
+             FeedSettings settings;
+             settings.FeedList = std::u16string(AsUtf16(list.View()));
+             settings.RefreshPeriod = 60000;
+             MemoryByteStream saved;
+             ASSERT_EQ(SaveSettings(saved, settings), 0);
+             ASSERT_EQ(persist.Load(StreamOf(saved.Bytes()).Get()), S_OK);
              (void)g;
          }},
     };
