@@ -23,18 +23,21 @@ std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> 
 
 std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
                                                       std::vector<FeedStatus>& statuses) {
+    // The old table goes after the lock, with the last reader that holds it.
+    FeedStatusTable table = std::make_shared<const std::vector<FeedStatus>>(std::move(statuses));
     Lock::Guard guard(storeLock_);
     messages_.swap(passList);
-    statuses_.swap(statuses);
+    statuses_.swap(table);
     if (cursor_ >= messages_.size()) cursor_ = 0;
     return passList;
 }
 
 void MessageStore::Empty(std::vector<FeedStatus> statuses) {
-    Empty([&] { statuses_.swap(statuses); });
+    FeedStatusTable table = std::make_shared<const std::vector<FeedStatus>>(std::move(statuses));
+    Empty([&] { statuses_.swap(table); });
 }
 
-std::vector<FeedStatus> MessageStore::Statuses() {
+FeedStatusTable MessageStore::StatusTable() {
     Lock::Guard guard(storeLock_);
     return statuses_;
 }
