@@ -36,14 +36,14 @@ ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& pa
         outcome.Message = L"the gadget did not tell its feed list; nothing was imported";
         return outcome;
     }
-    const FeedImport merged = MergeFeedAddresses(list, read.Addresses);
+    // The one limit of the gadget, its page and its settings stream.
+    const FeedImport merged = MergeFeedAddresses(list, read.Addresses, MaxFeedListUnits);
+    if (merged.TooLong) {
+        outcome.Message = L"the feed list would grow past what the settings hold with the new feeds of " + path +
+                          L"; it is unchanged";
+        return outcome;
+    }
     if (!merged.Added.empty()) {
-        // The one limit of the gadget, its page and its settings stream.
-        if (JoinedFeedListLength(merged.List) > MaxFeedListUnits) {
-            outcome.Message = L"the feed list would grow past what the settings hold with the " + Feeds(merged.Added.size()) +
-                              L" of " + path + L"; it is unchanged";
-            return outcome;
-        }
         if (FAILED(control.SetFeeds(merged.List))) {
             outcome.Message = L"the gadget did not take the new feed list; it is unchanged";
             return outcome;
