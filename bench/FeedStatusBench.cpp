@@ -56,7 +56,7 @@ int main() {
         auto* control = static_cast<TavrinoGadget*>(gadget.Get());
         ComPtr<ITavrinoGadget2> feeds;
         gadget.As(__uuidof(ITavrinoGadget2), feeds);
-        control->Reader()->RefreshPeriod = 0;
+        control->Reader()->SetRefreshPeriod(0);
         const Bstr list(FailingList());
         gadget->put_FeedURLs(list.Get());
 
