@@ -1,4 +1,17 @@
 #include "feeds/store/MessageStore.h"
+#include <new>
+
+namespace {
+
+const FeedStatusTable EmptyTable = std::make_shared<const std::vector<FeedStatus>>();
+
+}  // namespace
+
+FeedStatusTable MessageStore::NoStatuses() { return EmptyTable; }
+
+FeedStatusTable MessageStore::TableOf(std::vector<FeedStatus>& statuses) {
+    return statuses.empty() ? EmptyTable : std::make_shared<const std::vector<FeedStatus>>(std::move(statuses));
+}
 
 FeedMessage MessageStore::NextMessage() {
     FeedMessage result = PlaceholderMessage();
@@ -24,7 +37,13 @@ std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> 
 std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
                                                       std::vector<FeedStatus>& statuses) {
     // The old table goes after the lock, with the last reader that holds it.
-    FeedStatusTable table = std::make_shared<const std::vector<FeedStatus>>(std::move(statuses));
+    FeedStatusTable table;
+    try {
+        table = TableOf(statuses);
+    } catch (const std::bad_alloc&) {
+        // Out of memory at the end of a pass: its messages still go in, without their statuses.
+        table = EmptyTable;
+    }
     Lock::Guard guard(storeLock_);
     messages_.swap(passList);
     statuses_.swap(table);
@@ -33,7 +52,7 @@ std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> 
 }
 
 void MessageStore::Empty(std::vector<FeedStatus> statuses) {
-    FeedStatusTable table = std::make_shared<const std::vector<FeedStatus>>(std::move(statuses));
+    FeedStatusTable table = TableOf(statuses);
     Empty([&] { statuses_.swap(table); });
 }
 

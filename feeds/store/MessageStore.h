@@ -54,8 +54,13 @@ public:
     size_t Size();
 
 private:
+    // The one empty table, made when the program starts: emptying the store
+    // allocates nothing, even when memory has run out.
+    static FeedStatusTable NoStatuses();
+    static FeedStatusTable TableOf(std::vector<FeedStatus>& statuses);
+
     Lock storeLock_;
     std::vector<FeedMessage> messages_;
-    FeedStatusTable statuses_ = std::make_shared<const std::vector<FeedStatus>>();
+    FeedStatusTable statuses_ = NoStatuses();
     uint32_t cursor_ = 0;
 };

@@ -69,6 +69,7 @@ TEST(FeedOutcome, TransferErrorsReadAsWhatWentWrong) {
                          Case{12038, "certificate for another host name"},
                          Case{12037, "certificate expired or not yet valid"}, Case{12170, "certificate revoked"},
                          Case{12169, "certificate not valid"}, Case{12157, "secure connection failed"},
+                         Case{12175, "the compressed answer could not be decoded"},
                          Case{8, "transfer failed (error 8)"}}) {
         const FeedOutcome outcome = TransferErrorOutcome(c.error);
         EXPECT_EQ(Narrow(OutcomeText(outcome, 0)), c.text) << c.error;
