@@ -2,6 +2,7 @@
 #include "feeds/formats/ResolveUrl.h"
 #include "feeds/store/MessageText.h"
 #include "text/CleanFeedText.h"
+#include "text/DropScriptAndStyle.h"
 #include "text/Utf8Conversion.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -213,6 +214,7 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
         const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml, Title});
         if (!body) continue;
         std::u16string message = ValidUtf8ToUtf16(*body);
+        if (item[ContentHtml] && body == &*item[ContentHtml]) DropScriptAndStyle(message);
         CleanFeedText(message);
         message = MessageText(std::move(message));
         std::u16string link;

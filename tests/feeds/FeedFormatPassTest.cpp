@@ -177,6 +177,13 @@ TEST_F(FeedFormatPassTest, EachFormatBecomesItsMessages) {
                   "</content></entry>"
                   "<entry><title>x</title><summary type=\"text\">Plain &amp; simple</summary><content>not this</content></entry>"),
          FeedFormat::Atom, {{"", "Hello world"}, {"", "Escaped & markup"}, {"", "Plain & simple"}}},
+        {"AtomScriptAndStyleAreNoText", "/atom/script", "application/atom+xml",
+         AtomFeed("<entry><title>x</title><content type=\"html\">Hi&lt;script&gt;alert(1)&lt;/script&gt;"
+                  "&lt;style&gt;p{}&lt;/style&gt; there</content></entry>"
+                  "<entry><title>x</title><content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+                  "<p>Yo</p><script>alert(2)</script><style>p{}</style></div></content></entry>"
+                  "<entry><title>x</title><summary>&lt;script&gt;plain&lt;/script&gt;</summary></entry>"),
+         FeedFormat::Atom, {{"", "Hi there"}, {"", "Yo"}, {"", "plain"}}},
         {"AtomEntriesWithOnlyATitleOrNothing", "/atom/title", "application/atom+xml",
          AtomFeed("<entry><title>Only a title</title></entry><entry><id>urn:empty</id><summary></summary></entry>"
                   "<entry><title type=\"html\">&lt;img src=\"x.png\"/&gt;</title></entry>"),

@@ -176,6 +176,14 @@ const JsonCase JsonCases[] = {
      u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"caf\\u00e9 \\ud83d\\ude00 \u00fc\"}]}",
      FeedFormat::JsonFeed,
      {{"", "caf? ?? ?"}}},
+    // What an HTML field's script and style hold is no text; a plain field is cleaned as ever.
+    {"ScriptAndStyleInHtml",
+     u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":["
+     u"{\"content_html\":\"News<script>alert(1)</script><STYLE>p { x: y }</STYLE> today\"},"
+     u"{\"content_html\":\"<script>only()</script>\"},"
+     u"{\"content_text\":\"<script>plain</script>\"}]}",
+     FeedFormat::JsonFeed,
+     {{"", "News today"}, {"", "Feed not readable"}, {"", "plain"}}},
     {"AnotherVersion",
      u"{\"version\": \"https://example.org/version/1\", \"items\": [{\"title\": \"x\"}]}", FeedFormat::NotAFeed, {}},
     {"NoVersion", u"{\"items\": [{\"title\": \"x\"}]}", FeedFormat::NotAFeed, {}},
