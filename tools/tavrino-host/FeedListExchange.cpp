@@ -25,8 +25,11 @@ std::wstring Feeds(size_t count) { return std::to_wstring(count) + (count == 1 ?
 }  // namespace
 
 ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path) {
+    return ImportFeeds(control, path, ReadOpmlFile(path));
+}
+
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, const OpmlRead& read) {
     ExchangeOutcome outcome;
-    const OpmlRead read = ReadOpmlFile(path);
     if (!read.Ok) {
         outcome.Message = path + L" " + read.Error + L"; the feed list is unchanged";
         return outcome;

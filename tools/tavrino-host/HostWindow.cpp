@@ -12,6 +12,8 @@
 namespace {
 
 constexpr UINT_PTR CloseTimer = 1;
+// The import's thread has read its file.
+constexpr UINT ImportReadMessage = WM_APP + 40;
 // The gadget's own extents until it tells its own (80 x 16 to 5000 x 16).
 constexpr int DefaultSmallest = 80;
 constexpr int DefaultLargest = 5000;
@@ -272,10 +274,48 @@ void Tell(HWND owner, const ExchangeOutcome& outcome) {
 }  // namespace
 
 void HostWindow::ImportFromChosenFile() {
+    // One import at a time: a second choice waits for the first to be told.
+    if (importer_.Running()) return;
     wchar_t path[MAX_PATH] = L"";
     OPENFILENAMEW dialog = OpmlDialog(window_, path, L"Import feeds", OFN_FILEMUSTEXIST);
     if (!GetOpenFileNameW(&dialog)) return;
-    const ExchangeOutcome outcome = ImportFeeds(control_, path);
+    importPath_ = path;
+    const HWND window = window_;
+    const std::wstring file = importPath_;
+    const bool started = importer_.Start([this, window, file] {
+        OpmlRead read;
+        try {
+            // The parser is a COM object of this thread's own.
+            const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            read = ReadOpmlFile(file);
+            if (SUCCEEDED(com)) CoUninitialize();
+        } catch (...) {
+            read = OpmlRead();
+            read.Error = L"cannot be read: out of memory";
+        }
+        {
+            Lock::Guard guard(importLock_);
+            imported_ = std::move(read);
+        }
+        PostMessageW(window, ImportReadMessage, 0, 0);
+    });
+    // Without a thread, the file is read here.
+    if (!started) {
+        const ExchangeOutcome outcome = ImportFeeds(control_, importPath_);
+        Tell(window_, outcome);
+        if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
+    }
+}
+
+void HostWindow::ImportRead() {
+    importer_.Join();
+    std::optional<OpmlRead> read;
+    {
+        Lock::Guard guard(importLock_);
+        read.swap(imported_);
+    }
+    if (!read || closing_) return;
+    const ExchangeOutcome outcome = ImportFeeds(control_, importPath_, *read);
     Tell(window_, outcome);
     if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
 }
@@ -410,6 +450,9 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CLOSE:
         Close();
+        return 0;
+    case ImportReadMessage:
+        ImportRead();
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
