@@ -24,18 +24,18 @@ std::wstring Feeds(size_t count) { return std::to_wstring(count) + (count == 1 ?
 
 }  // namespace
 
-ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path) {
-    return ImportFeeds(control, path, ReadOpmlFile(path));
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, bool afterOwn) {
+    return ImportFeeds(control, path, ReadOpmlFile(path), afterOwn);
 }
 
-ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, const OpmlRead& read) {
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, const OpmlRead& read, bool afterOwn) {
     ExchangeOutcome outcome;
     if (!read.Ok) {
         outcome.Message = path + L" " + read.Error + L"; the feed list is unchanged";
         return outcome;
     }
     std::vector<std::u16string> list;
-    if (FAILED(control.Feeds(list))) {
+    if (afterOwn && FAILED(control.Feeds(list))) {
         outcome.Message = L"the gadget did not tell its feed list; nothing was imported";
         return outcome;
     }

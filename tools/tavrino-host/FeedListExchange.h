@@ -10,10 +10,10 @@ struct ExchangeOutcome {
     std::wstring Message;
 };
 
-// Adds the file's new addresses after the list's own; a file that does not
-// read changes nothing. The second form takes the file as it was read (on
-// another thread, for one).
-ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path);
-ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, const OpmlRead& read);
+// Adds the file's new addresses after the list's own (or, without afterOwn,
+// makes them the list); a file that does not read changes nothing. The
+// second form takes the file as it was read (on another thread, for one).
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, bool afterOwn = true);
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, const OpmlRead& read, bool afterOwn);
 // Writes the list as OPML 2.0; a file that cannot be written is left as it was.
 ExchangeOutcome ExportFeeds(const HostedControl& control, const std::wstring& path);
