@@ -67,7 +67,7 @@ std::vector<std::wstring> FileIdentities(const std::wstring& path) {
 
 }  // namespace
 
-SingleHost::SingleHost(const std::wstring& settingsPath) {
+SingleHost::SingleHost(const std::wstring& settingsPath) : path_(FullPath(settingsPath)) {
     for (const std::wstring& identity : FileIdentities(settingsPath)) {
         const uint32_t hash = Crc32(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(identity.data()),
                                                                    identity.size() * sizeof(wchar_t)));
@@ -81,6 +81,12 @@ SingleHost::SingleHost(const std::wstring& settingsPath) {
 }
 
 SingleHost::~SingleHost() {
+    // A file still empty holds nothing of the user's (the one made to know it
+    // by, when nothing was saved): it goes, so that no file stays behind.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (first_ && GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0)
+        DeleteFileW(path_.c_str());
     for (const Held& held : held_) {
         if (marked_ && IsWindow(marked_)) RemovePropW(marked_, held.key.c_str());
         if (held.mutex && first_) ReleaseMutex(held.mutex.Get());

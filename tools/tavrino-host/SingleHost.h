@@ -8,7 +8,8 @@
 // its own, older settings over whatever the first one saved, at whichever
 // exit comes last. The first host holds a named mutex for each name of its
 // file and marks its window; a later start finds that window and brings it
-// forward instead.
+// forward instead. A settings file that does not exist is made, empty, to
+// know it by, and goes again at the end if it is still empty.
 class SingleHost {
 public:
     explicit SingleHost(const std::wstring& settingsPath);
@@ -30,6 +31,7 @@ private:
         std::wstring key;
         UniqueHandle mutex;
     };
+    std::wstring path_;
     std::vector<Held> held_;
     HWND marked_ = nullptr;
     bool first_ = true;
