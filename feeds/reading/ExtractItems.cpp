@@ -4,6 +4,7 @@
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/reading/ChildElements.h"
 #include "feeds/formats/ResolveUrl.h"
+#include "text/DropScriptAndStyle.h"
 #include "feeds/rules/StopScope.h"
 #include "kit/Bstr.h"
 #include "kit/ComPtr.h"
@@ -100,6 +101,28 @@ std::u16string BaseInScope(IXMLDOMNode* node, std::u16string_view feedUrl) {
     return base;
 }
 
+// The script and style elements of an XHTML construct, taken out of the document.
+void RemoveScriptAndStyle(IXMLDOMNode* construct) {
+    const Bstr query(L".//*[local-name()='script' or local-name()='style']");
+    ComPtr<IXMLDOMNodeList> found;
+    if (!query || construct->selectNodes(query.Get(), found.Put()) != S_OK || !found) return;
+    for (;;) {
+        ComPtr<IXMLDOMNode> node, parent, removed;
+        if (found->nextNode(node.Put()) != S_OK || !node) break;
+        if (node->get_parentNode(parent.Put()) == S_OK && parent) parent->removeChild(node.Get(), removed.Put());
+    }
+}
+
+// The value of an Atom text construct; of an HTML or XHTML one, without
+// what its script and style elements hold.
+std::u16string AtomText(IXMLDOMNode* construct) {
+    const std::optional<std::u16string> type = Attribute(construct, L"type");
+    if (type == u"xhtml") RemoveScriptAndStyle(construct);
+    std::u16string text = ElementValue(construct);
+    if (type == u"html") DropScriptAndStyle(text);
+    return text;
+}
+
 // One message, cleaned, as a message shows it (MessageText).
 void AppendMessage(std::u16string link, std::u16string text, std::vector<FeedMessage>& passList) {
     CleanFeedText(text);
@@ -170,7 +193,9 @@ void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string
         ComPtr<IXMLDOMNode> entry;
         if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
         const ChildElements children(entry.Get(), AtomChildren, &AtomLinkName);
-        std::u16string text = children.FirstValue({0, 1, 2});
+        std::u16string text;
+        for (size_t place = 0; place < std::size(AtomChildren) && text.empty(); ++place)
+            if (IXMLDOMNode* construct = children.First(place)) text = AtomText(construct);
         if (text.empty()) continue;
         AppendMessage(AtomLink(children.Every(), feedUrl), std::move(text), passList);
     }
