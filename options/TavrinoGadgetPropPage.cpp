@@ -73,8 +73,7 @@ void TavrinoGadgetPropPage::Initialise() {
     if (!gadget) return;
     Bstr list;
     gadget->get_FeedURLs(list.Put());
-    for (const std::u16string& url : SplitFeedList(AsUtf16(list.View())))
-        SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+    ShowFeeds(SplitFeedList(AsUtf16(list.View())));
     list.Reset();
     refreshMinutes_ = delaySeconds_ = speed_ = 0;
     gadget->get_FeedRefreshRate(&refreshMinutes_);
@@ -109,13 +108,15 @@ void TavrinoGadgetPropPage::Add() {
     case FeedUrlVerdict::Accepted:
         break;
     }
+    // An address without a scheme goes in as a web address, and the list shows it so.
+    const std::u16string url = FeedUrlCheck::WithScheme(check.Url);
     std::vector<std::u16string> feeds = ShownValues().Feeds;
-    feeds.push_back(check.Url);
+    feeds.push_back(url);
     if (JoinedFeedListLength(feeds) > MaxFeedListUnits) {
         Tell(ListTooLongText, IDC_FEED_URL);
         return;
     }
-    SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(check.Url.c_str())));
+    SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
     SetDlgItemTextW(window, IDC_FEED_URL, L"");
     Page().Edited();
     listChanged_ = true;
@@ -162,6 +163,27 @@ OptionsPageValues TavrinoGadgetPropPage::ShownValues() const {
     return values;
 }
 
+bool TavrinoGadgetPropPage::GiveSchemes(std::vector<std::u16string>& feeds) {
+    bool changed = false;
+    for (std::u16string& url : feeds) {
+        // Only what Add would take for an address: a lone word is no host name.
+        if (FeedUrlCheck::Of(url).Verdict != FeedUrlVerdict::Accepted) continue;
+        std::u16string schemed = FeedUrlCheck::WithScheme(url);
+        if (schemed == url) continue;
+        url = std::move(schemed);
+        changed = true;
+    }
+    return changed;
+}
+
+void TavrinoGadgetPropPage::ShowFeeds(const std::vector<std::u16string>& feeds) const {
+    const HWND list = GetDlgItem(Page().Window(), IDC_FEED_LIST);
+    if (list == nullptr) return;
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::u16string& url : feeds)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+}
+
 void TavrinoGadgetPropPage::OnDeactivating() {
     leftValues_.reset();
     Guarded(
@@ -178,6 +200,11 @@ HRESULT TavrinoGadgetPropPage::ApplyToObjects() {
     std::optional<OptionsPageValues> shown = Page().Window() ? ShownValues() : leftValues_;
     // A page that was never shown has no values of its own to write.
     if (!shown) return E_UNEXPECTED;
+    // Addresses the ticker was given without a scheme are written, and shown, as web addresses.
+    if (GiveSchemes(shown->Feeds)) {
+        listChanged_ = true;
+        ShowFeeds(shown->Feeds);
+    }
     Bstr list;
     if (listChanged_) {
         // What the control would refuse is written to no object, nor are the numbers.
