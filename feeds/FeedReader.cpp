@@ -53,6 +53,10 @@ void FeedReader::StartWorker(std::u16string_view feedList, std::vector<std::u16s
     startedPeriod_ = period;
 }
 
+void FeedReader::RefreshNow() noexcept {
+    if (worker_) worker_->RequestPass();
+}
+
 bool FeedReader::RunsWith(std::u16string_view feedList) const {
     return worker_ && startedList_ == feedList && startedPeriod_ == RefreshPeriod.load();
 }

@@ -41,6 +41,9 @@ public:
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
     void RequestStop();
+    // Owner side: ends the wait between passes, so that the next pass begins
+    // at once; asked during a pass, the next follows it without a wait.
+    void RequestPass();
     // True while the thread is inside a blocking call; such a thread may be
     // let go once a stop is requested.
     bool InBlockingCall() const { return inBlockingCall_.load(); }
@@ -66,6 +69,7 @@ private:
     const std::shared_ptr<FetchSchedule> schedule_;
     const std::shared_ptr<PassClock> clock_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
+    const UniqueHandle wakeEvent_;  // auto reset: ends the wait between passes, for a stop or a pass now
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
 };

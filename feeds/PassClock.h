@@ -12,8 +12,9 @@ public:
     // Milliseconds since 1970-01-01 00:00 UTC.
     virtual int64_t Now() = 0;
     // Returns after period milliseconds (a negative period: never), or at
-    // once when the stop event is signalled.
-    virtual void WaitBetweenPasses(HANDLE stopEvent, int32_t period) = 0;
+    // once when the wake event is signalled: by a stop, or by a request for
+    // a pass at once.
+    virtual void WaitBetweenPasses(HANDLE wakeEvent, int32_t period) = 0;
 };
 
 // The system's clock and a plain wait on the stop event.

@@ -11,8 +11,8 @@ public:
         const int64_t steps = (int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
         return steps / 10000 - int64_t(11644473600) * 1000;
     }
-    void WaitBetweenPasses(HANDLE stopEvent, int32_t period) override {
-        WaitForSingleObject(stopEvent, period < 0 ? INFINITE : static_cast<DWORD>(period));
+    void WaitBetweenPasses(HANDLE wakeEvent, int32_t period) override {
+        WaitForSingleObject(wakeEvent, period < 0 ? INFINITE : static_cast<DWORD>(period));
     }
 };
 

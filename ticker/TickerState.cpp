@@ -10,14 +10,17 @@ const SharedText& NoText() {
 
 }  // namespace
 
+bool HoldsPlace(const FeedMessage& message) {
+    return message.Placeholder || message.Text == std::u16string_view(PlaceholderText) ||
+           message.Text == std::u16string_view(NoSubscriptionsText);
+}
+
 void TickerState::ShowMessage(FeedMessage message) {
     readyForNext_ = false;
     waitingBetweenMessages_ = false;
     scrollOffset_ = 0;
     currentMessage_ = std::move(message);
-    if (currentMessage_.Placeholder || currentMessage_.Text == std::u16string_view(PlaceholderText) ||
-        currentMessage_.Text == std::u16string_view(NoSubscriptionsText))
-        readyForNext_ = true;
+    if (HoldsPlace(currentMessage_)) readyForNext_ = true;
 }
 
 void TickerState::BeginWait() {

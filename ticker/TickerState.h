@@ -5,6 +5,10 @@
 // The second text that, like "Connecting...", only holds the place of a message.
 inline constexpr char16_t NoSubscriptionsText[] = u"No feed subscriptions. Please add feeds, using <Options>.";
 
+// Whether a message only holds the place of news: the placeholder, one of the
+// two texts, or a feed's message that says it could not be read.
+bool HoldsPlace(const FeedMessage& message);
+
 // The ticker's own state and the rules that change it, apart from windows,
 // timers and threads: which message shows and where its text stands, the
 // wait between messages, the pause, and what a frame, a tick and a click do.

@@ -29,6 +29,8 @@ namespace {
 
 constexpr uint32_t TextColour = 0xFF8000;
 constexpr char16_t FirstMessage[] = u"Harbour festival opens on Saturday";
+constexpr const char* ThreeMessages[] = {"Alpha ferry timetable changes", "Bravo bridge closes at night",
+                                         "Charlie market returns in spring"};
 // The interval the pause check is about: what a person watching would call "still".
 constexpr DWORD OneSecond = 1000;
 
@@ -106,6 +108,15 @@ protected:
     HostGadgetTest()
         : server([this](LoopbackHttpServer::Exchange& exchange) {
               WaitForSingleObject(release_.Get(), TimeBudget::Arrival());
+              if (exchange.Path() == "/three") {
+                  std::string items;
+                  for (const char* text : ThreeMessages)
+                      items += std::string("<item><link>http://127.0.0.1/") + text[0] + "</link><description>" + text +
+                               "</description></item>";
+                  exchange.Send(LoopbackHttpServer::Response(
+                      200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>" + items + "</channel></rss>"));
+                  return;
+              }
               if (exchange.Path() == "/missing") {
                   exchange.Send(LoopbackHttpServer::Response(404, "<html>Not Found</html>"));
                   return;
@@ -422,6 +433,53 @@ TEST_F(HostGadgetTest, TabGivesTheGadgetTheKeysAndShiftF10ShowsTheMenu) {
     ASSERT_TRUE(menu.Seen);
     EXPECT_EQ(menu.Seen->Items.front(), L"Pause");
     EXPECT_TRUE(menu.Seen->PauseChecked);
+}
+
+// Right and Left, as the host's loop hands keys to the gadget: the next
+// message at once, and back to those shown before; the strip shows each
+// from the right edge, also while the text is paused.
+TEST_F(HostGadgetTest, RightAndLeftShowTheNextAndThePreviousMessage) {
+    Start();
+    ASSERT_EQ(window.Control().SetFeeds({server.Url("/three")}), S_OK);
+    ReleaseFeed();
+    const auto message = [](int n) {
+        return std::u16string(ThreeMessages[n], ThreeMessages[n] + strlen(ThreeMessages[n]));
+    };
+    ASSERT_TRUE(Showing(message(0)));
+    HWND control = window.Control().Window();
+    SetFocus(window.Window());
+    PostMessageW(window.Window(), WM_KEYDOWN, VK_TAB, 1);
+    ASSERT_TRUE(PumpAsTheHost([&] { return GetFocus() == control; }, TimeBudget::Arrival()));
+    const auto press = [&](WPARAM key) {
+        PostMessageW(control, WM_KEYDOWN, key, 1);
+        PostMessageW(control, WM_KEYUP, key, LPARAM(0xC0000001));
+        PumpAsTheHost([] { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0; }, TimeBudget::Arrival());
+    };
+    ASSERT_TRUE(PumpAsTheHost([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+    press(VK_SPACE);
+    ASSERT_TRUE(gadget->Paused());
+    const auto paused = Shot();
+    press(VK_RIGHT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+    // The next text stands beyond the right edge: the paused strip shows the background alone.
+    const auto stepped = Shot();
+    EXPECT_NE(stepped.Values, paused.Values);
+    EXPECT_EQ(Orange(stepped), 0);
+    press(VK_RIGHT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(2));
+    press(VK_LEFT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+    press(VK_LEFT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(0));
+    // There is none before the first shown.
+    press(VK_LEFT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(0));
+    press(VK_RIGHT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+    press(VK_SPACE);
+    ASSERT_FALSE(gadget->Paused());
+    ASSERT_TRUE(PumpAsTheHost([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
 }
 
 // The host closes the gadget as a container that saves only dirty objects:

@@ -169,12 +169,12 @@ class BackToBackPasses final : public PassClock {
 public:
     explicit BackToBackPasses(unsigned passes) : left_(passes) {}
     int64_t Now() override { return SystemPassClock()->Now(); }
-    void WaitBetweenPasses(HANDLE stopEvent, int32_t) override {
+    void WaitBetweenPasses(HANDLE wakeEvent, int32_t) override {
         if (left_ > 1) {
             --left_;
             return;
         }
-        WaitForSingleObject(stopEvent, INFINITE);
+        WaitForSingleObject(wakeEvent, INFINITE);
     }
 
 private:
