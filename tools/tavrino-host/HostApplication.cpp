@@ -82,7 +82,10 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     if (single) single->Mark(window.Window());
     window.SetPropertyFrame(propertyFrame);
     const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
-    if (loaded) window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
+    if (loaded) {
+        window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
+        window.SetAlwaysOnTop(read.Settings.AlwaysOnTop);
+    }
     HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
         return loaded ? hosted.Load(read.Settings.ControlState) : hosted.InitNew();
     });
@@ -106,6 +109,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         HostSettings settings;
         settings.Placement = window.Placement();
         settings.PauseWhilePointing = window.PauseWhilePointing();
+        settings.AlwaysOnTop = window.AlwaysOnTop();
         const HRESULT saved = window.Control().Save(settings.ControlState);
         std::wstring error;
         if (FAILED(saved)) {

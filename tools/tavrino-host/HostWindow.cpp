@@ -6,6 +6,7 @@
 #include "tools/tavrino-host/FeedListExchange.h"
 #include "tools/tavrino-host/HostResources.h"
 #include "tools/tavrino-host/PictureIcon.h"
+#include "tools/tavrino-host/StartWithWindows.h"
 #include <commdlg.h>
 #include <windowsx.h>
 
@@ -48,9 +49,10 @@ bool HostWindow::Create() {
     windowClass.lpszClassName = ClassName;
     windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAVRINO_HOST));
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_APPWINDOW, ClassName, title_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
+    window_ = CreateWindowExW((alwaysOnTop_ ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW, ClassName, title_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
                               0, limits_.MinWidth, StripHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) return false;
+    keeper_.Keep(window_);
     site_ = ComPtr<HostSite>(new HostSite(*this));
     return true;
 }
@@ -83,6 +85,61 @@ void HostWindow::SetPauseWhilePointing(bool on) {
     if (control_.Attached()) control_.SetPauseWhilePointing(on);
 }
 
+void HostWindow::SetAlwaysOnTop(bool on) {
+    alwaysOnTop_ = on;
+    if (window_) SetWindowPos(window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+HICON HostWindow::TrayImage() {
+    if (smallIcon_) return smallIcon_.Get();
+    if (!trayImage_)
+        trayImage_.Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAVRINO_HOST), IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+    return trayImage_.Get();
+}
+
+bool HostWindow::Hide() {
+    if (!window_) return false;
+    if (hidden_) return true;
+    // Without an icon to come back by, the strip stays.
+    if (!tray_.Add(window_, TrayImage(), title_)) return false;
+    hidden_ = true;
+    ShowWindow(window_, SW_HIDE);
+    return true;
+}
+
+void HostWindow::ShowAgain() {
+    tray_.Remove();
+    if (!window_ || !hidden_) return;
+    hidden_ = false;
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    PlaceAgain();
+}
+
+void HostWindow::TrayNotice(LPARAM mouseMessage) {
+    switch (static_cast<UINT>(mouseMessage)) {
+    case WM_LBUTTONUP:
+        ShowAgain();
+        break;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        ShowMenu(cursor);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void HostWindow::ToggleStartWithWindows() {
+    long error = 0;
+    if (StartWithWindows::Set(!StartWithWindows::IsOn(), error)) return;
+    MessageBoxW(window_, (L"The start with Windows could not be changed (error " + std::to_wstring(error) + L").").c_str(),
+                L"Tavrino", MB_OK | MB_ICONWARNING);
+}
+
 StripRect HostWindow::WorkAreaAt(POINT point) const {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
@@ -108,7 +165,8 @@ void HostWindow::PlaceAgain() {
     placement_.Width = rect.Width();
     placement_.X = rect.Left;
     placement_.Y = rect.Top;
-    SetWindowPos(window_, HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(), SWP_NOACTIVATE);
+    SetWindowPos(window_, HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(),
+                 SWP_NOACTIVATE | (alwaysOnTop_ ? 0 : SWP_NOZORDER));
 }
 
 StripPlacement HostWindow::Placement() const {
@@ -218,6 +276,14 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
     const bool feeds = control_.OffersFeeds();
     AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ImportCommand, HostString(IDS_HOST_IMPORT).c_str());
     AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ExportCommand, HostString(IDS_HOST_EXPORT).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (status ? 0 : MF_GRAYED), RefreshCommand, HostString(IDS_HOST_REFRESH).c_str());
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.Get(), MF_STRING | (alwaysOnTop_ ? MF_CHECKED : 0), AlwaysOnTopCommand,
+                HostString(IDS_HOST_ALWAYS_ON_TOP).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (StartWithWindows::IsOn() ? MF_CHECKED : 0), StartWithWindowsCommand,
+                HostString(IDS_HOST_START_WITH_WINDOWS).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (hidden_ ? MF_CHECKED : 0), HideCommand, HostString(IDS_HOST_HIDE).c_str());
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING | (about ? 0 : MF_GRAYED), AboutCommandId, HostString(IDS_HOST_ABOUT).c_str());
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING, ExitCommand, HostString(IDS_HOST_EXIT).c_str());
@@ -234,6 +300,16 @@ void HostWindow::RunCommand(UINT command, UINT controlCommands) {
         ShowOptions();
     } else if (command == FeedStatusCommand) {
         ShowFeedStatus();
+    } else if (command == RefreshCommand) {
+        if (const ComPtr<ITavrinoGadget2> feeds = control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2))) feeds->RefreshNow();
+    } else if (command == AlwaysOnTopCommand) {
+        SetAlwaysOnTop(!alwaysOnTop_);
+        if (OnSettingsChanged) OnSettingsChanged();
+    } else if (command == StartWithWindowsCommand) {
+        ToggleStartWithWindows();
+    } else if (command == HideCommand) {
+        if (hidden_) ShowAgain();
+        else Hide();
     } else if (command == ImportCommand) {
         ImportFromChosenFile();
     } else if (command == ExportCommand) {
@@ -305,6 +381,7 @@ void HostWindow::Close() {
     closing_ = true;
     KillTimer(window_, CloseTimer);
     if (OnClosing) OnClosing();
+    tray_.Remove();
     feedStatus_.Close();
     control_.Close();
     DestroyWindow(window_);
@@ -420,7 +497,14 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         control_.Close();
         PostQuitMessage(0);
         return 0;
+    case TrayIcon::CallbackMessage:
+        TrayNotice(lParam);
+        return 0;
     default:
+        if (message == TrayIcon::TaskbarCreatedMessage() && message != 0) {
+            tray_.Restore();
+            return 0;
+        }
         return DefWindowProcW(window_, message, wParam, lParam);
     }
 }

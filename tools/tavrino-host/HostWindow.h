@@ -6,15 +6,21 @@
 #include "tools/tavrino-host/HostSiteOwner.h"
 #include "tools/tavrino-host/HostedControl.h"
 #include "tools/tavrino-host/StripPlacement.h"
+#include "tools/tavrino-host/TrayIcon.h"
+#include "tools/tavrino-host/WorkAreaKeeper.h"
 #include <functional>
 #include <string>
 
-// The host's strip: a borderless, always-on-top window as high as the
-// gadget, with a grip on its left to drag it by and an edge on its right to
-// widen it by, docked along the top or bottom edge of the work area or
-// floating. The gadget stands in place between grip and edge. A right click
-// shows the gadget's own menu items and the host's. The host keeps one option
-// of its own for the gadget: the text stands still under the pointer.
+// The host's strip: a borderless window as high as the gadget, on top of
+// other windows unless the user says otherwise, with a grip on its left to
+// drag it by and an edge on its right to widen it by, docked along the top or
+// bottom edge of the work area or floating. The gadget stands in place
+// between grip and edge. A right click shows the gadget's own menu items and
+// the host's; hidden, the strip leaves an icon in the notification area
+// whose click shows it again and whose menu is the strip's. The host keeps
+// one option of its own for the gadget: the text stands still under the
+// pointer. Every window opened from the strip stays inside the work area of
+// its monitor.
 class HostWindow final : public HostSiteOwner {
 public:
     static constexpr int GripWidth = 8;
@@ -30,6 +36,10 @@ public:
     static constexpr UINT ImportCommand = 0x8005;
     static constexpr UINT ExportCommand = 0x8006;
     static constexpr UINT FeedStatusCommand = 0x8007;
+    static constexpr UINT AlwaysOnTopCommand = 0x8008;
+    static constexpr UINT StartWithWindowsCommand = 0x8009;
+    static constexpr UINT HideCommand = 0x800A;
+    static constexpr UINT RefreshCommand = 0x800B;
     static constexpr wchar_t ClassName[] = L"TavrinoHostWindow";
 
     HostWindow();
@@ -52,6 +62,16 @@ public:
     // The host's own option, on by default, handed to the control now and at siting.
     bool PauseWhilePointing() const { return pauseWhilePointing_; }
     void SetPauseWhilePointing(bool on);
+    // Above other windows, or among them; on by default.
+    bool AlwaysOnTop() const { return alwaysOnTop_; }
+    void SetAlwaysOnTop(bool on);
+    // "Hide": the strip goes and its icon comes into the notification area;
+    // false (the strip stays) when the shell has no notification area.
+    bool Hide();
+    // The strip again where it was, its icon gone.
+    void ShowAgain();
+    bool Hidden() const { return hidden_; }
+    const TrayIcon& Tray() const { return tray_; }
 
     // Offers a keystroke to the control that has the keyboard; true when it took it.
     bool TranslateAccelerator(MSG& message);
@@ -103,6 +123,9 @@ private:
     void ImportFromChosenFile();
     void ExportToChosenFile();
     StripRect WorkAreaAt(POINT point) const;
+    void TrayNotice(LPARAM mouseMessage);
+    void ToggleStartWithWindows();
+    HICON TrayImage();
 
     HWND window_ = nullptr;
     ComPtr<HostSite> site_;
@@ -118,4 +141,9 @@ private:
     bool optionsOpen_ = false;
     bool closing_ = false;
     bool pauseWhilePointing_ = true;
+    bool alwaysOnTop_ = true;
+    bool hidden_ = false;
+    WorkAreaKeeper keeper_;
+    TrayIcon tray_;
+    IconHandle trayImage_;
 };
