@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/FeedMessage.h"
+#include "feeds/store/FeedMessage.h"
 #include <cstddef>
 #include <deque>
 #include <optional>

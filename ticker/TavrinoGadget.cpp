@@ -186,6 +186,7 @@ void TavrinoGadget::Tick() {
     // The tick alone moves the text, across the strip as wide as the view
     // stands, and decides when it has left; each frame drawn then only reads.
     const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    ticker_.SetStep(canvas_.Step());
     const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), ticker_.WidthNeededByNextTick(width));
     if (ticker_.Tick(width, textWidth)) StartWaitBetweenMessages();
     control_.Redraw();
@@ -435,6 +436,9 @@ HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
 
 // Pointer ---------------------------------------------------------------------
 
+// WM_DPICHANGED_AFTERPARENT, which the headers declare only for newer systems.
+constexpr UINT DpiChangedAfterParent = 0x02E3;
+
 bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -470,6 +474,11 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         if (!KeyMessage(message, wParam, lParam)) return false;
         result = 0;
         return true;
+    case DpiChangedAfterParent:
+        // The strip's window came onto a monitor of another DPI.
+        canvas_.ForgetTargetDpi();
+        control_.Redraw();
+        return false;
     case WM_GETDLGCODE:
         // In a dialog, Right and Left step through the messages rather than move the focus.
         result = DLGC_WANTARROWS;

@@ -34,12 +34,12 @@ const SharedText& TickerState::DrawnText() const {
 
 bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
     if (Held() || waitingBetweenMessages_) return false;
-    if (int64_t(scrollOffset_) + 1 > stripWidth + textWidth) {
+    if (int64_t(scrollOffset_) + step_ > stripWidth + textWidth) {
         scrollOffset_ = 0;
         return true;
     }
     // A strip billions of pixels wide must not carry the offset past its range.
-    if (scrollOffset_ < INT32_MAX) ++scrollOffset_;
+    scrollOffset_ = scrollOffset_ > INT32_MAX - step_ ? INT32_MAX : scrollOffset_ + step_;
     return false;
 }
 

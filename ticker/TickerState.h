@@ -54,10 +54,13 @@ public:
     // says that the wait must start. A frame only reads where the text
     // stands: its left edge at W - offset from the strip's left edge.
     bool Tick(int64_t stripWidth, int64_t textWidth);
+    // How many pixels a tick moves the text: 1 at 96 DPI, more on denser screens.
+    void SetStep(int pixels) { step_ = pixels < 1 ? 1 : pixels; }
+    int Step() const { return step_; }
     int64_t TextLeft(int64_t stripWidth) const { return stripWidth - scrollOffset_; }
     // How far the text must be known (measured) for the next tick to decide
     // whether it has left: up to this width, or to its end.
-    int64_t WidthNeededByNextTick(int64_t stripWidth) const { return int64_t(scrollOffset_) + 1 - stripWidth; }
+    int64_t WidthNeededByNextTick(int64_t stripWidth) const { return int64_t(scrollOffset_) + step_ - stripWidth; }
 
     // The pointer: a click opens the link, and the hand shows, only while a
     // message scrolls whose link the shell may be given (OpensInBrowser).
@@ -66,6 +69,7 @@ public:
 private:
     FeedMessage currentMessage_;
     int32_t scrollOffset_ = 0;
+    int step_ = 1;
     bool readyForNext_ = true;
     bool waitingBetweenMessages_ = false;
     bool paused_ = false;

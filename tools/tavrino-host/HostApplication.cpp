@@ -100,7 +100,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     if (options_.Dock) placement.Dock = *options_.Dock;
     if (options_.X) placement.X = *options_.X;
     if (options_.Y) placement.Y = *options_.Y;
-    if (options_.Width) placement.Width = *options_.Width + HostWindow::GripWidth + HostWindow::EdgeWidth;
+    if (options_.Width) placement.Width = *options_.Width + window.ChromeWidth();
 
     // Reported once: the same fault would only repeat at every save.
     bool saveReported = false;

@@ -1,5 +1,6 @@
 #include "tools/tavrino-host/HostWindow.h"
 #include "kit/ErrorBoundary.h"
+#include "platform/DisplayDpi.h"
 #include "platform/PaintScope.h"
 #include "platform/StringResource.h"
 #include "tools/tavrino-host/AboutBox.h"
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr UINT_PTR CloseTimer = 1;
-// The gadget's own extents until it tells its own (80 x 16 to 5000 x 16).
-constexpr int DefaultSmallest = 80;
-constexpr int DefaultLargest = 5000;
 // Extents beyond this are no strip's.
 constexpr LONG LargestExtent = 100000;
 // The left part of the grip widens the strip to the left.
@@ -28,10 +26,14 @@ StripRect AsStripRect(const RECT& rect) { return StripRect{rect.left, rect.top, 
 
 }  // namespace
 
-HostWindow::HostWindow() {
-    limits_.MinWidth = DefaultSmallest + GripWidth + EdgeWidth;
-    limits_.MaxWidth = DefaultLargest + GripWidth + EdgeWidth;
-    limits_.Height = StripHeight;
+HostWindow::HostWindow() { ScaleLimits(); }
+
+int HostWindow::Scaled(int pixels) const { return DisplayDpi::Scale(pixels, dpi_); }
+
+void HostWindow::ScaleLimits() {
+    limits_.MinWidth = Scaled(smallest_) + ChromeWidth();
+    limits_.MaxWidth = Scaled(largest_) + ChromeWidth();
+    limits_.Height = Scaled(StripHeight);
 }
 
 HostWindow::~HostWindow() {
@@ -50,8 +52,10 @@ bool HostWindow::Create() {
     windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAVRINO_HOST));
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     window_ = CreateWindowExW((alwaysOnTop_ ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW, ClassName, title_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
-                              0, limits_.MinWidth, StripHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                              0, limits_.MinWidth, limits_.Height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) return false;
+    dpi_ = DisplayDpi::OfWindow(window_);
+    ScaleLimits();
     keeper_.Keep(window_);
     site_ = ComPtr<HostSite>(new HostSite(*this));
     return true;
@@ -179,7 +183,8 @@ StripPlacement HostWindow::Placement() const {
 RECT HostWindow::ControlRect() const {
     RECT client{};
     if (window_) GetClientRect(window_, &client);
-    return RECT{GripWidth, 0, std::max<LONG>(GripWidth, client.right - EdgeWidth), client.bottom};
+    const LONG grip = Scaled(GripWidth);
+    return RECT{grip, 0, std::max<LONG>(grip, client.right - Scaled(EdgeWidth)), client.bottom};
 }
 
 void HostWindow::CloseAfter(UINT milliseconds) { SetTimer(window_, CloseTimer, milliseconds, nullptr); }
@@ -219,15 +224,17 @@ void HostWindow::PictureChanged(IPicture* picture) {
 
 void HostWindow::SmallestSizeChanged(SIZE size) {
     if (size.cx <= 0 || size.cx > LargestExtent) return;
-    limits_.MinWidth = size.cx + GripWidth + EdgeWidth;
-    limits_.MaxWidth = std::max(limits_.MaxWidth, limits_.MinWidth);
+    smallest_ = size.cx;
+    largest_ = std::max(largest_, smallest_);
+    ScaleLimits();
     if (window_ && IsWindowVisible(window_)) PlaceAgain();
 }
 
 void HostWindow::LargestSizeChanged(SIZE size) {
     if (size.cx <= 0 || size.cx > LargestExtent) return;
-    limits_.MaxWidth = size.cx + GripWidth + EdgeWidth;
-    limits_.MinWidth = std::min(limits_.MinWidth, limits_.MaxWidth);
+    largest_ = size.cx;
+    smallest_ = std::min(smallest_, largest_);
+    ScaleLimits();
     if (window_ && IsWindowVisible(window_)) PlaceAgain();
 }
 
@@ -392,8 +399,8 @@ void HostWindow::Paint() {
     const HDC dc = paint.Dc();
     RECT client{};
     GetClientRect(window_, &client);
-    const RECT grip{0, 0, GripWidth, client.bottom};
-    const RECT edge{client.right - EdgeWidth, 0, client.right, client.bottom};
+    const RECT grip{0, 0, Scaled(GripWidth), client.bottom};
+    const RECT edge{client.right - Scaled(EdgeWidth), 0, client.right, client.bottom};
     FillRect(dc, &grip, GetSysColorBrush(COLOR_BTNFACE));
     FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNFACE));
     // A column of raised dots to take hold of.
@@ -435,9 +442,9 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ScreenToClient(window_, &point);
         RECT client{};
         GetClientRect(window_, &client);
-        if (point.x < LeftEdgeWidth) return HTLEFT;
-        if (point.x < GripWidth) return HTCAPTION;
-        if (point.x >= client.right - EdgeWidth) return HTRIGHT;
+        if (point.x < Scaled(LeftEdgeWidth)) return HTLEFT;
+        if (point.x < Scaled(GripWidth)) return HTCAPTION;
+        if (point.x >= client.right - Scaled(EdgeWidth)) return HTRIGHT;
         return HTCLIENT;
     }
     case WM_GETMINMAXINFO: {
@@ -466,6 +473,14 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
         PlaceAgain();
         return 0;
+    case WM_DPICHANGED:
+        // Moved onto a monitor of another DPI, or its DPI changed: the strip's
+        // height and parts follow, and it stands again where its placement says.
+        dpi_ = HIWORD(wParam) != 0 ? HIWORD(wParam) : DisplayDpi::OfWindow(window_);
+        ScaleLimits();
+        PlaceAgain();
+        InvalidateRect(window_, nullptr, FALSE);
+        return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA) PlaceAgain();
         return 0;
@@ -473,7 +488,7 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (point.x == -1 && point.y == -1) {
             // From the keyboard: under the grip.
-            point = POINT{0, StripHeight};
+            point = POINT{0, limits_.Height};
             ClientToScreen(window_, &point);
         }
         ShowMenu(point);

@@ -23,6 +23,7 @@
 // its monitor.
 class HostWindow final : public HostSiteOwner {
 public:
+    // The strip's parts at 96 DPI; they scale with the DPI of the strip's monitor.
     static constexpr int GripWidth = 8;
     static constexpr int EdgeWidth = 3;
     static constexpr int StripHeight = 16;
@@ -93,6 +94,9 @@ public:
     HostSite* Site() const { return site_.Get(); }
     const std::wstring& Title() const { return title_; }
     StripLimits Limits() const { return limits_; }
+    // The DPI the strip is drawn at, and the width of the grip and edge there.
+    int Dpi() const { return dpi_; }
+    int ChromeWidth() const { return Scaled(GripWidth) + Scaled(EdgeWidth); }
     bool OptionsOpen() const { return optionsOpen_; }
     // "Feed status...": opens the window, or brings it forward.
     void ShowFeedStatus();
@@ -124,6 +128,8 @@ private:
     void ExportToChosenFile();
     StripRect WorkAreaAt(POINT point) const;
     void TrayNotice(LPARAM mouseMessage);
+    int Scaled(int pixels) const;
+    void ScaleLimits();
     void ToggleStartWithWindows();
     HICON TrayImage();
 
@@ -135,6 +141,10 @@ private:
     IconHandle bigIcon_;
     IconHandle smallIcon_;
     StripLimits limits_;
+    int dpi_ = 96;
+    // The gadget's extents as it tells them, at 96 DPI (80 x 16 to 5000 x 16 until it does).
+    int smallest_ = 80;
+    int largest_ = 5000;
     StripPlacement placement_;
     PropertyFrameFunction propertyFrame_ = nullptr;
     FeedStatusWindow feedStatus_;
