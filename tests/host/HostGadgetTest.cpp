@@ -607,6 +607,42 @@ TEST_F(HostGadgetTest, HideLeavesATrayIconWhoseMenuIsTheStripsAndWhoseClickShows
     EXPECT_TRUE(EqualRect(&shown, &again));
 }
 
+// A full-screen window in front on the strip's monitor sends the strip out
+// of its way; a window that does not cover the monitor does not, and the
+// full-screen window's end brings the strip back where it was.
+TEST_F(HostGadgetTest, AFullScreenWindowHidesTheStripAndItsEndBringsItBack) {
+    Start();
+    RECT shown{};
+    GetWindowRect(window.Window(), &shown);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window.Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& screen = monitor.rcMonitor;
+    const auto open = [](const RECT& rect) {
+        WindowHandle made(CreateWindowExW(0, L"Static", L"video", WS_POPUP | WS_VISIBLE | SS_NOTIFY, rect.left, rect.top,
+                                          rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
+                                          nullptr));
+        SetForegroundWindow(made.Get());
+        return made;
+    };
+    {
+        const WindowHandle smaller = open(RECT{screen.left, screen.top + 40, screen.right, screen.bottom});
+        Watch(TimeBudget::Quiet());
+        EXPECT_TRUE(IsWindowVisible(window.Window()));
+    }
+    {
+        const WindowHandle video = open(screen);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindowVisible(window.Window()); }, TimeBudget::Arrival()));
+        EXPECT_TRUE(window.UnderFullScreen());
+        EXPECT_FALSE(window.Hidden());
+    }
+    ASSERT_TRUE(PumpMessagesUntil([&] { return IsWindowVisible(window.Window()) != FALSE; }, TimeBudget::Arrival()));
+    EXPECT_FALSE(window.UnderFullScreen());
+    RECT again{};
+    GetWindowRect(window.Window(), &again);
+    EXPECT_TRUE(EqualRect(&shown, &again));
+}
+
 // "Refresh now" fetches the feeds at once, the message shown kept meanwhile.
 TEST_F(HostGadgetTest, RefreshNowFetchesTheFeedsAtOnce) {
     Start();

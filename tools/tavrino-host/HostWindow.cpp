@@ -120,6 +120,13 @@ void HostWindow::ShowAgain() {
     PlaceAgain();
 }
 
+void HostWindow::FullScreenChanged(bool fullScreen) {
+    // A strip the user hid stays hidden either way.
+    if (!window_ || hidden_ || closing_) return;
+    ShowWindow(window_, fullScreen ? SW_HIDE : SW_SHOWNOACTIVATE);
+    if (!fullScreen) PlaceAgain();
+}
+
 void HostWindow::TrayNotice(LPARAM mouseMessage) {
     switch (static_cast<UINT>(mouseMessage)) {
     case WM_LBUTTONUP:
@@ -158,6 +165,7 @@ HRESULT HostWindow::Show(const StripPlacement& placement) {
     PlaceAgain();
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
+    fullScreen_.Watch(window_, [this](bool fullScreen) { FullScreenChanged(fullScreen); });
     ComPtr<IOleClientSite> clientSite;
     site_.As(IID_IOleClientSite, clientSite);
     return control_.Activate(clientSite.Get(), window_, ControlRect());
@@ -388,6 +396,7 @@ void HostWindow::Close() {
     closing_ = true;
     KillTimer(window_, CloseTimer);
     if (OnClosing) OnClosing();
+    fullScreen_.Stop();
     tray_.Remove();
     feedStatus_.Close();
     control_.Close();

@@ -1,6 +1,7 @@
 #pragma once
 #include "kit/ComPtr.h"
 #include "tools/tavrino-host/FeedStatusWindow.h"
+#include "tools/tavrino-host/FullScreenWatch.h"
 #include "tools/tavrino-host/HostHandles.h"
 #include "tools/tavrino-host/HostSite.h"
 #include "tools/tavrino-host/HostSiteOwner.h"
@@ -20,7 +21,8 @@
 // whose click shows it again and whose menu is the strip's. The host keeps
 // one option of its own for the gadget: the text stands still under the
 // pointer. Every window opened from the strip stays inside the work area of
-// its monitor.
+// its monitor. While a full-screen application is in front on its monitor,
+// the strip keeps out of its way.
 class HostWindow final : public HostSiteOwner {
 public:
     // The strip's parts at 96 DPI; they scale with the DPI of the strip's monitor.
@@ -72,6 +74,8 @@ public:
     // The strip again where it was, its icon gone.
     void ShowAgain();
     bool Hidden() const { return hidden_; }
+    // Out of the way of a full-screen application in front on its monitor.
+    bool UnderFullScreen() const { return fullScreen_.FullScreen(); }
     const TrayIcon& Tray() const { return tray_; }
 
     // Offers a keystroke to the control that has the keyboard; true when it took it.
@@ -128,6 +132,7 @@ private:
     void ExportToChosenFile();
     StripRect WorkAreaAt(POINT point) const;
     void TrayNotice(LPARAM mouseMessage);
+    void FullScreenChanged(bool fullScreen);
     int Scaled(int pixels) const;
     void ScaleLimits();
     void ToggleStartWithWindows();
@@ -155,5 +160,6 @@ private:
     bool hidden_ = false;
     WorkAreaKeeper keeper_;
     TrayIcon tray_;
+    FullScreenWatch fullScreen_;
     IconHandle trayImage_;
 };
