@@ -1,6 +1,7 @@
 #include "options/TavrinoGadgetPropPage.h"
 #include "kit/Bstr.h"
 #include "options/FeedUrlCheck.h"
+#include "options/PageLabels.h"
 #include "platform/WideText.h"
 #include "settings/FeedList.h"
 
@@ -31,6 +32,7 @@ std::wstring WindowText(HWND window) {
 bool TavrinoGadgetPropPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
     case WM_INITDIALOG:
+        PageLabels::Fit(Page().Window());
         Initialise();
         // The dialog manager does not give the first control the focus.
         result = FALSE;

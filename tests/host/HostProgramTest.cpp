@@ -264,6 +264,26 @@ TEST_F(HostProgramTest, TheStripScalesWithTheScreensDpi) {
     }
 }
 
+// The options page's labels hold their texts at 150 % and 200 % too: its
+// suite's check, run at those DPIs.
+TEST_F(HostProgramTest, TheOptionsPagesLabelsHoldTheirTextsAtEachDpi) {
+    for (const int dpi : {144, 192}) {
+        const ScreenDpi screen(dpi);
+        const std::wstring line = Quoted(ProgramFolder() + L"\\options_page_test.exe") +
+                                  L" --gtest_filter=OptionsPage.EveryLabelHoldsItsText:OptionsPage.MadeFromItsTemplateInTabOrder";
+        std::wstring command = line;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+        const UniqueHandle child(process.hProcess), thread(process.hThread);
+        ASSERT_EQ(WaitForSingleObject(child.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0) << dpi;
+        DWORD code = 1;
+        GetExitCodeProcess(child.Get(), &code);
+        EXPECT_EQ(code, 0u) << "the options page's suite at " << dpi << " DPI";
+    }
+}
+
 // A feed's text costs the strip in proportion to its length (right-to-left
 // text far more, as the platform shapes it on every frame): whatever the
 // feed holds, the strip draws at most a thousand units, the user-interface

@@ -1,5 +1,7 @@
 #include "kit/Module.h"
+#include "options/PageLabels.h"
 #include "options/TavrinoGadgetPropPage.h"
+#include "platform/DisplayDpi.h"
 #include "platform/WindowHandle.h"
 #include "settings/FeedList.h"
 #include "tests/options/DialogWatcher.h"
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+
+// The suite sees the screen's DPI as a per-monitor aware host does.
+[[maybe_unused]] static const bool DpiAware = DisplayDpi::BecomePerMonitorAware();
 
 namespace {
 
@@ -433,8 +438,13 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
         const RECT units{MulDiv(place.left, 4, base.right), MulDiv(place.top, 8, base.bottom),
                          MulDiv(place.right - place.left, 4, base.right), MulDiv(place.bottom - place.top, 8, base.bottom)};
-        EXPECT_TRUE(EqualRect(&units, &row.units))
-            << units.left << ", " << units.top << ", " << units.right << ", " << units.bottom;
+        // A label may have grown beside its place to hold its text; nothing else moves.
+        const bool label = PageLabels::IsLabel(child);
+        const bool placed = label ? units.top == row.units.top && units.bottom == row.units.bottom &&
+                                        units.left <= row.units.left &&
+                                        units.left + units.right >= row.units.left + row.units.right
+                                  : EqualRect(&units, &row.units) != FALSE;
+        EXPECT_TRUE(placed) << units.left << ", " << units.top << ", " << units.right << ", " << units.bottom;
     }
     EXPECT_EQ(index, std::size(Rows));
     // Tab goes round the seven boxes and buttons in template order, and the
@@ -464,6 +474,36 @@ SIZE TemplateSizeIn(const wchar_t* face, int points) {
     SelectObject(dc.Get(), old);
     const int width = (letters.cx / 26 + 1) / 2;
     return {MulDiv(229, width, 4), MulDiv(193, metrics.tmHeight, 8)};
+}
+
+// Whatever the screen's DPI (this suite also runs at 144 and 192 DPI, from
+// the host's program suite), each label holds its whole text and overlaps
+// no other control.
+TEST_F(OptionsPage, EveryLabelHoldsItsText) {
+    Open();
+    const HWND window = Window();
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    int labels = 0;
+    for (const HWND label : children) {
+        if (!PageLabels::IsLabel(label)) continue;
+        ++labels;
+        const std::wstring text = DialogWatcher::Text(label);
+        RECT client{}, place{};
+        GetClientRect(label, &client);
+        EXPECT_LE(PageLabels::TextWidth(label), client.right) << GadgetStandIn::Narrow(text.c_str()) << " at " << ScreenDpi();
+        GetWindowRect(label, &place);
+        for (const HWND other : children) {
+            wchar_t kind[16] = L"";
+            GetClassNameW(other, kind, 16);
+            const bool box = (GetWindowLongPtrW(other, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && _wcsicmp(kind, L"Button") == 0;
+            if (other == label || box) continue;
+            RECT beside{}, both{};
+            GetWindowRect(other, &beside);
+            EXPECT_FALSE(IntersectRect(&both, &place, &beside)) << GadgetStandIn::Narrow(text.c_str());
+        }
+    }
+    EXPECT_EQ(labels, 6);
 }
 
 TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {
