@@ -10,8 +10,8 @@ FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::
                        std::shared_ptr<PassClock> clock)
     : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
       ledger_(std::move(ledger)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    if (!stopEvent_ || !wakeEvent_) throw std::bad_alloc();
+      periodChanged_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    if (!stopEvent_ || !periodChanged_) throw std::bad_alloc();
 }
 
 bool FeedWorker::EnterBlocking(bool evenAfterStop) {
@@ -24,10 +24,7 @@ bool FeedWorker::EnterBlocking(bool evenAfterStop) {
 void FeedWorker::RequestStop() {
     stopRequested_.store(true);
     SetEvent(stopEvent_.Get());
-    SetEvent(wakeEvent_.Get());
 }
-
-void FeedWorker::RequestPass() { SetEvent(wakeEvent_.Get()); }
 
 bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body,
                           FeedFetched& fetched) {
@@ -114,8 +111,8 @@ void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& 
 
 void FeedWorker::Run() {
     while (!StopRequested()) {
-        // A request made before this pass is answered by it; a stop is also in StopRequested.
-        ResetEvent(wakeEvent_.Get());
+        // A request made before this pass is answered by it.
+        passRequested_.store(false);
         std::vector<FeedMessage> passList;
         std::vector<FeedStatus> statuses = NotYetRead(feedUrlList_);
         // Held for the whole pass, so that a thread let go inside a parse
@@ -130,6 +127,8 @@ void FeedWorker::Run() {
         if (passList.empty()) passList = FailureMessages(statuses);
         receiver_->PassFinished(std::move(passList), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.
-        clock_->WaitBetweenPasses(wakeEvent_.Get(), receiver_->RefreshPeriod());
+        // A pass asked for at once is due as soon as the wait begins.
+        clock_->WaitBetweenPasses(stopEvent_.Get(), periodChanged_.Get(),
+                                  [this] { return passRequested_.load() ? 0 : receiver_->RefreshPeriod(); });
     }
 }

@@ -40,9 +40,15 @@ public:
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
     void RequestStop();
-    // Owner side: ends the wait between passes, so that the next pass begins
+    // Owner side: the refresh period changed; a refresh wait in progress
+    // takes the new one at once.
+    void PeriodChanged() { SetEvent(periodChanged_.Get()); }
+    // Owner side: the wait between passes ends, so that the next pass begins
     // at once; asked during a pass, the next follows it without a wait.
-    void RequestPass();
+    void RequestPass() {
+        passRequested_.store(true);
+        SetEvent(periodChanged_.Get());
+    }
     // True while the thread is inside a blocking call; such a thread may be
     // let go once a stop is requested.
     bool InBlockingCall() const { return inBlockingCall_.load(); }
@@ -63,7 +69,8 @@ private:
     const std::shared_ptr<FeedLedger> ledger_;
     const std::shared_ptr<PassClock> clock_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
-    const UniqueHandle wakeEvent_;  // auto reset: ends the wait between passes, for a stop or a pass now
+    const UniqueHandle periodChanged_;
+    std::atomic<bool> passRequested_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
 };

@@ -10,8 +10,8 @@ public:
     explicit ManualPassClock(int64_t start) : now_(start) {}
 
     int64_t Now() override { return now_.load(); }
-    void WaitBetweenPasses(HANDLE wakeEvent, int32_t) override {
-        const HANDLE events[] = {wakeEvent, next_.Get()};
+    void WaitBetweenPasses(HANDLE stopEvent, HANDLE, const std::function<int32_t()>&) override {
+        const HANDLE events[] = {stopEvent, next_.Get()};
         WaitForMultipleObjects(2, events, FALSE, INFINITE);
     }
 
