@@ -61,7 +61,7 @@ void TickerCanvas::Create(HINSTANCE module) {
     }
 }
 
-int TickerCanvas::StripHeight() const { return DisplayDpi::Scale(BaseStripHeight, dpi_); }
+int TickerCanvas::BandHeight() const { return DisplayDpi::Scale(StripHeight, dpi_); }
 int TickerCanvas::Step() const { return DisplayDpi::Scale(1, dpi_); }
 
 void TickerCanvas::SetDpi(int dpi) {
@@ -88,9 +88,9 @@ void TickerCanvas::SetDpi(int dpi) {
 
 RECT TickerCanvas::StripRect(const RECT& bounds) {
     RECT strip = bounds;
-    if (int64_t(strip.right) - strip.left < MinimumStripWidth) {
-        if (strip.left > LONG_MAX - MinimumStripWidth) strip.left = LONG_MAX - MinimumStripWidth;
-        strip.right = strip.left + MinimumStripWidth;
+    if (int64_t(strip.right) - strip.left < SmallestStripWidth) {
+        if (strip.left > LONG_MAX - SmallestStripWidth) strip.left = LONG_MAX - SmallestStripWidth;
+        strip.right = strip.left + SmallestStripWidth;
     }
     return strip;
 }
@@ -140,7 +140,7 @@ bool TickerCanvas::PrepareBackground(HDC target, int width, int height) {
     if (!background.Make(MemoryDcHandle(MakeTickerDC(like)), like, width, height)) return false;
     // The three left columns of StripBitmap stretched across: every row is one colour.
     if (stripDcOriginal_ != nullptr)
-        StretchBlt(background.Dc(), 0, 0, width, StripHeight(), stripDc_.Get(), 0, 0, 3, BaseStripHeight, SRCCOPY);
+        StretchBlt(background.Dc(), 0, 0, width, BandHeight(), stripDc_.Get(), 0, 0, 3, StripHeight, SRCCOPY);
     background_ = std::move(background);
     format_ = format;
     for (Piece& piece : pieces_) {
@@ -178,7 +178,7 @@ int64_t TickerCanvas::DrawnAdvance(std::u16string_view characters, int64_t measu
     // The run is drawn alone, and again followed by a bar: the first column
     // in which the two differ is the bar's, as far on as the run puts what
     // follows it (less the bar's own first column, drawn alone).
-    const int height = StripHeight();
+    const int height = BandHeight();
     const int64_t width = measured + measured / 4 + 4 * height;
     if (width > 1 << 16) return -1;
     BITMAPINFO info{};
@@ -278,7 +278,7 @@ bool TickerCanvas::DrawPiece(Piece& piece, int64_t index) {
         if (!piece.image.Make(MemoryDcHandle(MakeTickerDC(like)), like, w, format_.height)) return false;
     }
     const HDC dc = piece.image.Dc();
-    if (stripDcOriginal_ != nullptr) StretchBlt(dc, 0, 0, w, StripHeight(), stripDc_.Get(), 0, 0, 3, BaseStripHeight, SRCCOPY);
+    if (stripDcOriginal_ != nullptr) StretchBlt(dc, 0, 0, w, BandHeight(), stripDc_.Get(), 0, 0, 3, StripHeight, SRCCOPY);
     // Column c of the piece is column first + c of the way, whose text starts at column W.
     const int64_t first = index * stride;
     const int64_t from = first - width - InkMargin, to = first + pieceWidth - width + InkMargin;

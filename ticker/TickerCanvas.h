@@ -1,4 +1,5 @@
 #pragma once
+#include "ticker/StripExtents.h"
 #include "feeds/store/SharedText.h"
 #include "platform/DeviceContextHandle.h"
 #include "platform/GdiObjectHandle.h"
@@ -21,11 +22,10 @@
 class TickerCanvas {
 public:
     static constexpr COLORREF TextColour = RGB(255, 128, 0);
-    // The strip's height and TickerFont's character height at 96 DPI; both,
-    // and the step a tick moves the text, scale with the DPI of the target.
-    static constexpr int BaseStripHeight = 16;
+    // TickerFont's character height at 96 DPI; it, the striped band's height
+    // (StripHeight at 96 DPI) and the step a tick moves the text scale with
+    // the DPI of the target.
     static constexpr int BaseCharacterHeight = 11;
-    static constexpr int MinimumStripWidth = 80;
 
     TickerCanvas() = default;
     ~TickerCanvas();
@@ -44,7 +44,7 @@ public:
     void SetDpi(int dpi);
     int Dpi() const { return dpi_; }
     // The striped band's height, and the pixels a tick moves the text, at that DPI.
-    int StripHeight() const;
+    int BandHeight() const;
     int Step() const;
     // The window drawn in moved to another DPI: the next frame asks its target again.
     void ForgetTargetDpi() { dpiTarget_ = nullptr; }
@@ -52,7 +52,7 @@ public:
     // The bounds a frame is composed in: at least the minimum width.
     static RECT StripRect(const RECT& bounds);
     // The width of the strip a tick moves the text across, for a view this wide.
-    static int64_t StripWidth(int64_t viewWidth) { return viewWidth < MinimumStripWidth ? MinimumStripWidth : viewWidth; }
+    static int64_t StripWidth(int64_t viewWidth) { return viewWidth < SmallestStripWidth ? SmallestStripWidth : viewWidth; }
 
     // A new message's text: measured as far as its first image needs, and
     // drawn into that image for the strip last drawn.

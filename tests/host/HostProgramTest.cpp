@@ -161,7 +161,7 @@ TEST_F(HostProgramTest, ShowsTheStripedStripWithTheFeedsTextAndKeepsWhereItStood
     PngScreenshot::Pixels pixels;
     ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
     EXPECT_EQ(pixels.Width, 300 + HostWindow::GripWidth + HostWindow::EdgeWidth);
-    EXPECT_EQ(pixels.Height, HostWindow::StripHeight);
+    EXPECT_EQ(pixels.Height, StripHeight);
     // Left of the text the strip shows its stripes: rows of several colours.
     std::set<uint32_t> rows;
     int orange = 0;
@@ -233,14 +233,14 @@ TEST_F(HostProgramTest, TheStripScalesWithTheScreensDpi) {
     for (const int dpi : {96, 144, 192}) {
         const ScreenDpi screen(dpi);
         const std::wstring shot = folder / (L"strip-" + std::to_wstring(dpi) + L".png");
-        HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"0,60", L"--width", L"600", L"--exit-after", L"4",
+        HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"0,60", L"--width", L"600", L"--exit-after", L"6",
                              L"--screenshot", shot});
         ASSERT_TRUE(run.Started());
         ASSERT_EQ(run.Wait(), 0u) << run.Errors();
         PngScreenshot::Pixels pixels;
         ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
         const auto scaled = [&](int length) { return MulDiv(length, dpi, 96); };
-        EXPECT_EQ(pixels.Height, scaled(HostWindow::StripHeight)) << dpi;
+        EXPECT_EQ(pixels.Height, scaled(StripHeight)) << dpi;
         const int grip = scaled(HostWindow::GripWidth);
         EXPECT_EQ(pixels.Width, 600 + grip + scaled(HostWindow::EdgeWidth)) << dpi;
         // The stripes: the band's colours, each row as many times higher.

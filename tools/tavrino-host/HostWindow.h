@@ -1,4 +1,5 @@
 #pragma once
+#include "ticker/StripExtents.h"
 #include "kit/ComPtr.h"
 #include "tools/tavrino-host/FeedStatusWindow.h"
 #include "tools/tavrino-host/FullScreenWatch.h"
@@ -28,7 +29,6 @@ public:
     // The strip's parts at 96 DPI; they scale with the DPI of the strip's monitor.
     static constexpr int GripWidth = 8;
     static constexpr int EdgeWidth = 3;
-    static constexpr int StripHeight = 16;
     // Menu identifiers: the gadget's items from FirstControlCommand on, then the host's.
     static constexpr UINT FirstControlCommand = 1;
     static constexpr UINT LastControlCommand = 0x7FFF;
@@ -156,9 +156,9 @@ private:
     IconHandle smallIcon_;
     StripLimits limits_;
     int dpi_ = 96;
-    // The gadget's extents as it tells them, at 96 DPI (80 x 16 to 5000 x 16 until it does).
-    int smallest_ = 80;
-    int largest_ = 5000;
+    // The gadget's extents as it tells them, at 96 DPI (the strip's own until it does).
+    int smallest_ = SmallestStripWidth;
+    int largest_ = LargestStripWidth;
     StripPlacement placement_;
     PropertyFrameFunction propertyFrame_ = nullptr;
     FeedStatusWindow feedStatus_;
