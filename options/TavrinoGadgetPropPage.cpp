@@ -4,6 +4,7 @@
 #include "options/PageLabels.h"
 #include "platform/WideText.h"
 #include "settings/FeedList.h"
+#include <algorithm>
 
 namespace {
 
@@ -75,7 +76,9 @@ void TavrinoGadgetPropPage::Initialise() {
     if (!gadget) return;
     Bstr list;
     gadget->get_FeedURLs(list.Put());
-    ShowFeeds(SplitFeedList(AsUtf16(list.View())));
+    const std::vector<std::u16string> urls = SplitFeedList(AsUtf16(list.View()));
+    ShowFeeds(urls);
+    listUnits_ = JoinedFeedListLength(urls);
     list.Reset();
     refreshMinutes_ = delaySeconds_ = speed_ = 0;
     gadget->get_FeedRefreshRate(&refreshMinutes_);
@@ -112,13 +115,15 @@ void TavrinoGadgetPropPage::Add() {
     }
     // An address without a scheme goes in as a web address, and the list shows it so.
     const std::u16string url = FeedUrlCheck::WithScheme(check.Url);
-    std::vector<std::u16string> feeds = ShownValues().Feeds;
-    feeds.push_back(url);
-    if (JoinedFeedListLength(feeds) > MaxFeedListUnits) {
+    const size_t units = listUnits_ + url.size() + FeedListSeparator.size();
+    if (units > MaxFeedListUnits) {
         Tell(ListTooLongText, IDC_FEED_URL);
         return;
     }
-    SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+    const LRESULT added =
+        SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+    if (added == LB_ERR || added == LB_ERRSPACE) return;
+    listUnits_ = units;
     SetDlgItemTextW(window, IDC_FEED_URL, L"");
     Page().Edited();
     listChanged_ = true;
@@ -134,7 +139,9 @@ void TavrinoGadgetPropPage::Remove() {
         Tell(L"Please select RSS feed URL to remove", IDC_FEED_LIST);
         return;
     }
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(current), 0);
     SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(current), 0);
+    if (length > 0) listUnits_ -= std::min(listUnits_, static_cast<size_t>(length) + FeedListSeparator.size());
     Page().Edited();
     listChanged_ = true;
 }
@@ -205,7 +212,10 @@ HRESULT TavrinoGadgetPropPage::ApplyToObjects() {
     // Addresses the ticker was given without a scheme are written, and shown, as web addresses.
     if (GiveSchemes(shown->Feeds)) {
         listChanged_ = true;
-        ShowFeeds(shown->Feeds);
+        if (Page().Window()) {
+            ShowFeeds(shown->Feeds);
+            listUnits_ = JoinedFeedListLength(shown->Feeds);
+        }
     }
     Bstr list;
     if (listChanged_) {

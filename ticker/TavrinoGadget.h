@@ -81,6 +81,7 @@ public:
     STDMETHODIMP get_FeedMessageCount(LONG index, LONG* count) override;
     STDMETHODIMP get_PauseWhilePointing(VARIANT_BOOL* on) override;
     STDMETHODIMP put_PauseWhilePointing(VARIANT_BOOL on) override;
+    STDMETHODIMP get_FeedStatusRows(VARIANT* rows) override;
     STDMETHODIMP RefreshNow() override;
 
     // IObjectWithSite

@@ -155,7 +155,7 @@ TEST_F(ControlSurfaceTest, TheDispatchAnswersEveryNameOfBothInterfaces) {
     LPOLESTR refresh = const_cast<LPOLESTR>(L"RefreshNow");
     DISPID refreshId = DISPID_UNKNOWN;
     ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, &refresh, 1, LOCALE_USER_DEFAULT, &refreshId), S_OK);
-    EXPECT_EQ(refreshId, 11);
+    EXPECT_EQ(refreshId, 12);
     DISPPARAMS none{};
     EXPECT_EQ(dispatch->Invoke(refreshId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
               S_OK);
