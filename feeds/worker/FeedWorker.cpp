@@ -170,6 +170,8 @@ void FeedWorker::Run() {
     view.messages.resize(feedUrlList_.size());
     view.statuses = NotYetRead(feedUrlList_);
     while (!StopRequested()) {
+        // A request made before this pass is answered by it.
+        passRequested_.store(false);
         // Held for the whole pass, so that a thread let go inside a parse
         // keeps the object it parses with alive.
         const ComPtr<IXMLDOMDocument> document = receiver_->XmlDocument();
@@ -179,6 +181,8 @@ void FeedWorker::Run() {
         std::vector<FeedStatus> statuses = view.statuses;
         receiver_->PassFinished(Flat(view, true), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.
-        clock_->WaitBetweenPasses(stopEvent_.Get(), periodChanged_.Get(), [this] { return receiver_->RefreshPeriod(); });
+        // A pass asked for at once is due as soon as the wait begins.
+        clock_->WaitBetweenPasses(stopEvent_.Get(), periodChanged_.Get(),
+                                  [this] { return passRequested_.load() ? 0 : receiver_->RefreshPeriod(); });
     }
 }
