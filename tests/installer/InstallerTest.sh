@@ -7,11 +7,18 @@
 set -euo pipefail
 installer=$(realpath "$1") build=$(realpath -m "$2") source=$(realpath "$3")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tools/wine.sh
+. "$source/tools/wine.sh"
+# The installer is a 32-bit program; ctest counts exit status 77 as skipped.
+if ! wine_runs i686; then
+    echo "skipped: the installer is a 32-bit program and $(wine_why_not i686)"
+    exit 77
+fi
 export WINEPREFIX="$build/installer-prefix" WINEARCH=win64 WINEDEBUG=-all
 # No menu entries on the machine running the test, no mono or gecko installers.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY TAVRINO_SHARED_SERVER
-wine=/usr/lib/wine/wine64 server=/usr/lib/wine/wineserver
+wine=$(wine_loader x86_64) server=$WINE_SERVER
 work=$(mktemp -d)
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 finish() {
@@ -24,7 +31,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 
 rm -rf "$WINEPREFIX"
-quiet "$wine" wineboot -i || true
+wine_boot "installer test" x86_64
 quiet "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
 quiet "$server" -w || true
 mkdir -p "$work/before" "$work/after"
