@@ -3,6 +3,7 @@
 #include "tools/tavrino-feed/RecordCleaner.h"
 #include "tools/tavrino-feed/Utf8Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <io.h>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -29,7 +31,8 @@ const char* FindNul(const char* p, const char* end) {
     return p;
 }
 
-// Standard output, a chunk at a time.
+// Standard output, a chunk at a time, straight to the handle: the C run time's stream writes what
+// does not fill its buffer one byte a call under Wine, which cost more than the cleaning.
 class Output {
 public:
     // The cleaned records as UTF-8, each followed by a NUL but the input's last.
@@ -42,12 +45,18 @@ public:
     }
     bool Finish() {
         Flush();
-        return written_ && std::fflush(stdout) == 0;
+        return written_;
     }
 
 private:
     void Flush() {
-        written_ = written_ && std::fwrite(bytes_.data(), 1, bytes_.size(), stdout) == bytes_.size();
+        const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        for (size_t done = 0; written_ && done < bytes_.size();) {
+            const DWORD part = static_cast<DWORD>(std::min<size_t>(bytes_.size() - done, Chunk));
+            DWORD wrote = 0;
+            written_ = WriteFile(out, bytes_.data() + done, part, &wrote, nullptr) && wrote > 0;
+            done += wrote;
+        }
         bytes_.clear();
     }
 
@@ -62,7 +71,6 @@ private:
 // and written a chunk at a time, each record once each way, while the records before are cleaned.
 int RunCleanMode() {
     _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
     // Three batches: one filling, one cleaning, one being written. They outlive the cleaner's thread.
     std::array<RecordCleaner::Batch, 3> batches;
     RecordCleaner cleaner;
