@@ -1,6 +1,0 @@
-#include "feeds/FeedMessage.h"
-
-FeedMessage PlaceholderMessage() {
-    static const FeedMessage placeholder{SharedText(), SharedText(PlaceholderText)};
-    return placeholder;
-}

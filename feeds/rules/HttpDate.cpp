@@ -1,0 +1,116 @@
+#include "feeds/rules/HttpDate.h"
+#include <array>
+#include <cctype>
+
+namespace {
+
+// Reads the text left to right; every step fails once the text does not fit.
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+
+    bool AtEnd() const { return at_ == text_.size(); }
+    void SkipSpaces() {
+        while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+    }
+    bool Take(char c) {
+        if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+        return false;
+    }
+    bool Letters(std::string_view& word) {
+        const size_t start = at_;
+        while (at_ < text_.size() && std::isalpha(static_cast<unsigned char>(text_[at_]))) ++at_;
+        word = text_.substr(start, at_ - start);
+        return at_ > start;
+    }
+    // Between min and max digits.
+    bool Number(int& value, size_t min, size_t max) {
+        const size_t start = at_;
+        value = 0;
+        while (at_ < text_.size() && at_ - start < max && std::isdigit(static_cast<unsigned char>(text_[at_])))
+            value = value * 10 + (text_[at_++] - '0');
+        return at_ - start >= min && !(at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_])));
+    }
+    bool Time(int& hour, int& minute, int& second) {
+        return Number(hour, 2, 2) && Take(':') && Number(minute, 2, 2) && Take(':') && Number(second, 2, 2);
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
+int Month(std::string_view name) {
+    static constexpr std::array<std::string_view, 12> names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (size_t i = 0; i < names.size(); ++i)
+        if (name == names[i]) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int year, int month, int day) {
+    year -= month <= 2;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return int64_t(era) * 146097 + dayOfEra - 719468;
+}
+
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+std::optional<int64_t> Compose(int year, int month, int day, int hour, int minute, int second) {
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return std::nullopt;
+    if (day > monthDays[month - 1] + (month == 2 && LeapYear(year))) return std::nullopt;
+    if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    const int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return seconds * 1000;
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseHttpDate(std::string_view text) {
+    Reader reader(text);
+    reader.SkipSpaces();
+    std::string_view dayName, monthName, zone;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!reader.Letters(dayName)) return std::nullopt;
+    if (reader.Take(',')) {
+        reader.SkipSpaces();
+        if (!reader.Number(day, 1, 2)) return std::nullopt;
+        if (reader.Take('-')) {
+            // Sunday, 06-Nov-94 08:49:37 GMT: a two-digit year from 1970 to 2069.
+            if (!reader.Letters(monthName) || !reader.Take('-') || !reader.Number(year, 2, 2)) return std::nullopt;
+            year += year < 70 ? 2000 : 1900;
+        } else {
+            // Sun, 06 Nov 1994 08:49:37 GMT
+            if (!reader.Take(' ')) return std::nullopt;
+            reader.SkipSpaces();
+            if (!reader.Letters(monthName) || !reader.Take(' ')) return std::nullopt;
+            reader.SkipSpaces();
+            if (!reader.Number(year, 4, 4)) return std::nullopt;
+        }
+        if (!reader.Take(' ')) return std::nullopt;
+        reader.SkipSpaces();
+        if (!reader.Time(hour, minute, second) || !reader.Take(' ')) return std::nullopt;
+        reader.SkipSpaces();
+        if (!reader.Letters(zone) || (zone != "GMT" && zone != "UTC")) return std::nullopt;
+    } else {
+        // Sun Nov  6 08:49:37 1994
+        if (!reader.Take(' ')) return std::nullopt;
+        reader.SkipSpaces();
+        if (!reader.Letters(monthName) || !reader.Take(' ')) return std::nullopt;
+        reader.SkipSpaces();
+        if (!reader.Number(day, 1, 2) || !reader.Take(' ')) return std::nullopt;
+        reader.SkipSpaces();
+        if (!reader.Time(hour, minute, second) || !reader.Take(' ')) return std::nullopt;
+        reader.SkipSpaces();
+        if (!reader.Number(year, 4, 4)) return std::nullopt;
+    }
+    reader.SkipSpaces();
+    if (!reader.AtEnd()) return std::nullopt;
+    month = Month(monthName);
+    return Compose(year, month, day, hour, minute, second);
+}
