@@ -242,7 +242,7 @@ TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
     EXPECT_TRUE(reader->Restart(u"gated URL three"));
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(NextText(*reader), u"Connecting...");
     SetEvent(feeds->gate.Get());
     ASSERT_TRUE(WaitForNotices(2));
@@ -284,7 +284,7 @@ TEST_F(FeedReaderTest, DestructionDuringAWaitReturnsPromptly) {
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(Module::LockCount(), 0);  // the worker was joined
 }
 
@@ -294,7 +294,7 @@ TEST_F(FeedReaderTest, DestructionDuringADownloadEndsItAndWaitsForTheWorker) {
     ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(feeds->stallsEnded, 1);
     EXPECT_EQ(Module::LockCount(), 0);  // the worker had ended: it was not let go
 }
@@ -305,7 +305,7 @@ TEST_F(FeedReaderTest, DestructionDoesNotWaitForACallThatCannotBeAborted) {
     ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(feeds->stallsEnded, 0);
     EXPECT_EQ(Module::LockCount(), 1);  // the worker that was let go
     // The worker ends by itself once the call returns, touching nothing of the reader.
@@ -322,7 +322,7 @@ TEST_F(FeedReaderTest, RestartDoesNotHangOnAStuckCallAndTheOldWorkerStoresNothin
     ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader->Restart(u"one");
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     ASSERT_TRUE(WaitForNotices(1));
     feeds->releaseStall.Set();
     reader.reset();

@@ -194,7 +194,7 @@ TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
     gadget.Reset();
     const auto start = std::chrono::steady_clock::now();
     control.Reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::PromptStop()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::Stop()));
     EXPECT_EQ(ProcessThreadCount(), threads);
     EXPECT_EQ(Tavrino().CanUnloadNow(), S_OK);
 }
