@@ -1,5 +1,6 @@
 #include "feeds/worker/FeedWorker.h"
 #include "feeds/formats/ReadingOutcome.h"
+#include "feeds/store/AddressParts.h"
 #include <windows.h>
 #include <msxml.h>
 #include <cstddef>
@@ -28,8 +29,10 @@ void FeedWorker::RequestStop() {
 
 bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
                           std::vector<FeedMessage>& messages, FeedReading& reading) {
-    // Links resolve against the address that answered; a canned body has none but its own.
-    const std::u16string answered = body->Url().empty() ? url : body->Url();
+    // Links resolve against the address that answered (a canned body has
+    // none but its own), without its credentials: they are for the feed's
+    // own requests, never for a link the strip shows or opens.
+    const std::u16string answered = ShownAddress(body->Url().empty() ? url : body->Url());
     std::u16string text;
     // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
     if (!Blocking([&] {
@@ -37,7 +40,12 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
             body.reset();
         }))
         return false;
+    const size_t before = messages.size();
     reading = operations_->ExtractItems(*this, document, text, answered, messages);
+    // A link that names credentials of its own loses them too.
+    for (size_t i = before; i < messages.size(); ++i)
+        if (SplitAddress(messages[i].Link.View()).userInfo)
+            messages[i].Link = SharedText(ShownAddress(messages[i].Link.View()));
     return !StopRequested();
 }
 
@@ -85,12 +93,18 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
     const FetchVerdict verdict = ClassifyAnswer(answer.status, answer.body.has_value(), answer.retryAfter, clock_->Now());
     if (verdict.kind == FetchVerdict::Kind::Body) {
         const unsigned redirects = answer.body->Redirects();
+        const std::u16string page = answer.body->Url().empty() ? url : answer.body->Url();
         if (!ReadBody(document, url, answer.body, messages, reading)) return false;
         if (reading.format == FeedFormat::HtmlPage && !reading.feedLink.empty()) {
             const std::u16string feedLink = reading.feedLink;
             const ULONGLONG elapsed = GetTickCount64() - start;
             const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
-            FeedAnswer feed = operations_->FetchDiscovered(*this, feedLink, spent);
+            // The page hands its reader on as a redirect would, under the same rule.
+            FeedAnswer feed;
+            if (MayFollow(page, feedLink))
+                feed = operations_->FetchDiscovered(*this, WithCredentialsOf(page, feedLink), spent);
+            else
+                feed.outcome = FeedOutcome::Of(FeedOutcomeKind::RefusedRedirect);
             if (StopRequested()) return false;
             // The page's feed tells the outcome now.
             transferred = TransferOutcome(feed);
