@@ -32,16 +32,25 @@ const char* FindNul(const char* p, const char* end) {
 }
 
 // Standard output, a chunk at a time, straight to the handle: the C run time's stream writes what
-// does not fill its buffer one byte a call under Wine, which cost more than the cleaning.
+// does not fill its buffer one byte a call under Wine. The buffer keeps its size, so that no record
+// pays for filling the room it is converted into.
 class Output {
 public:
+    Output() : bytes_(2 * Chunk, '\0') {}
+
     // The cleaned records as UTF-8, each followed by a NUL but the input's last.
     void Append(const RecordCleaner::Batch& batch) {
         for (size_t i = 0; i < batch.count; ++i) {
-            AppendUtf8(bytes_, batch.records[i]);
-            if (!batch.last || i + 1 < batch.count) bytes_ += '\0';
+            const std::u16string& record = batch.records[i];
+            const size_t room = 3 * record.size() + 1;
+            if (bytes_.size() - used_ < room) {
+                Flush();
+                if (bytes_.size() < room) bytes_.resize(room);
+            }
+            used_ += WriteUtf8(bytes_.data() + used_, record);
+            if (!batch.last || i + 1 < batch.count) bytes_[used_++] = '\0';
         }
-        if (bytes_.size() >= Chunk) Flush();
+        if (used_ >= Chunk) Flush();
     }
     bool Finish() {
         Flush();
@@ -51,16 +60,17 @@ public:
 private:
     void Flush() {
         const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-        for (size_t done = 0; written_ && done < bytes_.size();) {
-            const DWORD part = static_cast<DWORD>(std::min<size_t>(bytes_.size() - done, Chunk));
+        for (size_t done = 0; written_ && done < used_;) {
+            const DWORD part = static_cast<DWORD>(std::min<size_t>(used_ - done, Chunk));
             DWORD wrote = 0;
             written_ = WriteFile(out, bytes_.data() + done, part, &wrote, nullptr) && wrote > 0;
             done += wrote;
         }
-        bytes_.clear();
+        used_ = 0;
     }
 
     std::string bytes_;
+    size_t used_ = 0;
     bool written_ = true;
 };
 
@@ -97,9 +107,10 @@ int RunCleanMode() {
             spare.pop_back();
         }
         if (filling->count == filling->records.size()) filling->records.emplace_back();
+        // Only room past the buffer's last size is filled in before the record is written over it.
         std::u16string& text = filling->records[filling->count++];
-        text.clear();
-        AppendUtf16(text, bytes);
+        if (text.size() < bytes.size() + 1) text.resize(bytes.size() + 1);
+        text.resize(WriteUtf16(text.data(), bytes));
         filling->units += text.size();
     };
     auto submit = [&] {
