@@ -38,22 +38,21 @@ double Milliseconds(const std::function<void()>& stop) {
 // end (as a WinINet call under Wine does), until the bench releases it.
 class BenchFeeds final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery&) override {
+        FeedAnswer answer;
         if (url == u"stall") {
             control.Blocking([&] {
                 insideCall.Set();
                 releaseStall.Wait(Arrival);
             });
-            return std::nullopt;
+        } else {
+            answer.body = FeedBody("l|one", 5);
         }
-        return FeedBody("l|one", 5);
+        return answer;
     }
-    std::u16string DecodeFeedText(const FeedBody& body) override {
-        return std::u16string(body.Data(), body.Data() + body.Length());
-    }
-    FeedReading ExtractItems(WorkerControl&, IXMLDOMDocument*, const std::u16string&, const std::u16string&,
-                             std::vector<FeedMessage>& passList) override {
-        passList.push_back({SharedText(u"l"), SharedText(u"one")});
+    FeedReading Read(WorkerControl&, IXMLDOMDocument*, FeedBody, const std::u16string&,
+                     std::vector<FeedMessage>& messages) override {
+        messages.push_back({SharedText(u"l"), SharedText(u"one")});
         return {};
     }
 

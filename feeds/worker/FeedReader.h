@@ -1,7 +1,7 @@
 #pragma once
 #include "feeds/store/FeedMessage.h"
 #include "feeds/worker/FeedOperations.h"
-#include "feeds/rules/FetchSchedule.h"
+#include "feeds/rules/FeedLedger.h"
 #include "feeds/store/MessageStore.h"
 #include "feeds/worker/PassClock.h"
 #include "kit/ComPtr.h"
@@ -50,7 +50,6 @@ public:
     std::atomic<int32_t> RefreshPeriod{1800000};
 
     MessageStore& Store() { return store_; }
-    FetchSchedule& Schedule() { return *schedule_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }
 
     // How long a stop waits for a worker inside a blocking call (a long
@@ -67,7 +66,7 @@ private:
     const UINT noticeMessage_;
     const std::shared_ptr<FeedOperations> operations_;
     const std::shared_ptr<PassClock> clock_;
-    const std::shared_ptr<FetchSchedule> schedule_ = std::make_shared<FetchSchedule>();
+    const std::shared_ptr<FeedLedger> ledger_ = std::make_shared<FeedLedger>();
     ComPtr<IXMLDOMDocument> xmlDocument_;
     std::shared_ptr<FeedWorker> worker_;
     std::shared_ptr<ReaderLink> link_;

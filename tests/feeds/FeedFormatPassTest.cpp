@@ -33,19 +33,12 @@ using Messages = std::vector<Message>;
 // The real steps; every document's reading is kept, with the address it was fetched from.
 class RecordedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        return real->DownloadFeed(control, url);
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+        return real->Fetch(control, url, query);
     }
-    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) override {
-        return real->Fetch(control, url, validators);
-    }
-    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
-        return real->FetchDiscovered(control, url, spent);
-    }
-    std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-        FeedReading reading = real->ExtractItems(control, document, text, feedUrl, passList);
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
+        FeedReading reading = real->Read(control, document, std::move(body), url, messages);
         std::lock_guard<std::mutex> guard(mutex);
         readings.push_back(reading);
         return reading;
@@ -383,19 +376,19 @@ TEST_F(FeedFormatPassTest, ASecurePageNamesNoPlainFeed) {
     class SecurePage final : public FeedOperations {
     public:
         explicit SecurePage(std::string page) : page_(std::move(page)) {}
-        std::optional<FeedBody> DownloadFeed(WorkerControl&, const std::u16string&) override {
-            FeedBody body(page_.data(), page_.size());
-            body.SetOrigin(u"https://secure.test/page", 0);
-            return body;
+        FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+            FeedAnswer answer;
+            if (url != u"https://secure.test/page") {
+                asked.push_back(url);
+                return real->Fetch(control, url, query);
+            }
+            answer.body.emplace(page_.data(), page_.size());
+            answer.body->SetOrigin(u"https://secure.test/page", 0);
+            return answer;
         }
-        FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
-            asked.push_back(url);
-            return real->FetchDiscovered(control, url, spent);
-        }
-        std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
-        FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                                 const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-            return real->ExtractItems(control, document, text, feedUrl, passList);
+        FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                         std::vector<FeedMessage>& messages) override {
+            return real->Read(control, document, std::move(body), url, messages);
         }
         const std::shared_ptr<FeedOperations> real = StandardFeedOperations();
         std::vector<std::u16string> asked;

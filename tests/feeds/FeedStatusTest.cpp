@@ -54,41 +54,25 @@ TEST(FeedOutcome, UtcTimesAcrossCenturiesAndBeforeTheEpoch) {
     EXPECT_EQ(Narrow(UtcTimeText(4102444799000)), "2099-12-31 23:59:59 UTC");
 }
 
-TEST(FeedOutcome, TransferErrorsMapToTheirClasses) {
+// What a user reads for each error the platform's transfer can end with.
+TEST(FeedOutcome, TransferErrorsReadAsWhatWentWrong) {
     struct Case {
         uint32_t error;
-        Kind kind;
+        const char* text;
     };
-    for (const Case c : {Case{12005, Kind::AddressNotValid}, Case{12006, Kind::AddressNotValid},
-                         Case{12007, Kind::HostNotFound}, Case{12029, Kind::CannotConnect}, Case{12002, Kind::TimedOut},
-                         Case{12030, Kind::ConnectionLost}, Case{12031, Kind::ConnectionLost},
-                         Case{12045, Kind::CertificateNotTrusted}, Case{12057, Kind::CertificateRevocationUnknown},
-                         Case{12038, Kind::CertificateWrongHost}, Case{12037, Kind::CertificateExpired},
-                         Case{12170, Kind::CertificateRevoked}, Case{12169, Kind::CertificateNotValid},
-                         Case{12157, Kind::SecureConnectionFailed}, Case{8, Kind::TransferFailed}}) {
+    for (const Case c : {Case{12005, "address not valid"}, Case{12006, "address not valid"},
+                         Case{12007, "host not found"}, Case{12029, "cannot connect"}, Case{12002, "timed out"},
+                         Case{12030, "connection lost"}, Case{12031, "connection lost"},
+                         Case{12045, "certificate not trusted"},
+                         Case{12057, "certificate not trusted: its revocation cannot be checked"},
+                         Case{12038, "certificate for another host name"},
+                         Case{12037, "certificate expired or not yet valid"}, Case{12170, "certificate revoked"},
+                         Case{12169, "certificate not valid"}, Case{12157, "secure connection failed"},
+                         Case{8, "transfer failed (error 8)"}}) {
         const FeedOutcome outcome = TransferErrorOutcome(c.error);
-        EXPECT_EQ(outcome.kind, c.kind) << c.error;
-        EXPECT_TRUE(outcome.Failed());
+        EXPECT_EQ(Narrow(OutcomeText(outcome, 0)), c.text) << c.error;
+        EXPECT_TRUE(outcome.Failed()) << c.error;
     }
-    EXPECT_EQ(TransferErrorOutcome(8).number, 8u);
-}
-
-TEST(FeedOutcome, TheTransferOutweighsTheParseUnlessMessagesCame) {
-    using Maybe = std::optional<FeedOutcome>;
-    const Maybe none, status = FeedOutcome::Status(404), notChanged = FeedOutcome::Of(Kind::NotChanged),
-                      malformed = FeedOutcome::Malformed(1, 2), read = Read(u"RSS 2.0");
-    struct Case {
-        Maybe transferred, parsed;
-        size_t count;
-        FeedOutcome expected;
-    };
-    for (const Case& c : {Case{none, read, 2, *read}, Case{none, none, 2, FeedOutcome::Of(Kind::Read)},
-                          Case{status, malformed, 0, *status}, Case{status, read, 2, *read},
-                          Case{notChanged, none, 4, *notChanged}, Case{none, malformed, 0, *malformed},
-                          Case{none, none, 0, FeedOutcome::Of(Kind::NoUsableItems)},
-                          Case{none, read, 0, FeedOutcome::Of(Kind::NoUsableItems)}})
-        EXPECT_EQ(JudgeFeed(c.transferred, c.parsed, c.count), c.expected)
-            << Narrow(OutcomeText(JudgeFeed(c.transferred, c.parsed, c.count), 0));
 }
 
 // Each spelling of credentials: shown without them, and read for the request
