@@ -180,8 +180,11 @@ TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
     ASSERT_EQ(control.As(IID_IViewObject, view), S_OK);
     TestContainer container(TestContainer::Mode::NotInPlace, {0, 0, 80, 16});
     ASSERT_EQ(container.Site(control.Get()), S_OK);
-    // The control's notification window: its ticks and notices are handed to it here.
-    HWND notify = FindWindowExW(HWND_MESSAGE, nullptr, MessageWindow::ClassName, nullptr);
+    // The control's notification window, this thread's: its ticks and notices are handed to it
+    // here. Other test programs' controls beside this one have message windows of the same class.
+    HWND notify = nullptr;
+    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, MessageWindow::ClassName, nullptr));)
+        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) notify = window;
     ASSERT_NE(notify, nullptr);
     for (int wait = 0; wait < 4; ++wait) {
         // "Connecting..." across the strip (its extent is 2 inches) and gone, by ticks.
