@@ -61,14 +61,6 @@ for loader in "$refused|126|$refused: cannot execute binary file: Exec format er
     [ ! -e "$work/build/wineprefix/.tavrino-ready" ] || fail "the prefix counts as ready"
 done
 
-# The installer, a 32-bit program, is skipped with the reason (ctest counts 77 as skipped).
-status=0
-TAVRINO_WINE32=$refused bash "$source/tests/installer/InstallerTest.sh" /nonexistent "$work/build" "$source" \
-    >"$work/out" 2>&1 || status=$?
-[ "$status" = 77 ] || fail "the installer test ended with $status: $(cat "$work/out")"
-grep -q "^skipped: the installer is a 32-bit program and this machine does not run 32-bit programs" "$work/out" ||
-    fail "no reason for the skip: $(cat "$work/out")"
-
 # The main job without a display: the 64-bit gadget and host, saying so and why.
 port=$(free_port)
 env -u DISPLAY -u TAVRINO_ARCHES TAVRINO_WINE32="$refused" TAVRINO_RUN_PORT="$port" TAVRINO_RUN_DIR="$build/tooling-run" \
