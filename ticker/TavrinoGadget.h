@@ -15,8 +15,6 @@
 #include "kit/QuickActivate.h"
 #include "kit/SupportsErrorInfo.h"
 #include "kit/ViewObject.h"
-#include "platform/AutoResetEvent.h"
-#include "platform/Thread.h"
 #include "platform/TickTimer.h"
 #include "settings/FeedSettings.h"
 #include "ticker/SidebarHostInterfaces.h"
@@ -27,9 +25,7 @@
 #include "ticker/TickerState.h"
 #include <ocidl.h>
 #include <shobjidl.h>
-#include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
 
 // Posted to the notification window after InitNew and Load (WM_APP + 1).
@@ -156,7 +152,7 @@ public:
     FeedReader* Reader() const { return feedReader_.get(); }
 
 private:
-    bool HandleNotice(UINT message, LRESULT& result);
+    bool HandleNotice(UINT message, WPARAM wParam, LRESULT& result);
     // The status of the feed at index, for a member of ITavrinoGadget2 whose result goes to out.
     HRESULT WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer);
     void SettingsTakeEffect();
@@ -181,15 +177,13 @@ private:
     TickerState ticker_;
     TickerCanvas canvas_;
     HCURSOR handCursor_ = nullptr;
-    std::atomic<bool> closing_{false};
     bool dirty_ = false;
     FeedSettings settings_;
     MessageWindow notifyWindow_;
-    TickTimer tickTimer_;
+    TickTimer tickTimer_;  // timer 0 of the notification window
+    // The notification window's timer that ends the wait between two messages.
+    static constexpr UINT_PTR WaitTimer = 1;
     std::unique_ptr<FeedReader> feedReader_;
-    AutoResetEvent wakeEvent_;
-    // Every wait thread that may still run; each is ended and joined before the control goes.
-    std::list<Thread> waitThreads_;
     ComPtr<IUnknown> site_;
     bool trackingLeave_ = false;
     // The menu key, or F10, whose release the strip keeps to itself.

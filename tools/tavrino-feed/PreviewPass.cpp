@@ -164,7 +164,7 @@ class BackToBackPasses final : public PassClock {
 public:
     explicit BackToBackPasses(unsigned passes) : left_(passes) {}
     int64_t Now() override { return SystemPassClock()->Now(); }
-    void WaitBetweenPasses(HANDLE stopEvent, int32_t) override {
+    void WaitBetweenPasses(HANDLE stopEvent, HANDLE, const std::function<int32_t()>&) override {
         if (left_ > 1) {
             --left_;
             return;
@@ -231,7 +231,7 @@ int RunPreviewPass(int argc, wchar_t** argv) {
         if (created) {
             auto operations = std::make_shared<PreviewOperations>(sources);
             FeedReader reader(window.Handle(), WM_TICKER_NEXT, operations, std::make_shared<BackToBackPasses>(passes));
-            reader.RefreshPeriod = -1;  // the wait after the last pass lasts until the reader goes
+            reader.SetRefreshPeriod(-1);  // the wait after the last pass lasts until the reader goes
             reader.Restart(operations->FeedList());
             MSG message;
             while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
