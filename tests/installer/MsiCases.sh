@@ -83,6 +83,10 @@ snapshot "$work/installed"
 # own flags, 0) and HELPDIR (the package names its folder with a closing
 # backslash; the registration names whichever DLL came last).
 left_out=(typelib/{420bfbf2-458d-48da-b74c-554abafa1863}/1.0/flags typelib/{420bfbf2-458d-48da-b74c-554abafa1863}/1.0/helpdir)
+# A 32-bit view that no 32-bit registration could write here is not compared.
+if [ "$arch" = x64 ] && [ "${#views[@]}" = 1 ]; then
+    left_out+=(wow6432node/ typelib/{420bfbf2-458d-48da-b74c-554abafa1863}/1.0/0/win32)
+fi
 python3 "$here/RegistryEntries.py" --same-classes "$work/clean" "$work/self" "$work/before" "$work/installed" \
     "${left_out[@]//\//\\}" || fail "the package's registry entries are not those the module's registration writes"
 
