@@ -1,4 +1,5 @@
 #include "feeds/rules/HttpDate.h"
+#include "feeds/outcome/CivilCalendar.h"
 #include <array>
 #include <cctype>
 
@@ -46,16 +47,6 @@ int Month(std::string_view name) {
     for (size_t i = 0; i < names.size(); ++i)
         if (name == names[i]) return static_cast<int>(i) + 1;
     return 0;
-}
-
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int year, int month, int day) {
-    year -= month <= 2;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return int64_t(era) * 146097 + dayOfEra - 719468;
 }
 
 bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

@@ -12,17 +12,10 @@ FeedMessage MessageStore::NextMessage() {
     return result;
 }
 
-std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList) {
-    // A caller's copy is made before the lock is taken, and the old content is
-    // released after it, so the user-interface thread waits only for the swap.
-    Lock::Guard guard(storeLock_);
-    messages_.swap(passList);
-    if (cursor_ >= messages_.size()) cursor_ = 0;
-    return passList;
-}
-
 std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
                                                       std::vector<FeedStatus>& statuses) {
+    // A caller's copy is made before the lock is taken, and the old content is
+    // released after it, so the user-interface thread waits only for the swap.
     Lock::Guard guard(storeLock_);
     messages_.swap(passList);
     statuses_.swap(statuses);
@@ -37,11 +30,6 @@ void MessageStore::Empty(std::vector<FeedStatus> statuses) {
 std::vector<FeedStatus> MessageStore::Statuses() {
     Lock::Guard guard(storeLock_);
     return statuses_;
-}
-
-uint32_t MessageStore::Cursor() {
-    Lock::Guard guard(storeLock_);
-    return cursor_;
 }
 
 size_t MessageStore::Size() {

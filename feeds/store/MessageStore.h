@@ -19,11 +19,10 @@ public:
     // or of the placeholder while the store is empty.
     FeedMessage NextMessage();
 
-    // The store's content becomes the list; the cursor is kept when it is
-    // still in range, else it starts again at 0. Returns the previous content,
-    // so that the caller decides where its release costs time.
-    std::vector<FeedMessage> ReplaceMessages(std::vector<FeedMessage> passList);
-    // The same, with the statuses of the pass's feeds, in one step.
+    // The store's content becomes the list, and the statuses of the pass's
+    // feeds, in one step; the cursor is kept when it is still in range, else
+    // it starts again at 0. Returns the previous content, so that the caller
+    // decides where its release costs time.
     std::vector<FeedMessage> ReplaceMessages(std::vector<FeedMessage> passList, std::vector<FeedStatus>& statuses);
 
     // Discards every message (the cursor keeps its value) and runs alsoLocked
@@ -44,7 +43,6 @@ public:
     // A copy of each feed's last result, in list order.
     std::vector<FeedStatus> Statuses();
 
-    uint32_t Cursor();
     size_t Size();
 
 private:
