@@ -28,9 +28,16 @@ private:
     // One of the page's three messages, then the focus to the control it is about.
     void Tell(const wchar_t* text, int focus) const;
     OptionsPageValues ShownValues() const;
+    // Gives every address that Add would take and that has no scheme the
+    // web's; true when one had none.
+    static bool GiveSchemes(std::vector<std::u16string>& feeds);
+    void ShowFeeds(const std::vector<std::u16string>& feeds) const;
 
     // Set by every Add or Remove that changed the list, never cleared.
     bool listChanged_ = false;
+    // The length of the list box's items as one list string, kept with every
+    // Add and Remove, so that an Add need not read the whole box.
+    size_t listUnits_ = 0;
     int32_t refreshMinutes_ = 0;
     int32_t delaySeconds_ = 0;
     int32_t speed_ = 0;

@@ -1,6 +1,7 @@
 #include "ticker/TavrinoGadget.h"
 #include "kit/Bstr.h"
 #include "kit/ErrorBoundary.h"
+#include "kit/Variant.h"
 #include "kit/Module.h"
 #include "platform/FileTimeEpoch.h"
 #include "platform/GdiObjectHandle.h"
@@ -121,10 +122,35 @@ void TavrinoGadget::ApplySettings() {
 
 void TavrinoGadget::TakeNextMessage() {
     if (!feedReader_ || !ticker_.ReadyForNext()) return;
-    ticker_.ShowMessage(feedReader_->NextMessage());
+    ShowMessage(NextOfRound());
+}
+
+FeedMessage TavrinoGadget::NextOfRound() {
+    // After a step back the round goes on from there before the store gives more.
+    if (std::optional<FeedMessage> kept = history_.Forward()) return std::move(*kept);
+    FeedMessage next = feedReader_->NextMessage();
+    history_.Taken(next);
+    return next;
+}
+
+void TavrinoGadget::ShowMessage(FeedMessage message) {
+    ticker_.ShowMessage(std::move(message));
     canvas_.TakeText(ticker_.CurrentMessage().Text);
     // Each message taken is read out once, in full.
     NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+void TavrinoGadget::StepMessage(bool forward) {
+    if (!feedReader_) return;
+    if (forward) {
+        ShowMessage(NextOfRound());
+    } else if (std::optional<FeedMessage> previous = history_.Back()) {
+        ShowMessage(std::move(*previous));
+    } else {
+        return;
+    }
+    // Also while the text stands still, the strip shows the message it stepped to.
+    control_.Redraw();
 }
 
 void TavrinoGadget::StartWaitBetweenMessages() {
@@ -143,6 +169,7 @@ void TavrinoGadget::Tick() {
     // The tick alone moves the text, across the strip as wide as the view
     // stands, and decides when it has left; each frame drawn then only reads.
     const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    ticker_.SetStep(canvas_.Step());
     const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), ticker_.WidthNeededByNextTick(width));
     if (ticker_.Tick(width, textWidth)) StartWaitBetweenMessages();
     control_.Redraw();
@@ -188,6 +215,7 @@ STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
         if (list != settings_.FeedList) dirty_ = true;
         settings_.FeedList.swap(list);
         ticker_.FeedListChanged();
+        history_.Clear();
         // A worker that cannot start (no memory, no thread) is reported; the
         // list stays stored and the next change or load starts it.
         if (feedReader_ && !feedReader_->Restart(settings_.FeedList)) return E_OUTOFMEMORY;
@@ -234,16 +262,60 @@ STDMETHODIMP TavrinoGadget::put_SpeechSpeed(INT speed) {
 HRESULT TavrinoGadget::WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer) {
     if (out == nullptr) return E_POINTER;
     return ComBoundary(Gadget2Errors, [&] {
-        const std::vector<FeedStatus> statuses = feedReader_ ? feedReader_->FeedStatuses() : std::vector<FeedStatus>();
-        if (index < 0 || static_cast<size_t>(index) >= statuses.size()) return E_INVALIDARG;
-        return answer(statuses[static_cast<size_t>(index)]);
+        const FeedStatusTable statuses = feedReader_ ? feedReader_->FeedStatusSnapshot() : nullptr;
+        if (!statuses || index < 0 || static_cast<size_t>(index) >= statuses->size()) return E_INVALIDARG;
+        return answer((*statuses)[static_cast<size_t>(index)]);
     });
 }
 
 STDMETHODIMP TavrinoGadget::get_FeedCount(LONG* count) {
     if (count == nullptr) return E_POINTER;
     return ComBoundary(Gadget2Errors, [&] {
-        *count = feedReader_ ? static_cast<LONG>(feedReader_->FeedStatuses().size()) : 0;
+        *count = feedReader_ ? static_cast<LONG>(feedReader_->FeedStatusSnapshot()->size()) : 0;
+        return S_OK;
+    });
+}
+
+// One table of every feed, read at one moment: a two-dimensional array of
+// variants, rows(feed, field) with the fields address, outcome, time tried
+// (as FeedTime) and messages (as FeedMessageCount).
+STDMETHODIMP TavrinoGadget::get_FeedStatusRows(VARIANT* rows) {
+    if (rows == nullptr) return E_POINTER;
+    VariantInit(rows);
+    return ComBoundary(Gadget2Errors, [&] {
+        const FeedStatusTable statuses = feedReader_ ? feedReader_->FeedStatusSnapshot() : nullptr;
+        const size_t count = statuses ? statuses->size() : 0;
+        constexpr ULONG Fields = 4;
+        SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(count), 0}, {Fields, 0}};
+        Variant table;
+        SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+        if (!array) return E_OUTOFMEMORY;
+        VARIANT* held = table.Put();
+        held->vt = VT_ARRAY | VT_VARIANT;
+        held->parray = array;
+        VARIANT* cells = nullptr;
+        if (FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&cells)))) return E_UNEXPECTED;
+        // The first index varies fastest: the cell (feed, field) is at feed + field * count.
+        HRESULT result = S_OK;
+        for (size_t i = 0; i < count && SUCCEEDED(result); ++i) {
+            const FeedStatus& status = (*statuses)[i];
+            VARIANT* address = &cells[i];
+            VARIANT* outcome = &cells[i + count];
+            VARIANT* time = &cells[i + 2 * count];
+            VARIANT* messages = &cells[i + 3 * count];
+            address->vt = VT_BSTR;
+            address->bstrVal = Bstr(AsWide(std::u16string_view(status.address))).Detach();
+            outcome->vt = VT_BSTR;
+            outcome->bstrVal = Bstr(AsWide(std::u16string_view(status.OutcomeText()))).Detach();
+            if (!address->bstrVal || !outcome->bstrVal) result = E_OUTOFMEMORY;
+            time->vt = VT_DATE;
+            time->date = LocalDate(status.triedUtcMilliseconds);
+            messages->vt = VT_I4;
+            messages->lVal = static_cast<LONG>(status.messageCount);
+        }
+        SafeArrayUnaccessData(array);
+        if (FAILED(result)) return result;
+        *rows = table.Detach();
         return S_OK;
     });
 }
@@ -287,6 +359,12 @@ STDMETHODIMP TavrinoGadget::get_PauseWhilePointing(VARIANT_BOOL* on) {
 
 STDMETHODIMP TavrinoGadget::put_PauseWhilePointing(VARIANT_BOOL on) {
     ticker_.SetPauseWhilePointing(on != VARIANT_FALSE);
+    return S_OK;
+}
+
+STDMETHODIMP TavrinoGadget::RefreshNow() {
+    // The messages shown stay until the pass brings new ones.
+    if (feedReader_) feedReader_->RefreshNow();
     return S_OK;
 }
 
@@ -385,6 +463,9 @@ HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
 
 // Pointer ---------------------------------------------------------------------
 
+// WM_DPICHANGED_AFTERPARENT, which the headers declare only for newer systems.
+constexpr UINT DpiChangedAfterParent = 0x02E3;
+
 bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -419,6 +500,15 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_SYSKEYUP:
         if (!KeyMessage(message, wParam, lParam)) return false;
         result = 0;
+        return true;
+    case DpiChangedAfterParent:
+        // The strip's window came onto a monitor of another DPI.
+        canvas_.ForgetTargetDpi();
+        control_.Redraw();
+        return false;
+    case WM_GETDLGCODE:
+        // In a dialog, Right and Left step through the messages rather than move the focus.
+        result = DLGC_WANTARROWS;
         return true;
     case WM_CONTEXTMENU:
         // From the keyboard, through the default procedure: at the strip.
@@ -489,6 +579,11 @@ bool TavrinoGadget::KeyMessage(UINT message, WPARAM key, LPARAM flags) {
     }
     if (key == VK_RETURN) {
         if (!repeat) OpenCurrentLink();
+        return true;
+    }
+    if (key == VK_RIGHT || key == VK_LEFT) {
+        // Held down, it steps on through the messages.
+        StepMessage(key == VK_RIGHT);
         return true;
     }
     return false;

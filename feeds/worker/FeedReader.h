@@ -39,9 +39,13 @@ public:
     // no worker could be started (out of memory, no thread): the reader then
     // stays stopped with an empty store, and a later Restart may succeed.
     bool Restart(std::u16string_view feedList) noexcept;
+    // The running worker begins its next pass at once, the store kept
+    // meanwhile (after the pass under way, if one is); nothing when no worker runs.
+    void RefreshNow() noexcept;
     FeedMessage NextMessage() { return store_.NextMessage(); }
     // Each feed of the current list with its last result, in list order.
     std::vector<FeedStatus> FeedStatuses() { return store_.Statuses(); }
+    FeedStatusTable FeedStatusSnapshot() { return store_.StatusTable(); }
     // True while a worker runs that was started on this list: a restart
     // would change nothing but give up its pass.
     bool RunsWith(std::u16string_view feedList) const;
