@@ -341,7 +341,7 @@ TEST_F(FeedPassTest, FeedsTricklingFromOneServerHoldNeitherTheFeedOfAnotherNorAS
 
     const ULONGLONG stop = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Since(stop), TimeBudget::PromptStop());
+    EXPECT_LT(Since(stop), TimeBudget::Stop());
     std::lock_guard<std::mutex> guard(mutex);
     EXPECT_EQ(twiceAtOnce, std::vector<std::string>());
 }
