@@ -48,6 +48,9 @@ public:
 
     // Milliseconds between passes; read by the worker each time it begins a wait.
     std::atomic<int32_t> RefreshPeriod{1800000};
+    // Whether items with a title and nothing else count as messages; read by
+    // the worker as each pass begins.
+    std::atomic<bool> TitleOnlyShown{false};
 
     MessageStore& Store() { return store_; }
     FetchSchedule& Schedule() { return *schedule_; }

@@ -71,9 +71,10 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
     const std::optional<FeedValidators> validators = schedule_->Due(url, clock_->Now());
     if (!validators) {
         const FeedFetchResult skipped = schedule_->Skipped(url, messages);
-        status.messageCount = static_cast<uint32_t>(messages.size());
+        const size_t shown = ShownCount(messages, titleOnlyShown_);
+        status.messageCount = static_cast<uint32_t>(shown);
         status.outcome = ScheduledOutcome(skipped).value_or(
-            FeedOutcome::Of(messages.empty() ? FeedOutcomeKind::NoUsableItems : FeedOutcomeKind::Read));
+            FeedOutcome::Of(shown == 0 ? FeedOutcomeKind::NoUsableItems : FeedOutcomeKind::Read));
         return true;
     }
     const ULONGLONG start = GetTickCount64();
@@ -101,12 +102,14 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
             // while the feed itself changes: a page is always asked afresh.
             answer.validators = {};
         }
+        reading.messages = ShownCount(messages, titleOnlyShown_);
         parsed = ReadingOutcome(reading);
     }
     const FeedFetchResult result = schedule_->Answered(url, verdict, std::move(answer.validators), messages);
-    status.messageCount = static_cast<uint32_t>(messages.size());
+    const size_t shown = ShownCount(messages, titleOnlyShown_);
+    status.messageCount = static_cast<uint32_t>(shown);
     const std::optional<FeedOutcome> scheduled = ScheduledOutcome(result);
-    status.outcome = scheduled ? *scheduled : JudgeFeed(transferred, parsed, messages.size());
+    status.outcome = scheduled ? *scheduled : JudgeFeed(transferred, parsed, shown);
     return true;
 }
 
@@ -127,6 +130,7 @@ void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& 
             } else {
                 firstPlace.emplace(url, i);
             }
+            for (FeedMessage& message : messages) message.Feed = static_cast<uint32_t>(i);
             passList.insert(passList.end(), std::make_move_iterator(messages.begin()),
                             std::make_move_iterator(messages.end()));
         } catch (const std::bad_alloc&) {
@@ -150,13 +154,14 @@ void FeedWorker::Run() {
         // Held for the whole pass, so that a thread let go inside a parse
         // keeps the object it parses with alive.
         const ComPtr<IXMLDOMDocument> document = receiver_->XmlDocument();
+        titleOnlyShown_ = receiver_->TitleOnlyShown();
         FetchPass(document.Get(), passList, statuses);
         // A pass cut short by a stop is not reported: its owner empties the
         // store anyway, or is gone.
         if (StopRequested()) break;
         // When no feed gave a message, the strip tells why, feed by feed,
         // rather than "Connecting..." for ever.
-        if (passList.empty()) passList = FailureMessages(statuses);
+        if (ShownCount(passList, titleOnlyShown_) == 0) passList = FailureMessages(statuses);
         receiver_->PassFinished(std::move(passList), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.
         clock_->WaitBetweenPasses(stopEvent_.Get(), receiver_->RefreshPeriod());

@@ -68,4 +68,6 @@ private:
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
+    // What the pass counts as a message (TitleOnlyShown, as it began).
+    bool titleOnlyShown_ = false;
 };

@@ -1,4 +1,5 @@
 #include "feeds/HttpDate.h"
+#include "feeds/CivilTime.h"
 #include <array>
 #include <cctype>
 
@@ -48,27 +49,6 @@ int Month(std::string_view name) {
     return 0;
 }
 
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int year, int month, int day) {
-    year -= month <= 2;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return int64_t(era) * 146097 + dayOfEra - 719468;
-}
-
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-std::optional<int64_t> Compose(int year, int month, int day, int hour, int minute, int second) {
-    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1) return std::nullopt;
-    if (day > monthDays[month - 1] + (month == 2 && LeapYear(year))) return std::nullopt;
-    if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    const int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return seconds * 1000;
-}
-
 }  // namespace
 
 std::optional<int64_t> ParseHttpDate(std::string_view text) {
@@ -112,5 +92,5 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
     reader.SkipSpaces();
     if (!reader.AtEnd()) return std::nullopt;
     month = Month(monthName);
-    return Compose(year, month, day, hour, minute, second);
+    return UtcMilliseconds({year, month, day, hour, minute, second});
 }
