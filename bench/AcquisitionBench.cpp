@@ -5,7 +5,7 @@
 // a server that honours our validators and compression. Then a gzip bomb
 // against a plain body of the same decoded size, both dropped at the cap.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include "tests/support/Deflate.h"
 #include "tests/support/ManualPassClock.h"
 #include "text/CleanFeedText.h"

@@ -2,7 +2,7 @@
 // documents on loopback (the same texts and links in each format): the cost
 // per item of decoding and reading each format, beside RSS in the same run.
 #include "bench/ReaderPass.h"
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include <windows.h>
 #include "bench/CleanerBenchSupport.h"
 #include <algorithm>

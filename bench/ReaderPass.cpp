@@ -1,5 +1,5 @@
 #include "bench/ReaderPass.h"
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include <chrono>
 #include <string>
 

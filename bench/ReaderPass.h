@@ -1,7 +1,7 @@
 #pragma once
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/FeedOperations.h"
+#include "feeds/worker/FeedOperations.h"
 #include <memory>
 
 // One pass of a real feed reader over the server's feeds /0 to /(feeds - 1)

@@ -2,7 +2,7 @@
 // replacing a store of 10,000 messages, against the cost of copying one
 // message. The baseline holds the lock while it copies 10,000 deep strings,
 // as a store of plain strings would.
-#include "feeds/MessageStore.h"
+#include "feeds/store/MessageStore.h"
 #include "platform/Lock.h"
 #include "platform/UniqueHandle.h"
 #include <windows.h>

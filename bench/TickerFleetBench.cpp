@@ -6,7 +6,7 @@
 // obeyed), in a plain run and in one where the server answers 429 with
 // Retry-After: 600 for ten minutes. Peak hour: the most bytes that the
 // server sent in one clock hour of the run.
-#include "feeds/FetchSchedule.h"
+#include "feeds/rules/FetchSchedule.h"
 #include "tests/support/Deflate.h"
 #include <algorithm>
 #include <cstdint>

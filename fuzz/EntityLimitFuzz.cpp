@@ -3,7 +3,7 @@
 // plainly, as character references, or escaped twice; a misleading document type declaration in a
 // comment or instruction first; declarations brought in by a parameter entity) exactly the answer of
 // a reference that expands the generated structure itself, without reading any text.
-#include "feeds/EntityExpansionLimit.h"
+#include "feeds/formats/EntityExpansionLimit.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,8 +1,8 @@
 // The date reader on hostile text, under AddressSanitizer: no crash, no hang,
 // and a date it reads lies within the years it reads and comes back the same
 // when written out in RFC 3339 and in RFC 822 and read again.
-#include "feeds/CivilTime.h"
-#include "feeds/FeedDate.h"
+#include "feeds/store/CivilTime.h"
+#include "feeds/formats/FeedDate.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,9 +3,9 @@
 // hang, and answers that hold for any input: a reading with messages is a
 // JSON Feed, a malformed one has none and says where; a resolved reference
 // against an absolute base is absolute again.
-#include "feeds/DiscoverFeedLink.h"
-#include "feeds/ExtractJsonFeed.h"
-#include "feeds/ResolveUrl.h"
+#include "feeds/formats/DiscoverFeedLink.h"
+#include "feeds/formats/ExtractJsonFeed.h"
+#include "feeds/formats/ResolveUrl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include "kit/ComPtr.h"
 #include "kit/ControlHooks.h"
 #include "kit/ControlState.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/SharedText.h"
+#include "feeds/store/SharedText.h"
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/SharedText.h"
+#include "feeds/store/SharedText.h"
 #include "platform/DeviceContextHandle.h"
 #include "platform/GdiObjectHandle.h"
 #include "platform/MemoryImage.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/FeedMessage.h"
+#include "feeds/store/FeedMessage.h"
 #include <cstdint>
 
 // The second text that, like "Connecting...", only holds the place of a message.

@@ -1,8 +1,8 @@
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/DownloadFeed.h"
-#include "feeds/FeedTransfer.h"
-#include "feeds/FetchBody.h"
+#include "feeds/worker/DownloadFeed.h"
+#include "feeds/transfer/FeedTransfer.h"
+#include "feeds/transfer/FetchBody.h"
 #include "kit/Module.h"
 #include "platform/UniqueHandle.h"
 #include "tests/support/DebugCapture.h"

@@ -1,4 +1,4 @@
-#include "feeds/EntityExpansionLimit.h"
+#include "feeds/formats/EntityExpansionLimit.h"
 #include "tests/feeds/EntityCases.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 // The date reader against the forms real feeds write: RFC 822 and its
 // deviations in RSS pubDate, RFC 3339 and ISO 8601 in dc:date, Atom and JSON
 // Feed, and texts that must give no date at all.
-#include "feeds/CivilTime.h"
-#include "feeds/FeedDate.h"
+#include "feeds/store/CivilTime.h"
+#include "feeds/formats/FeedDate.h"
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>

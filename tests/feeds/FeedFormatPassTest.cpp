@@ -3,7 +3,7 @@
 // that a page leads to one feed at most.
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/NoticeWindow.h"

@@ -1,9 +1,9 @@
 // The formats' rules that need no platform parser: URL resolution, the feed
 // link of a page, the first look at a text, and JSON Feed.
-#include "feeds/DiscoverFeedLink.h"
-#include "feeds/ExtractJsonFeed.h"
-#include "feeds/FeedFormat.h"
-#include "feeds/ResolveUrl.h"
+#include "feeds/formats/DiscoverFeedLink.h"
+#include "feeds/formats/ExtractJsonFeed.h"
+#include "feeds/formats/FeedFormat.h"
+#include "feeds/formats/ResolveUrl.h"
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
 #include <chrono>

@@ -1,6 +1,6 @@
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include "kit/Module.h"
 #include "platform/UniqueHandle.h"
 #include "tests/support/AllocationFailure.h"

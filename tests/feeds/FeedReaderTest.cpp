@@ -1,5 +1,5 @@
-#include "feeds/FeedReader.h"
-#include "feeds/FeedWorker.h"
+#include "feeds/worker/FeedReader.h"
+#include "feeds/worker/FeedWorker.h"
 #include "kit/Module.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/Thread.h"

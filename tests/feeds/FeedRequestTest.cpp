@@ -4,9 +4,9 @@
 // compressed bodies, and a URL listed twice.
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/FeedReader.h"
-#include "feeds/FetchBody.h"
-#include "feeds/HttpDate.h"
+#include "feeds/worker/FeedReader.h"
+#include "feeds/transfer/FetchBody.h"
+#include "feeds/rules/HttpDate.h"
 #include "ProductVersion.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/DebugCapture.h"

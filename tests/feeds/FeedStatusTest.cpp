@@ -1,7 +1,7 @@
-#include "feeds/FeedStatus.h"
-#include "feeds/MessageStore.h"
-#include "feeds/ShownAddress.h"
-#include "feeds/TransferErrorOutcome.h"
+#include "feeds/store/FeedStatus.h"
+#include "feeds/store/MessageStore.h"
+#include "feeds/store/ShownAddress.h"
+#include "feeds/outcome/TransferErrorOutcome.h"
 #include <gtest/gtest.h>
 #include <set>
 

@@ -1,9 +1,9 @@
 // The pure rules of feed requests: what a request carries, what an answer
 // means, and what the schedule requests and keeps from one pass to the next.
-#include "feeds/FeedRequest.h"
-#include "feeds/FetchSchedule.h"
-#include "feeds/FetchVerdict.h"
-#include "feeds/HttpDate.h"
+#include "feeds/rules/FeedRequest.h"
+#include "feeds/rules/FetchSchedule.h"
+#include "feeds/rules/FetchVerdict.h"
+#include "feeds/rules/HttpDate.h"
 #include "ProductVersion.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -5,9 +5,9 @@
 // the cache.
 // Winsock must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
-#include "feeds/DownloadLimits.h"
-#include "feeds/FeedReader.h"
-#include "feeds/WorkerControl.h"
+#include "feeds/rules/DownloadLimits.h"
+#include "feeds/worker/FeedReader.h"
+#include "feeds/worker/WorkerControl.h"
 #include "kit/Module.h"
 #include "platform/UniqueHandle.h"
 #include "tests/support/ComApartment.h"

@@ -1,4 +1,4 @@
-#include "feeds/MessageStore.h"
+#include "feeds/store/MessageStore.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <future>

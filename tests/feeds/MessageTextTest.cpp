@@ -1,6 +1,6 @@
 // What a message shows of an item's cleaned text: nothing visible becomes
 // "Feed not readable", and a long text is cut at a word with "…" after it.
-#include "feeds/MessageText.h"
+#include "feeds/store/MessageText.h"
 #include <gtest/gtest.h>
 #include <string>
 

@@ -1,7 +1,7 @@
 // The rounds of the store: feed by feed as the pass gave them, or newest
 // first across feeds with the run limit, each story once, a new item soon,
 // and what is too old left out.
-#include "feeds/MessageStore.h"
+#include "feeds/store/MessageStore.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>

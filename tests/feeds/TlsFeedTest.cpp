@@ -1,7 +1,7 @@
 // HTTPS feeds on loopback, run by tls-feed-test, which serves them with
 // certificates of its own making: a test CA that this suite adds to its
 // prefix's local-machine root store, and certificates that must be refused.
-#include "feeds/FeedReader.h"
+#include "feeds/worker/FeedReader.h"
 #include "platform/WideText.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/DebugCapture.h"

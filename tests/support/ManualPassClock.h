@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/PassClock.h"
+#include "feeds/worker/PassClock.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/TransferControl.h"
+#include "feeds/transfer/TransferControl.h"
 #include "tests/support/InternetClosingWatch.h"
 #include "tests/support/BlockingCallLog.h"
 #include <atomic>

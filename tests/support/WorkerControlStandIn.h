@@ -1,5 +1,5 @@
 #pragma once
-#include "feeds/WorkerControl.h"
+#include "feeds/worker/WorkerControl.h"
 #include "platform/UniqueHandle.h"
 #include "tests/support/BlockingCallLog.h"
 #include <atomic>

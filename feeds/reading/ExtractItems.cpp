@@ -1,0 +1,338 @@
+#include "feeds/reading/ExtractItems.h"
+#include "feeds/formats/DiscoverFeedLink.h"
+#include "feeds/formats/EntityExpansionLimit.h"
+#include "feeds/formats/ExtractJsonFeed.h"
+#include "feeds/reading/NodeValueText.h"
+#include "feeds/formats/ResolveUrl.h"
+#include "feeds/rules/StopScope.h"
+#include "kit/Bstr.h"
+#include "kit/ComPtr.h"
+#include "kit/Variant.h"
+#include "platform/WideText.h"
+#include "feeds/formats/ItemMessage.h"
+#include <windows.h>
+#include <msxml2.h>
+#include <optional>
+
+namespace {
+
+// IXMLDOMDocument2 of MSXML 3, for its second-level properties.
+const IID IidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+const IID IidXmlDomElement = {0x2933BF86, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+constexpr std::u16string_view AtomNamespace = u"http://www.w3.org/2005/Atom";
+constexpr std::u16string_view RdfNamespace = u"http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+// The prefixes of the namespace queries, bound explicitly: no parser has to
+// match an unprefixed name against a default namespace.
+constexpr wchar_t QueryNamespaces[] =
+    L"xmlns:atom='http://www.w3.org/2005/Atom' xmlns:rss1='http://purl.org/rss/1.0/' "
+    L"xmlns:dc='http://purl.org/dc/elements/1.1/'";
+
+ComPtr<IXMLDOMDocument2> SecondLevel(IXMLDOMDocument* document) {
+    ComPtr<IXMLDOMDocument2> document2;
+    if (FAILED(document->QueryInterface(IidXmlDomDocument2, document2.PutVoid()))) return {};
+    return document2;
+}
+
+void SetProperty(IXMLDOMDocument2* document, const wchar_t* name, const Variant& value) {
+    const Bstr property(name);
+    if (property) document->setProperty(property.Get(), value.Get());
+}
+
+void SetTextProperty(IXMLDOMDocument2* document, const wchar_t* name, const wchar_t* text) {
+    Variant value;
+    VARIANT* raw = value.Put();
+    raw->bstrVal = SysAllocString(text);
+    if (!raw->bstrVal) return;
+    raw->vt = VT_BSTR;
+    SetProperty(document, name, value);
+}
+
+// The parser must fetch nothing a feed names; its own internal subset stays usable.
+void KeepParserLocal(IXMLDOMDocument* document) {
+    document->put_resolveExternals(VARIANT_FALSE);
+    const ComPtr<IXMLDOMDocument2> document2 = SecondLevel(document);
+    if (!document2) return;
+    Variant depth;
+    VARIANT* raw = depth.Put();
+    raw->vt = VT_I4;
+    raw->lVal = MaxFeedElementDepth;
+    SetProperty(document2.Get(), L"MaxElementDepth", depth);
+}
+
+// The queries of RSS as they always were (the parser's default language),
+// or XPath with the namespace prefixes above.
+void UseQueries(IXMLDOMDocument* document, bool namespaceQueries) {
+    const ComPtr<IXMLDOMDocument2> document2 = SecondLevel(document);
+    if (!document2) return;
+    SetTextProperty(document2.Get(), L"SelectionLanguage", namespaceQueries ? L"XPath" : L"XSLPattern");
+    if (namespaceQueries) SetTextProperty(document2.Get(), L"SelectionNamespaces", QueryNamespaces);
+}
+
+std::u16string FromBstr(const Bstr& text) { return std::u16string(AsUtf16(text.View())); }
+
+// The value of the first child element that the query matches, or empty.
+std::u16string ChildValue(IXMLDOMNode* item, const Bstr& query) {
+    ComPtr<IXMLDOMNode> child;
+    if (item->selectSingleNode(query.Get(), child.Put()) != S_OK || !child) return {};
+    Variant value;
+    if (FAILED(child->get_nodeTypedValue(value.Put()))) return {};
+    return NodeValueText(value.Get());
+}
+
+// An attribute of an element node, when it has one (and it is text).
+std::optional<std::u16string> Attribute(IXMLDOMNode* node, const wchar_t* name) {
+    ComPtr<IXMLDOMElement> element;
+    if (FAILED(node->QueryInterface(IidXmlDomElement, element.PutVoid())) || !element) return std::nullopt;
+    const Bstr attribute(name);
+    Variant value;
+    if (!attribute || element->getAttribute(attribute.Get(), value.Put()) != S_OK || value.Get().vt != VT_BSTR)
+        return std::nullopt;
+    return std::u16string(AsUtf16(value.Get().bstrVal), SysStringLen(value.Get().bstrVal));
+}
+
+// The base URL in scope at a node: the feed's URL, then every xml:base from
+// the root element down to the node itself.
+std::u16string BaseInScope(IXMLDOMNode* node, std::u16string_view feedUrl) {
+    std::vector<std::u16string> bases;
+    for (ComPtr<IXMLDOMNode> at(node); at;) {
+        DOMNodeType type = NODE_INVALID;
+        if (FAILED(at->get_nodeType(&type)) || type != NODE_ELEMENT) break;
+        if (std::optional<std::u16string> base = Attribute(at.Get(), L"xml:base")) bases.push_back(std::move(*base));
+        ComPtr<IXMLDOMNode> parent;
+        if (at->get_parentNode(parent.Put()) != S_OK) break;
+        at = std::move(parent);
+    }
+    std::u16string base(feedUrl);
+    for (auto it = bases.rbegin(); it != bases.rend(); ++it) base = ResolveUrl(base, *it);
+    return base;
+}
+
+// One item's message, when it makes one.
+void AppendMessage(ItemFields item, bool titleStandsForText, const SharedText& source,
+                   std::vector<FeedMessage>& passList) {
+    if (std::optional<FeedMessage> message = ItemMessage(std::move(item), titleStandsForText, source))
+        passList.push_back(std::move(*message));
+}
+
+// The first non-empty value of the queries on an item.
+std::u16string FirstChildValue(IXMLDOMNode* item, std::initializer_list<const Bstr*> queries) {
+    for (const Bstr* query : queries)
+        if (std::u16string value = ChildValue(item, *query); !value.empty()) return value;
+    return {};
+}
+
+// The nodes the query finds on the document, as a blocking call; null when it found nothing or a stop came first.
+ComPtr<IXMLDOMNodeList> Select(StopScope& scope, IXMLDOMDocument* document, const wchar_t* query, long& count) {
+    count = 0;
+    const Bstr text(query);
+    ComPtr<IXMLDOMNodeList> list;
+    HRESULT found = E_FAIL;
+    if (!text || !scope.Blocking([&] { found = document->selectNodes(text.Get(), list.Put()); }) || found != S_OK ||
+        !list || FAILED(list->get_length(&count)))
+        return {};
+    return list;
+}
+
+// The queries of one item of RSS, by the names of one version.
+struct RssQueries {
+    const wchar_t* items;
+    const wchar_t* description;
+    const wchar_t* link;
+    const wchar_t* title;
+    const wchar_t* date;     // pubDate
+    const wchar_t* dcDate;   // dc:date
+    const wchar_t* guid;
+    const wchar_t* channelTitle;
+};
+
+constexpr RssQueries Rss2Queries{L"//item", L"description", L"link", L"title", L"pubDate", L"dc:date", L"guid",
+                                 L"//channel/title"};
+constexpr RssQueries Rss1Queries{L"//rss1:item",  L"rss1:description", L"rss1:link", L"rss1:title",
+                                 L"rss1:pubDate", L"dc:date",          L"rss1:guid", L"//rss1:channel/rss1:title"};
+
+// The items the query finds, by the rules of RSS: a non-empty description
+// child makes a message, with the link child's value as it is; an item with
+// a title and no description is kept for the headline modes. The number
+// of items found.
+long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssQueries& queries, std::u16string_view feedUrl,
+               std::vector<FeedMessage>& passList) {
+    const Bstr description(queries.description), link(queries.link), title(queries.title), date(queries.date),
+        dcDate(queries.dcDate), guid(queries.guid);
+    if (!description || !link || !title || !date || !dcDate || !guid) return 0;
+    long count = 0;
+    const ComPtr<IXMLDOMNodeList> list = Select(scope, document, queries.items, count);
+    if (!list) return 0;
+    const SharedText source = FeedSource(ChildValue(document, Bstr(queries.channelTitle)), feedUrl);
+    for (long i = 0; i < count && !scope.StopRequested(); ++i) {
+        ComPtr<IXMLDOMNode> item;
+        if (list->get_item(i, item.Put()) != S_OK || !item) continue;
+        ItemFields fields;
+        fields.description = ChildValue(item.Get(), description);
+        fields.title = ChildValue(item.Get(), title);
+        if (fields.description.empty() && fields.title.empty()) continue;
+        fields.link = ChildValue(item.Get(), link);
+        fields.date = FirstChildValue(item.Get(), {&date, &dcDate});
+        fields.identity = ChildValue(item.Get(), guid);
+        AppendMessage(std::move(fields), false, source, passList);
+    }
+    return count;
+}
+
+// The href of the first link child whose rel is absent or alternate,
+// resolved against the base in scope at that link; empty when none.
+std::u16string AtomLink(IXMLDOMNode* entry, const Bstr& linkQuery, std::u16string_view feedUrl) {
+    ComPtr<IXMLDOMNodeList> links;
+    long count = 0;
+    if (entry->selectNodes(linkQuery.Get(), links.Put()) != S_OK || !links || FAILED(links->get_length(&count)))
+        return {};
+    for (long i = 0; i < count; ++i) {
+        ComPtr<IXMLDOMNode> link;
+        if (links->get_item(i, link.Put()) != S_OK || !link) continue;
+        const std::optional<std::u16string> rel = Attribute(link.Get(), L"rel");
+        if (rel && *rel != u"alternate" && *rel != u"http://www.iana.org/assignments/relation/alternate") continue;
+        const std::optional<std::u16string> href = Attribute(link.Get(), L"href");
+        if (!href) continue;
+        return ResolveUrl(BaseInScope(link.Get(), feedUrl), *href);
+    }
+    return {};
+}
+
+// Every entry child of the root: the first non-empty of summary, content
+// and title as its text, its alternate link as the link.
+void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string_view feedUrl,
+                     std::vector<FeedMessage>& passList) {
+    const Bstr summary(L"atom:summary"), content(L"atom:content"), title(L"atom:title"), link(L"atom:link"),
+        published(L"atom:published"), updated(L"atom:updated"), id(L"atom:id");
+    if (!summary || !content || !title || !link || !published || !updated || !id) return;
+    long count = 0;
+    const ComPtr<IXMLDOMNodeList> entries = Select(scope, document, L"/atom:feed/atom:entry", count);
+    if (!entries) return;
+    const SharedText source = FeedSource(ChildValue(document, Bstr(L"/atom:feed/atom:title")), feedUrl);
+    for (long i = 0; i < count && !scope.StopRequested(); ++i) {
+        ComPtr<IXMLDOMNode> entry;
+        if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
+        ItemFields fields;
+        fields.description = FirstChildValue(entry.Get(), {&summary, &content});
+        fields.title = ChildValue(entry.Get(), title);
+        if (fields.description.empty() && fields.title.empty()) continue;
+        fields.link = AtomLink(entry.Get(), link, feedUrl);
+        // The age a reader asks for is the story's: its first publication, else its last change.
+        fields.date = FirstChildValue(entry.Get(), {&published, &updated});
+        fields.identity = ChildValue(entry.Get(), id);
+        AppendMessage(std::move(fields), true, source, passList);
+    }
+}
+
+ParsePosition ErrorPosition(IXMLDOMDocument* document) {
+    ParsePosition at;
+    ComPtr<IXMLDOMParseError> error;
+    if (document->get_parseError(error.Put()) != S_OK || !error) return at;
+    error->get_line(&at.line);
+    error->get_linepos(&at.column);
+    return at;
+}
+
+void ReadPage(std::u16string_view text, std::u16string_view pageUrl, FeedReading& reading) {
+    reading.format = FeedFormat::HtmlPage;
+    reading.feedLink = DiscoverFeedLink(text, pageUrl);
+}
+
+// The document's root element: its local name and namespace.
+struct RootName {
+    std::u16string name, space;
+};
+
+RootName RootOf(IXMLDOMElement* root) {
+    Bstr name, space;
+    root->get_baseName(name.Put());
+    root->get_namespaceURI(space.Put());
+    return {FromBstr(name), FromBstr(space)};
+}
+
+FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                    std::u16string_view feedUrl, std::vector<FeedMessage>& passList) {
+    FeedReading reading;
+    // A large document takes long to check, copy and parse; a stop may let the
+    // thread go meanwhile, and everything used here is the caller's own.
+    bool parsed = false;
+    if (!scope.Blocking([&] {
+            if (!EntityExpansionWithinLimit(text)) return;
+            const Bstr source(AsWide(text));
+            if (!source) return;
+            KeepParserLocal(document);
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            document->loadXML(source.Get(), &loaded);  // a failed parse leaves the document empty
+            parsed = true;
+        }) ||
+        !parsed)
+        return reading;
+    struct Empty {
+        StopScope& scope;
+        IXMLDOMDocument* document;
+        // Freeing a large tree takes long too: it happens here, on the
+        // worker's thread, even after a stop, rather than on the thread that
+        // releases the document object last.
+        ~Empty() {
+            scope.Finishing([&] {
+                const Bstr nothing(L"");
+                VARIANT_BOOL loaded = VARIANT_FALSE;
+                if (nothing) document->loadXML(nothing.Get(), &loaded);
+            });
+        }
+    } empty{scope, document};
+
+    ComPtr<IXMLDOMElement> rootElement;
+    if (document->get_documentElement(rootElement.Put()) != S_OK || !rootElement) {
+        if (LooksLikeHtmlPage(text)) {
+            ReadPage(text, feedUrl, reading);
+        } else {
+            reading.malformed = true;
+            reading.errorAt = ErrorPosition(document);
+        }
+        return reading;
+    }
+    const RootName root = RootOf(rootElement.Get());
+    const size_t before = passList.size();
+    if (root.name == u"feed" && root.space == AtomNamespace) {
+        reading.format = FeedFormat::Atom;
+        UseQueries(document, true);
+        ReadAtomEntries(scope, document, feedUrl, passList);
+    } else {
+        UseQueries(document, false);
+        const long items = ReadItems(scope, document, Rss2Queries, feedUrl, passList);
+        const bool rdf = root.name == u"RDF" && root.space == RdfNamespace;
+        if (rdf && items == 0 && !scope.StopRequested()) {
+            UseQueries(document, true);
+            ReadItems(scope, document, Rss1Queries, feedUrl, passList);
+        }
+        if (rdf) {
+            reading.format = FeedFormat::Rss1;
+        } else if (items > 0 || (root.name == u"rss" && root.space.empty())) {
+            reading.format = FeedFormat::Rss;
+        } else if (root.name == u"html") {
+            ReadPage(text, feedUrl, reading);
+        }
+    }
+    reading.messages = 0;
+    for (size_t i = before; i < passList.size(); ++i) reading.messages += Shown(passList[i], false);
+    return reading;
+}
+
+}  // namespace
+
+FeedReading ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                         std::u16string_view feedUrl, std::vector<FeedMessage>& passList) {
+    if (StartsLikeJson(text)) {
+        // No XML document begins with '{'. Sixteen megabytes take a while;
+        // what the parse uses is the caller's own.
+        FeedReading reading;
+        std::vector<FeedMessage> found;
+        if (!scope.Blocking([&] { reading = ExtractJsonFeed(text, feedUrl, found); }) || scope.StopRequested())
+            return {};
+        passList.insert(passList.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        return reading;
+    }
+    if (!document) return {};
+    return ReadXml(scope, document, text, feedUrl, passList);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "feeds/store/FeedMessage.h"
+#include "feeds/formats/FeedReading.h"
+#include <string_view>
+#include <vector>
+
+class StopScope;
+struct IXMLDOMDocument;
+
+// Deeper than any feed; the parser refuses documents nested beyond it.
+inline constexpr long MaxFeedElementDepth = 256;
+
+// The one place that decides what a feed's text is and reads it: a JSON
+// Feed (text that begins with '{'), else an XML document parsed with the
+// document object: Atom (root feed in the Atom namespace), else the items
+// named item anywhere (RSS; one message per item with a non-empty
+// description: the link as written and the cleaned description), else, when
+// the root is rdf:RDF and no item matched, the items of the RSS 1.0
+// namespace by the same rules. An HTML page yields no messages but its feed
+// link. Links of Atom and JSON Feed resolve against feedUrl (the address
+// that answered the body). Messages are appended in document order; text
+// that does not parse, or whose entities would expand past the limit, adds
+// nothing. The parse and the queries are blocking calls of the scope, the
+// item loops end at a stop, and the parsed document is emptied again before
+// it returns, also after a stop.
+FeedReading ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                         std::u16string_view feedUrl, std::vector<FeedMessage>& passList);

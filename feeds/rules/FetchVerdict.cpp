@@ -1,0 +1,49 @@
+#include "feeds/rules/FetchVerdict.h"
+#include "feeds/rules/HttpDate.h"
+#include <algorithm>
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::optional<int64_t> RetryAfterTime(std::string_view value, int64_t now) {
+    value = Trimmed(value);
+    if (value.empty()) return std::nullopt;
+    const int64_t latest = now + LongestServerWaitMilliseconds;
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // Any count of digits: past a day the wait is a day anyway.
+        int64_t seconds = 0;
+        for (const char c : value) {
+            seconds = seconds * 10 + (c - '0');
+            if (seconds * 1000 > LongestServerWaitMilliseconds) return latest;
+        }
+        return now + seconds * 1000;
+    }
+    const std::optional<int64_t> date = ParseHttpDate(value);
+    if (!date) return std::nullopt;
+    return std::clamp(*date, now, latest);
+}
+
+FetchVerdict ClassifyAnswer(unsigned status, bool hasBody, std::string_view retryAfter, int64_t now) {
+    FetchVerdict verdict;
+    if (status == 304) {
+        verdict.kind = FetchVerdict::Kind::NotModified;
+    } else if (status == 429 || status == 503) {
+        if (const std::optional<int64_t> until = RetryAfterTime(retryAfter, now)) {
+            verdict.kind = FetchVerdict::Kind::AskedToWait;
+            verdict.waitUntil = *until;
+        } else if (hasBody) {
+            verdict.kind = FetchVerdict::Kind::Body;
+        }
+    } else if (hasBody) {
+        verdict.kind = FetchVerdict::Kind::Body;
+        verdict.good = status == 0 || (status >= 200 && status < 300);
+    }
+    return verdict;
+}

@@ -1,0 +1,18 @@
+#include "feeds/store/FeedStatus.h"
+#include "feeds/store/ShownAddress.h"
+
+std::vector<FeedStatus> NotYetRead(const std::vector<std::u16string>& feedUrlList) {
+    std::vector<FeedStatus> statuses(feedUrlList.size());
+    for (size_t i = 0; i < feedUrlList.size(); ++i) statuses[i].address = ShownAddress(feedUrlList[i]);
+    return statuses;
+}
+
+std::vector<FeedMessage> FailureMessages(const std::vector<FeedStatus>& statuses) {
+    std::vector<FeedMessage> messages;
+    messages.reserve(statuses.size());
+    for (const FeedStatus& status : statuses)
+        if (status.outcome.Failed())
+            messages.push_back({SharedText(status.address),
+                            SharedText(u"Cannot read " + status.address + u": " + status.OutcomeText()), true});
+    return messages;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "feeds/store/FeedMessage.h"
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+// How the messages of a pass make a round of the ticker.
+struct RoundRules {
+    // Items with a title alone are shown (the ticker shows headlines).
+    bool titleOnlyShown = false;
+    // Newest first across all feeds, rather than feed by feed in list order.
+    bool newestFirst = false;
+    // In the newest-first order: at most this many messages of one feed in a row.
+    uint32_t runPerFeed = 3;
+    // Messages dated more than this many days before they are taken are
+    // not shown; 0: no limit. Read when a message is taken.
+    uint32_t maxAgeDays = 0;
+    friend bool operator==(const RoundRules&, const RoundRules&) = default;
+};
+
+// Where a round stands: the feed of the last message taken and how many of
+// its messages came in a row, and what names every story taken so far.
+struct RoundProgress {
+    uint32_t lastFeed = UINT32_MAX;
+    uint32_t run = 0;
+    // Views into the texts of messages that the caller keeps alive.
+    std::unordered_set<std::u16string_view> stories;
+
+    // A message's link or identity was taken before in the round.
+    bool Told(const FeedMessage& message) const;
+    void Taken(const FeedMessage& message);
+};
+
+// The order of a round, as indices into the messages: feed by feed, every
+// shown message in pass order; or newest first, dated messages from the
+// newest, undated ones after them in pass order, no feed more than
+// runPerFeed times in a row while another feed still has messages, and a
+// story (by link or identity) that came earlier in the round, or in the
+// progress given, left out.
+std::vector<uint32_t> ArrangeRound(const std::vector<FeedMessage>& messages, const RoundRules& rules,
+                                   const RoundProgress& progress = RoundProgress());

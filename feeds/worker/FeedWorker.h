@@ -1,0 +1,73 @@
+#pragma once
+#include "feeds/store/FeedMessage.h"
+#include "feeds/worker/FeedOperations.h"
+#include "feeds/formats/FeedReading.h"
+#include "feeds/rules/FetchSchedule.h"
+#include "feeds/worker/PassClock.h"
+#include "feeds/worker/PassReceiver.h"
+#include "feeds/worker/WorkerControl.h"
+#include "platform/UniqueHandle.h"
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The state of one worker thread: what Restart starts and a stop ends. The
+// thread holds it by a shared pointer, so a thread that is inside a blocking
+// call (a long parse) may be let go: it then runs on with nothing but this
+// state and what it holds itself, and ends by itself when the call returns.
+// It reaches its owner only through the receiver, which the owner disconnects
+// when it stops the worker. Downloads run on threads of their own, so the
+// worker itself never waits for the network. The schedule, which outlives
+// the worker, says which URLs a pass requests and what each contributes.
+class FeedWorker final : public WorkerControl {
+public:
+    FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
+               std::shared_ptr<FeedOperations> operations,
+               std::shared_ptr<FetchSchedule> schedule = std::make_shared<FetchSchedule>(),
+               std::shared_ptr<PassClock> clock = SystemPassClock());
+    FeedWorker(const FeedWorker&) = delete;
+    FeedWorker& operator=(const FeedWorker&) = delete;
+
+    // The worker loop: passes, each reported and followed by a wait.
+    void Run();
+
+    // WorkerControl, for the per-URL steps.
+    bool StopRequested() const override { return stopRequested_.load(); }
+    HANDLE StopEvent() const override { return stopEvent_.Get(); }
+    bool EnterBlocking(bool evenAfterStop) override;
+    void LeaveBlocking() noexcept override { inBlockingCall_.store(false); }
+
+    // Owner side (the user-interface thread): sets StopRequested and the stop
+    // event, which ends a refresh wait and a download's wait at once.
+    void RequestStop();
+    // True while the thread is inside a blocking call; such a thread may be
+    // let go once a stop is requested.
+    bool InBlockingCall() const { return inBlockingCall_.load(); }
+
+private:
+    void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList, std::vector<FeedStatus>& statuses);
+    // One URL's messages, read from a fresh answer or kept from before; false
+    // when a stop cut it short. What the fresh answer's text turned out to be
+    // goes to reading. A page that names a feed is read in its place, once:
+    // the feed is fetched within what the page left of its deadline and
+    // redirects, and its reading (with discoveredFeed set) is the result; a
+    // page it leads to is not looked into again. What happened to the feed
+    // goes to status.
+    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
+                   FeedReading& reading, FeedStatus& status);
+    // Decodes and reads one body; false when a stop cut it short.
+    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
+                  std::vector<FeedMessage>& messages, FeedReading& reading);
+
+    const std::shared_ptr<PassReceiver> receiver_;
+    const std::vector<std::u16string> feedUrlList_;
+    const std::shared_ptr<FeedOperations> operations_;
+    const std::shared_ptr<FetchSchedule> schedule_;
+    const std::shared_ptr<PassClock> clock_;
+    const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> inBlockingCall_{false};
+    // What the pass counts as a message (TitleOnlyShown, as it began).
+    bool titleOnlyShown_ = false;
+};
