@@ -11,10 +11,13 @@
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
 #include "settings/WaitBounds.h"
+#include "feeds/worker/PassClock.h"
 #include "ticker/ComByteStream.h"
+#include "ticker/ComposedText.h"
 #include "ticker/WebLink.h"
 #include <olectl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 #include <algorithm>
 #include <string>
 
@@ -34,6 +37,16 @@ DATE LocalDate(int64_t utcMilliseconds) {
         !SystemTimeToVariantTime(&local, &date))
         return 0;
     return date;
+}
+
+// The reader's offset east of UTC now, in minutes.
+int32_t LocalOffsetMinutes() {
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD kind = GetTimeZoneInformation(&zone);
+    LONG bias = zone.Bias;
+    if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
+    if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
+    return kind == TIME_ZONE_ID_INVALID ? 0 : -bias;
 }
 
 // The gadget's picture for the host, made from bitmap 206; the picture owns the bitmap.
@@ -123,9 +136,30 @@ void TavrinoGadget::ApplySettings() {
     if (feedReader_ && !feedReader_->RunsWith(settings_.FeedList)) feedReader_->Restart(settings_.FeedList);
 }
 
+FeedMessage TavrinoGadget::TakeFromStore() {
+    // The age is that of the moment the message is taken, so that it stays true.
+    const int64_t now = SystemPassClock()->Now();
+    MessageStore::Taken taken = feedReader_->Store().Take(now);
+    roundEnded_ = taken.endsRound;
+    const ShowRules rules{settings_.Options.Shows, settings_.Options.SourceAndAge};
+    taken.message.Text = ComposedText(taken.message, rules, now, LocalOffsetMinutes());
+    return std::move(taken.message);
+}
+
+void TavrinoGadget::FollowWithNextMessage(int64_t stripWidth, int64_t lineWidth) {
+    FeedMessage next = TakeFromStore();
+    // An empty store has no next message: the line runs out, and the wait follows.
+    if (next.Text == std::u16string_view(PlaceholderText) && next.Link.Empty()) {
+        roundEnded_ = true;
+        return;
+    }
+    ticker_.Follow(std::move(next), stripWidth, lineWidth);
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
 void TavrinoGadget::TakeNextMessage() {
     if (!feedReader_ || !ticker_.AcceptsNextMessage()) return;
-    ticker_.ShowMessage(feedReader_->NextMessage());
+    ticker_.ShowMessage(TakeFromStore());
     canvas_.TakeText(ticker_.CurrentMessage().Text);
     // Each message taken is read out once, in full.
     NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
@@ -161,8 +195,14 @@ void TavrinoGadget::Tick() {
     // The tick alone moves the text, across the strip as wide as the view
     // stands, and decides when it has left; each frame drawn then only reads.
     const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
-    const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), ticker_.WidthNeededByNextTick(width));
-    if (ticker_.Tick(width, textWidth)) StartWaitBetweenMessages();
+    // The continuous flow must know whether the line's end has come onto the strip.
+    const int64_t needed = ticker_.Continuous() ? int64_t(ticker_.ScrollOffset()) + 1 : ticker_.WidthNeededByNextTick(width);
+    const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), needed);
+    if (ticker_.Tick(width, textWidth)) {
+        StartWaitBetweenMessages();
+    } else if (!roundEnded_ && ticker_.WantsFollower(textWidth)) {
+        FollowWithNextMessage(width, textWidth);
+    }
     control_.Redraw();
 }
 
@@ -176,7 +216,32 @@ void TavrinoGadget::Change(int32_t& setting, int32_t value) {
     setting = value;
 }
 
+void TavrinoGadget::OptionsTakeEffect() {
+    const TickerOptions& options = settings_.Options;
+    if (feedReader_) {
+        RoundRules rules;
+        rules.titleOnlyShown = options.Shows != MessageShows::Description;
+        rules.newestFirst = options.NewestFirst;
+        rules.runPerFeed = static_cast<uint32_t>(std::max(options.RunPerFeed, 1));
+        rules.maxAgeDays = static_cast<uint32_t>(std::max(options.MaxAgeDays, 0));
+        feedReader_->TitleOnlyShown = rules.titleOnlyShown;
+        feedReader_->Store().SetRules(rules);
+    }
+    ticker_.SetContinuous(options.Continuous);
+}
+
+HRESULT TavrinoGadget::ChangeOption(const std::function<void(TickerOptions&)>& change) {
+    TickerOptions options = settings_.Options;
+    change(options);
+    if (options == settings_.Options) return S_OK;
+    dirty_ = true;
+    settings_.Options = options;
+    OptionsTakeEffect();
+    return S_OK;
+}
+
 void TavrinoGadget::SettingsTakeEffect() {
+    OptionsTakeEffect();
     GiveReaderThePeriod();
     PostNotice(notifyWindow_.Handle(), WM_TICKER_APPLY);
 }
@@ -308,6 +373,64 @@ STDMETHODIMP TavrinoGadget::put_PauseWhilePointing(VARIANT_BOOL on) {
     return S_OK;
 }
 
+// The ticker's options: kept in the settings stream; a value outside an
+// option's range is E_INVALIDARG and changes nothing.
+
+namespace {
+
+HRESULT ReadFlag(bool value, VARIANT_BOOL* on) {
+    if (on == nullptr) return E_POINTER;
+    *on = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT ReadNumber(int32_t value, LONG* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+}  // namespace
+
+STDMETHODIMP TavrinoGadget::get_Shows(LONG* shows) { return ReadNumber(static_cast<int32_t>(settings_.Options.Shows), shows); }
+
+STDMETHODIMP TavrinoGadget::put_Shows(LONG shows) {
+    if (!ValidShows(shows)) return E_INVALIDARG;
+    return ChangeOption([&](TickerOptions& options) { options.Shows = static_cast<MessageShows>(shows); });
+}
+
+STDMETHODIMP TavrinoGadget::get_SourceAndAge(VARIANT_BOOL* on) { return ReadFlag(settings_.Options.SourceAndAge, on); }
+
+STDMETHODIMP TavrinoGadget::put_SourceAndAge(VARIANT_BOOL on) {
+    return ChangeOption([&](TickerOptions& options) { options.SourceAndAge = on != VARIANT_FALSE; });
+}
+
+STDMETHODIMP TavrinoGadget::get_NewestFirst(VARIANT_BOOL* on) { return ReadFlag(settings_.Options.NewestFirst, on); }
+
+STDMETHODIMP TavrinoGadget::put_NewestFirst(VARIANT_BOOL on) {
+    return ChangeOption([&](TickerOptions& options) { options.NewestFirst = on != VARIANT_FALSE; });
+}
+
+STDMETHODIMP TavrinoGadget::get_RunPerFeed(LONG* count) { return ReadNumber(settings_.Options.RunPerFeed, count); }
+
+STDMETHODIMP TavrinoGadget::put_RunPerFeed(LONG count) {
+    if (!ValidRunPerFeed(count)) return E_INVALIDARG;
+    return ChangeOption([&](TickerOptions& options) { options.RunPerFeed = count; });
+}
+
+STDMETHODIMP TavrinoGadget::get_MaxAgeDays(LONG* days) { return ReadNumber(settings_.Options.MaxAgeDays, days); }
+
+STDMETHODIMP TavrinoGadget::put_MaxAgeDays(LONG days) {
+    if (!ValidMaxAgeDays(days)) return E_INVALIDARG;
+    return ChangeOption([&](TickerOptions& options) { options.MaxAgeDays = days; });
+}
+
+STDMETHODIMP TavrinoGadget::get_Continuous(VARIANT_BOOL* on) { return ReadFlag(settings_.Options.Continuous, on); }
+
+STDMETHODIMP TavrinoGadget::put_Continuous(VARIANT_BOOL on) {
+    return ChangeOption([&](TickerOptions& options) { options.Continuous = on != VARIANT_FALSE; });
+}
+
 // IObjectWithSite -----------------------------------------------------------
 
 STDMETHODIMP TavrinoGadget::SetSite(IUnknown* site) {
@@ -408,7 +531,7 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_LBUTTONDOWN:
         // A click also gives the strip the keyboard.
         TakeFocus();
-        OpenCurrentLink();
+        OpenLinkAt(PointerX(GET_X_LPARAM(lParam)));
         result = 0;
         return true;
     case WM_LBUTTONUP:
@@ -556,12 +679,33 @@ LRESULT TavrinoGadget::AccessibleObject(WPARAM flags) {
 void TavrinoGadget::OpenCurrentLink() {
     const SharedText link = ticker_.CurrentMessage().Link;
     if (!ticker_.OpensLink()) return;
+    OpenLink(link);
+}
+
+void TavrinoGadget::OpenLink(const SharedText& link) {
     const std::u16string address = LinkForShell(link.View());
     ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(address.c_str()), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+int64_t TavrinoGadget::PointerX(int clientX) const {
+    // A windowless strip stands at its position in the site's window.
+    return control_.Window() != nullptr ? clientX : int64_t(clientX) - control_.Position().left;
+}
+
+void TavrinoGadget::OpenLinkAt(int64_t x) {
+    const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    const SharedText link = ticker_.MessageAt(width, x).Link;
+    if (!ticker_.OpensLinkAt(width, x)) return;
+    OpenLink(link);
+}
+
 bool TavrinoGadget::ShowLinkCursor() {
-    if (!ticker_.OpensLink()) return false;
+    POINT cursor{};
+    const HWND window = control_.Window() != nullptr ? control_.Window() : control_.SiteWindow();
+    const bool placed = window != nullptr && GetCursorPos(&cursor) && ScreenToClient(window, &cursor);
+    const bool opens = placed ? ticker_.OpensLinkAt(TickerCanvas::StripWidth(control_.ViewWidth()), PointerX(cursor.x))
+                              : ticker_.OpensLink();
+    if (!opens) return false;
     SetCursor(handCursor_);
     return true;
 }

@@ -85,6 +85,18 @@ public:
     STDMETHODIMP get_FeedMessageCount(LONG index, LONG* count) override;
     STDMETHODIMP get_PauseWhilePointing(VARIANT_BOOL* on) override;
     STDMETHODIMP put_PauseWhilePointing(VARIANT_BOOL on) override;
+    STDMETHODIMP get_Shows(LONG* shows) override;
+    STDMETHODIMP put_Shows(LONG shows) override;
+    STDMETHODIMP get_SourceAndAge(VARIANT_BOOL* on) override;
+    STDMETHODIMP put_SourceAndAge(VARIANT_BOOL on) override;
+    STDMETHODIMP get_NewestFirst(VARIANT_BOOL* on) override;
+    STDMETHODIMP put_NewestFirst(VARIANT_BOOL on) override;
+    STDMETHODIMP get_RunPerFeed(LONG* count) override;
+    STDMETHODIMP put_RunPerFeed(LONG count) override;
+    STDMETHODIMP get_MaxAgeDays(LONG* days) override;
+    STDMETHODIMP put_MaxAgeDays(LONG days) override;
+    STDMETHODIMP get_Continuous(VARIANT_BOOL* on) override;
+    STDMETHODIMP put_Continuous(VARIANT_BOOL on) override;
 
     // IObjectWithSite
     STDMETHODIMP SetSite(IUnknown* site) override;
@@ -133,6 +145,8 @@ public:
     void Tick();
     // A press of the left button: the current message's web link goes to the browser.
     void OpenCurrentLink() override;
+    // A click x pixels from the strip's left edge: the link of the message there.
+    void OpenLinkAt(int64_t x);
     // WM_SETCURSOR: the hand over a message whose link a click opens; false leaves the arrow.
     bool ShowLinkCursor();
     // A key pressed while the strip has the focus: Space toggles Pause,
@@ -158,9 +172,20 @@ public:
 
 private:
     bool HandleNotice(UINT message, LRESULT& result);
+    void OpenLink(const SharedText& link);
+    // A pointer's x in the client area the control's messages use, from the strip's left edge.
+    int64_t PointerX(int clientX) const;
+    // The next message of the store's round, as the options have it read.
+    FeedMessage TakeFromStore();
+    // The continuous flow: the next message follows the line.
+    void FollowWithNextMessage(int64_t stripWidth, int64_t lineWidth);
     // The status of the feed at index, for a member of ITavrinoGadget2 whose result goes to out.
     HRESULT WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer);
     void SettingsTakeEffect();
+    // The options reach the store's round, the reader's count and the ticker's flow.
+    void OptionsTakeEffect();
+    // An option changed through the interface: stored, the control dirty, in effect at once.
+    HRESULT ChangeOption(const std::function<void(TickerOptions&)>& change);
     // The reader waits between passes within sane bounds, whatever is stored.
     void GiveReaderThePeriod();
     // Stores a numeric setting; a new value makes the control dirty.
@@ -193,6 +218,8 @@ private:
     std::list<Thread> waitThreads_;
     ComPtr<IUnknown> site_;
     bool trackingLeave_ = false;
+    // The message last taken was the last of its round.
+    bool roundEnded_ = false;
     // The menu key, or F10, whose release the strip keeps to itself.
     WPARAM menuKeyDown_ = 0;
     ComPtr<TickerAccessible> accessible_;
