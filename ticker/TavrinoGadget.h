@@ -42,9 +42,8 @@ inline constexpr UINT WM_TICKER_APPLY = 32769;
 // through posted notices. The ActiveX control behaviour comes from the
 // kit's pieces, which share the control state.
 class TavrinoGadget final
-    : public implements<TavrinoGadget, dual<ITavrinoGadget, TavrinoTypeLibrary, ITavrinoGadget2>,
-                        via<IDispatch, ITavrinoGadget>,
-                        dual<ITavrinoGadget2, TavrinoTypeLibrary>,
+    : public implements<TavrinoGadget, dual<ITavrinoGadget2, TavrinoTypeLibrary>, via<ITavrinoGadget, ITavrinoGadget2>,
+                        via<IDispatch, ITavrinoGadget2>,
                         IObjectWithSite, IPersistStreamInit, ISpecifyPropertyPages, via<IPersist, IPersistStreamInit>,
                         IPluginCommandSink, view_object<TavrinoGadget>, via<IViewObject2, view_object<TavrinoGadget>>,
                         via<IViewObject, view_object<TavrinoGadget>>, in_place_object<TavrinoGadget>,

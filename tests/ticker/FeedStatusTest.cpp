@@ -9,10 +9,10 @@
 #include "resources/TavrinoLib.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/PollUntil.h"
+#include "tests/support/ScriptRun.h"
 #include "tests/support/ServerModule.h"
 #include "tests/support/TimeBudget.h"
 #include <gtest/gtest.h>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,40 +198,13 @@ TEST_F(FeedStatusTest, EachFeedsOutcomeCountAndTimeThroughTheMethodTable) {
 TEST_F(FeedStatusTest, AScriptReadsTheSameLateBound) {
     ASSERT_TRUE(Tavrino().Loaded());
     const std::vector<Row> rows = Rows();
-    wchar_t folder[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
-    const std::wstring output = std::wstring(folder) + L"tavrino-feed-status.txt";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE file = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const std::string list = List(rows);
-    const std::wstring command = L"cscript.exe //nologo \"" TAVRINO_FEED_STATUS_SCRIPT L"\" \"" +
-                                 std::wstring(list.begin(), list.end()) + L"\" " +
-                                 std::to_wstring(TimeBudget::Arrival() / 1000);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = file;
-    startup.hStdError = file;
-    PROCESS_INFORMATION process{};
-    std::wstring line(command);
     const DATE before = Now();
-    const BOOL started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    CloseHandle(file);
-    ASSERT_TRUE(started);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 3 * TimeBudget::Arrival()), WAIT_OBJECT_0);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const std::vector<std::string> lines =
+        RunScript(TAVRINO_FEED_STATUS_SCRIPT,
+                  L"\"" + std::wstring(list.begin(), list.end()) + L"\" " + std::to_wstring(TimeBudget::Arrival() / 1000),
+                  3 * TimeBudget::Arrival());
     const DATE after = Now();
-
-    std::ifstream in(std::string(output.begin(), output.end()));
-    std::vector<std::string> lines;
-    for (std::string text; std::getline(in, text);) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        lines.push_back(text);
-    }
-    DeleteFileW(output.c_str());
     ASSERT_EQ(lines.size(), rows.size() + 2) << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(lines.front(), "count " + std::to_string(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -1,0 +1,23 @@
+// Every member of the control's interface, late-bound: puts what can be
+// put, then reads each member back, one line a member.
+var g = WScript.CreateObject("Tavrino.TavrinoGadget");
+g.FeedURLs = WScript.Arguments(0);
+g.FeedRefreshRate = 7;
+g.DelayBetweenFeeds = 3;
+g.SpeechSpeed = -2;
+g.PauseWhilePointing = true;
+WScript.Echo("FeedURLs " + g.FeedURLs);
+WScript.Echo("FeedRefreshRate " + g.FeedRefreshRate);
+WScript.Echo("DelayBetweenFeeds " + g.DelayBetweenFeeds);
+WScript.Echo("SpeechSpeed " + g.SpeechSpeed);
+WScript.Echo("FeedCount " + g.FeedCount);
+WScript.Echo("FeedAddress " + g.FeedAddress(0));
+WScript.Echo("FeedOutcome " + typeof g.FeedOutcome(0));
+try {
+    WScript.Echo("FeedTime " + typeof g.FeedTime(0));
+} catch (e) {
+    WScript.Echo("FeedTime error " + (e.number >>> 0).toString(16));
+}
+WScript.Echo("FeedMessageCount " + typeof g.FeedMessageCount(0));
+WScript.Echo("PauseWhilePointing " + g.PauseWhilePointing);
+g = null;
