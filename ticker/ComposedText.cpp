@@ -43,7 +43,8 @@ SharedText ComposedText(const FeedMessage& message, const ShowRules& rules, int6
     if (HoldsThePlace(message)) return message.Text;
     const bool headline = rules.shows != MessageShows::Description && !message.Headline.Empty();
     const bool both = headline && rules.shows == MessageShows::HeadlineAndDescription && !message.TitleOnly &&
-                      message.TextIsDescription && message.Text != message.Headline.View();
+                      message.TextIsDescription && message.Text != message.Headline.View() &&
+                      message.Text != std::u16string_view(FeedNotReadableText);
     if (!headline && !rules.sourceAndAge) return message.Text;
     std::u16string text;
     if (rules.sourceAndAge) {

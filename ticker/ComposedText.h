@@ -24,7 +24,8 @@ std::u16string AgeText(int64_t date, int64_t now, int32_t localOffsetMinutes);
 // The text a message shows under the rules, its age taken at now: the
 // description (its text as the store holds it), the headline, or "Headline —
 // description", the headline falling back to the text where the item has
-// none; then, with source and age, its feed's name and its age before it
+// none, and the headline alone where the description shows nothing; then,
+// with source and age, its feed's name and its age before it
 // ("The Guardian · 2 h · Headline"). What holds the place of news reads as
 // it is. The defaults give the message's own text, shared, not copied.
 SharedText ComposedText(const FeedMessage& message, const ShowRules& rules, int64_t now, int32_t localOffsetMinutes);
