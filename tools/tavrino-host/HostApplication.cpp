@@ -84,7 +84,12 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
     if (loaded) window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
     HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
-        return loaded ? hosted.Load(read.Settings.ControlState) : hosted.InitNew();
+        if (loaded) return hosted.Load(read.Settings.ControlState);
+        const HRESULT initialised = hosted.InitNew();
+        // A gadget made here for the first time reads as a ticker of headlines;
+        // one whose settings were saved keeps its own.
+        if (SUCCEEDED(initialised)) hosted.ShowHeadlines();
+        return initialised;
     });
     control.Reset();
     if (FAILED(result)) {
