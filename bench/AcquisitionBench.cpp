@@ -5,10 +5,13 @@
 // a server that honours our validators and compression. Then a gzip bomb
 // against a plain body of the same decoded size, both dropped at the cap.
 #include "tests/support/LoopbackHttpServer.h"
+#include "feeds/reading/ExtractItems.h"
 #include "feeds/worker/FeedReader.h"
+#include "feeds/worker/WorkerControl.h"
 #include "tests/support/Deflate.h"
 #include "tests/support/ManualPassClock.h"
 #include "text/CleanFeedText.h"
+#include "text/FeedTextDecoder.h"
 #include <windows.h>
 #include <psapi.h>
 #include <cstdio>
@@ -50,22 +53,21 @@ std::string Feed(int feed) {
 // The real steps, timed.
 class TimedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
         const double start = Now();
-        std::optional<FeedBody> body = real->DownloadFeed(control, url);
+        FeedAnswer answer = real->Fetch(control, url, query);
         download += Now() - start;
-        return body;
+        return answer;
     }
-    std::u16string DecodeFeedText(const FeedBody& body) override {
-        const double start = Now();
-        std::u16string text = real->DecodeFeedText(body);
+    // The standard reading, its two steps timed apart.
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
+        double start = Now();
+        const std::u16string text = DecodeFeedText(body.Data(), body.Length());
+        body = FeedBody();
         decode += Now() - start;
-        return text;
-    }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-        const double start = Now();
-        FeedReading reading = real->ExtractItems(control, document, text, feedUrl, passList);
+        start = Now();
+        FeedReading reading = ExtractItems(control, document, text, url, messages);
         extract += Now() - start;
         return reading;
     }

@@ -84,21 +84,15 @@ std::string Json(int feed) {
 // The real steps; decoding and reading timed by the format that was found.
 class TimedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        return real->DownloadFeed(control, url);
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+        return real->Fetch(control, url, query);
     }
-    std::u16string DecodeFeedText(const FeedBody& body) override {
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
         const double start = Now();
-        std::u16string text = real->DecodeFeedText(body);
-        decoding = Now() - start;
-        return text;
-    }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-        const double start = Now();
-        FeedReading reading = real->ExtractItems(control, document, text, feedUrl, passList);
+        FeedReading reading = real->Read(control, document, std::move(body), url, messages);
         Cost& cost = costs[reading.format];
-        cost.milliseconds += decoding + (Now() - start);
+        cost.milliseconds += Now() - start;
         cost.items += reading.messages;
         return reading;
     }
@@ -109,7 +103,6 @@ public:
         double PerItem() const { return items ? 1000.0 * milliseconds / static_cast<double>(items) : 0.0; }
     };
     const std::shared_ptr<FeedOperations> real = StandardFeedOperations();
-    double decoding = 0;
     std::map<FeedFormat, Cost> costs;
 };
 

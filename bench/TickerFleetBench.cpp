@@ -6,7 +6,7 @@
 // obeyed), in a plain run and in one where the server answers 429 with
 // Retry-After: 600 for ten minutes. Peak hour: the most bytes that the
 // server sent in one clock hour of the run.
-#include "feeds/rules/FetchSchedule.h"
+#include "feeds/rules/FeedLedger.h"
 #include "tests/support/Deflate.h"
 #include <algorithm>
 #include <cstdint>
@@ -53,7 +53,7 @@ struct Figures {
 // reader's rules, whether the server has its busy window.
 Figures Run(size_t plainBytes, size_t gzipBytes, bool polite, bool busy, int64_t period, int64_t span) {
     struct Ticker {
-        FetchSchedule schedule;
+        FeedLedger ledger;
         int64_t askedToWaitUntil = 0;  // as the server told it
     };
     std::vector<Ticker> tickers(Tickers);
@@ -69,7 +69,6 @@ Figures Run(size_t plainBytes, size_t gzipBytes, bool polite, bool busy, int64_t
     }
     Figures figures;
     std::map<int64_t, int64_t> perSecond, perHour;
-    std::vector<FeedMessage> messages;
     while (!passes.empty() && passes.top().first < span) {
         const auto [now, index] = passes.top();
         passes.pop();
@@ -80,10 +79,10 @@ Figures Run(size_t plainBytes, size_t gzipBytes, bool polite, bool busy, int64_t
         etag.append(std::to_string(now / Hour)).push_back('"');
         FeedValidators sent;
         if (polite) {
-            ticker.schedule.BeginPass(list);
-            const std::optional<FeedValidators> due = ticker.schedule.Due(url, now);
-            if (!due) continue;
-            sent = *due;
+            ticker.ledger.BeginPass(list);
+            const FeedAsk ask = ticker.ledger.Ask(url, now);
+            if (!ask.due) continue;
+            sent = ask.validators;
         }
         ++figures.requests;
         ++perSecond[now / Second];
@@ -103,9 +102,15 @@ Figures Run(size_t plainBytes, size_t gzipBytes, bool polite, bool busy, int64_t
         figures.bytes += static_cast<int64_t>(bytes);
         perHour[now / Hour] += static_cast<int64_t>(bytes);
         if (polite) {
-            const FetchVerdict verdict = ClassifyAnswer(status, status == 200, retryAfter, now);
-            messages.clear();
-            ticker.schedule.Answered(url, verdict, FeedValidators{status == 200 ? etag : "", ""}, messages);
+            FeedFetched fetched;
+            fetched.asked = now;
+            fetched.answer.status = status;
+            fetched.answer.retryAfter = retryAfter;
+            if (status == 200) {
+                fetched.answer.validators.etag = etag;
+                fetched.reading = FeedReading();
+            }
+            ticker.ledger.Settle(url, std::move(fetched), now);
         }
     }
     for (const auto& [second, count] : perSecond) figures.peakPerSecond = std::max(figures.peakPerSecond, count);

@@ -22,19 +22,6 @@ void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) 
 
 }  // namespace
 
-FeedOutcome JudgeFeed(const std::optional<FeedOutcome>& transferred, const std::optional<FeedOutcome>& parsed,
-                      size_t messageCount) {
-    using Kind = FeedOutcomeKind;
-    if (messageCount > 0) {
-        if (transferred && transferred->kind == Kind::NotChanged) return *transferred;
-        if (parsed && parsed->kind == Kind::Read) return *parsed;
-        return FeedOutcome::Of(Kind::Read);
-    }
-    if (transferred && transferred->kind != Kind::Read) return *transferred;
-    if (parsed && parsed->Failed()) return *parsed;
-    return FeedOutcome::Of(Kind::NoUsableItems);
-}
-
 std::u16string UtcTimeText(int64_t utcMilliseconds) {
     int64_t seconds = utcMilliseconds / 1000;
     if (utcMilliseconds % 1000 < 0) --seconds;

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,13 +77,6 @@ struct FeedOutcome {
                a.format == b.format && a.untilUtcMilliseconds == b.untilUtcMilliseconds;
     }
 };
-
-// One feed's outcome from what its transfer and its parse reported (either
-// may have said nothing) and the number of messages it gave. What the
-// transfer told (an error status, say) outweighs what the parse of that body
-// found, unless the body gave messages all the same.
-FeedOutcome JudgeFeed(const std::optional<FeedOutcome>& transferred, const std::optional<FeedOutcome>& parsed,
-                      size_t messageCount);
 
 // The short fixed text of an outcome; a read feed tells its message count.
 std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount);

@@ -1,5 +1,5 @@
 #include "feeds/store/FeedStatus.h"
-#include "feeds/store/ShownAddress.h"
+#include "feeds/store/AddressParts.h"
 
 std::vector<FeedStatus> NotYetRead(const std::vector<std::u16string>& feedUrlList) {
     std::vector<FeedStatus> statuses(feedUrlList.size());

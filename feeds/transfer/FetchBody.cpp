@@ -2,6 +2,7 @@
 #include "feeds/rules/FeedRequest.h"
 #include "feeds/transfer/TransferControl.h"
 #include "feeds/outcome/TransferErrorOutcome.h"
+#include "feeds/store/AddressParts.h"
 #include "platform/DebugOutput.h"
 #include "platform/InternetHandle.h"
 #include "platform/WideText.h"
@@ -28,21 +29,6 @@ void SetTimeout(HINTERNET root, DWORD option, DWORD milliseconds) {
     InternetSetOptionW(root, option, &milliseconds, sizeof milliseconds);
 }
 
-INTERNET_SCHEME SchemeOf(const std::wstring& url) {
-    URL_COMPONENTSW parts{};
-    parts.dwStructSize = sizeof parts;
-    if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return INTERNET_SCHEME_UNKNOWN;
-    return parts.nScheme;
-}
-
-// Redirects go to http and https only, and never from https down to http,
-// where anyone on the path could answer in the server's name.
-bool MayRedirect(const std::wstring& from, const std::wstring& to) {
-    const INTERNET_SCHEME target = SchemeOf(to);
-    if (target == INTERNET_SCHEME_HTTPS) return true;
-    return target == INTERNET_SCHEME_HTTP && SchemeOf(from) != INTERNET_SCHEME_HTTPS;
-}
-
 enum class Answer { Body, Redirect, Refused };
 
 // A redirect answer gives the absolute URL it points to in next.
@@ -61,7 +47,7 @@ Answer Examine(HINTERNET handle, const std::wstring& current, std::wstring& next
     DWORD length = INTERNET_MAX_URL_LENGTH;
     if (!InternetCombineUrlW(current.c_str(), location, combined, &length, 0)) return Answer::Refused;
     next.assign(combined, length);
-    return MayRedirect(current, next) ? Answer::Redirect : Answer::Refused;
+    return MayFollow(AsUtf16(current), AsUtf16(next)) ? Answer::Redirect : Answer::Refused;
 }
 
 // A header of the answer by its name, when it is plain ASCII and short
@@ -86,6 +72,50 @@ unsigned StatusOf(HINTERNET handle) {
     return status;
 }
 
+// Opens the address as the one reading of it says: credentials go to the
+// server through the connection, never as part of an address the platform
+// reads again (it would read a user part holding '?' or '#' as a host, and
+// one missing a password crashed Wine's answer to a challenge). An address
+// without credentials is opened as it is.
+HINTERNET OpenAddress(HINTERNET root, const std::wstring& url, const std::wstring& headers, InternetHandle& connection) {
+    const std::u16string address(AsUtf16(url));
+    const AddressParts parts = SplitAddress(address);
+    const std::u16string scheme = parts.Scheme();
+    if (!parts.userInfo || (scheme != u"http" && scheme != u"https")) {
+        const std::wstring shown(AsWide(ShownAddress(address)));
+        return InternetOpenUrlW(root, shown.c_str(), headers.c_str(), static_cast<DWORD>(headers.size()), OpenFlags, 0);
+    }
+    std::u16string plain = scheme + u"://";
+    plain += parts.rest.substr(0, parts.rest.find(u'#'));
+    const std::wstring target(AsWide(plain));
+    wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1];
+    URL_COMPONENTSW cracked{};
+    cracked.dwStructSize = sizeof cracked;
+    cracked.lpszHostName = host;
+    cracked.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH + 1;
+    cracked.dwUrlPathLength = 1;  // pointers into target
+    cracked.dwExtraInfoLength = 1;
+    if (!InternetCrackUrlW(target.c_str(), static_cast<DWORD>(target.size()), 0, &cracked)) return nullptr;
+    const std::wstring user(AsWide(parts.UserName())), password(AsWide(parts.Password()));
+    connection = InternetHandle(InternetConnectW(root, host, cracked.nPort, user.c_str(), password.c_str(),
+                                                 INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return nullptr;
+    std::wstring object(cracked.lpszUrlPath ? cracked.lpszUrlPath : L"");
+    if (cracked.lpszExtraInfo) object.append(cracked.lpszExtraInfo, cracked.dwExtraInfoLength);
+    if (object.empty() || object[0] != L'/') object.insert(0, 1, L'/');
+    const DWORD secure = scheme == u"https" ? INTERNET_FLAG_SECURE : 0;
+    InternetHandle request(
+        HttpOpenRequestW(connection.Get(), L"GET", object.c_str(), nullptr, nullptr, nullptr, OpenFlags | secure, 0));
+    if (!request) return nullptr;
+    if (!HttpSendRequestW(request.Get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0)) {
+        const DWORD error = GetLastError();  // the caller tells why
+        request = InternetHandle();
+        SetLastError(error);
+        return nullptr;
+    }
+    return request.Release();
+}
+
 void Report(TransferControl& control, const char* text) {
     if (!control.StopRequested()) DebugOutputNarrow(text);
 }
@@ -106,6 +136,8 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
     const std::wstring headers(requestHeaders.begin(), requestHeaders.end());
     InternetHandleSlot& transfer = control.CurrentTransfer();
     transfer.Close();
+    // Outlives the request opened through it.
+    InternetHandle connection;
     TransferRelease release{transfer};
 
     std::wstring current(AsWide(url));
@@ -114,8 +146,7 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
     for (;; ++redirects) {
         handle = nullptr;
         if (!control.Blocking([&] {
-                handle = InternetOpenUrlW(root, current.c_str(), headers.c_str(),
-                                          static_cast<DWORD>(headers.size()), OpenFlags, 0);
+                handle = OpenAddress(root, current, headers, connection);
             }))
             return answer;
         if (!handle) {

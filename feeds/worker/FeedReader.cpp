@@ -44,7 +44,7 @@ bool FeedReader::StopWorker() noexcept {
 void FeedReader::StartWorker(std::u16string_view feedList, std::vector<std::u16string> urls) {
     auto link =
         std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, RefreshPeriod, xmlDocument_, &TitleOnlyShown);
-    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, schedule_, clock_);
+    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, ledger_, clock_);
     std::u16string list(feedList);
     const int32_t period = RefreshPeriod.load();
     if (!StartModuleThread(thread_, [worker] { worker->Run(); })) return;

@@ -1,7 +1,7 @@
 #pragma once
 #include "feeds/store/FeedMessage.h"
 #include "feeds/worker/FeedOperations.h"
-#include "feeds/rules/FetchSchedule.h"
+#include "feeds/rules/FeedLedger.h"
 #include "feeds/store/MessageStore.h"
 #include "feeds/worker/PassClock.h"
 #include "kit/ComPtr.h"
@@ -53,7 +53,6 @@ public:
     std::atomic<bool> TitleOnlyShown{false};
 
     MessageStore& Store() { return store_; }
-    FetchSchedule& Schedule() { return *schedule_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }
 
     // How long a stop waits for a worker inside a blocking call (a long
@@ -70,7 +69,7 @@ private:
     const UINT noticeMessage_;
     const std::shared_ptr<FeedOperations> operations_;
     const std::shared_ptr<PassClock> clock_;
-    const std::shared_ptr<FetchSchedule> schedule_ = std::make_shared<FetchSchedule>();
+    const std::shared_ptr<FeedLedger> ledger_ = std::make_shared<FeedLedger>();
     ComPtr<IXMLDOMDocument> xmlDocument_;
     std::shared_ptr<FeedWorker> worker_;
     std::shared_ptr<ReaderLink> link_;

@@ -1,16 +1,15 @@
 #include "feeds/worker/FeedWorker.h"
-#include "feeds/formats/ReadingOutcome.h"
+#include "feeds/store/AddressParts.h"
 #include <windows.h>
 #include <msxml.h>
 #include <cstddef>
-#include <map>
 #include <new>
 
 FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
-                       std::shared_ptr<FeedOperations> operations, std::shared_ptr<FetchSchedule> schedule,
+                       std::shared_ptr<FeedOperations> operations, std::shared_ptr<FeedLedger> ledger,
                        std::shared_ptr<PassClock> clock)
     : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
-      schedule_(std::move(schedule)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      ledger_(std::move(ledger)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (!stopEvent_) throw std::bad_alloc();
 }
 
@@ -26,124 +25,90 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
-bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
-                          std::vector<FeedMessage>& messages, FeedReading& reading) {
-    // Links resolve against the address that answered; a canned body has none but its own.
-    const std::u16string answered = body->Url().empty() ? url : body->Url();
-    std::u16string text;
-    // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
-    if (!Blocking([&] {
-            text = operations_->DecodeFeedText(*body);
-            body.reset();
-        }))
-        return false;
-    reading = operations_->ExtractItems(*this, document, text, answered, messages);
+bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body,
+                          FeedFetched& fetched) {
+    // Links resolve against the address that answered (a canned body has
+    // none but its own), without its credentials: they are for the feed's
+    // own requests, never for a link the strip shows or opens.
+    const std::u16string answered = ShownAddress(body.Url().empty() ? url : body.Url());
+    std::vector<FeedMessage>& messages = fetched.messages;
+    const size_t before = messages.size();
+    fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
+    // What counts as a message follows what the ticker shows.
+    fetched.reading->messages = ShownCount(messages, titleOnlyShown_);
+    // A link that names credentials of its own loses them too.
+    for (size_t i = before; i < messages.size(); ++i)
+        if (SplitAddress(messages[i].Link.View()).userInfo)
+            messages[i].Link = SharedText(ShownAddress(messages[i].Link.View()));
     return !StopRequested();
 }
 
-namespace {
-
-// A result the schedule decided on (kept messages, or a wait), as an outcome;
-// nothing for one that the answer's own outcome tells.
-std::optional<FeedOutcome> ScheduledOutcome(const FeedFetchResult& result) {
-    if (result.kind == FeedFetchResult::Kind::NotModified) return FeedOutcome::Of(FeedOutcomeKind::NotChanged);
-    if (result.kind != FeedFetchResult::Kind::AskedToWait) return std::nullopt;
-    FeedOutcome outcome = FeedOutcome::Of(FeedOutcomeKind::AskedToWait);
-    outcome.untilUtcMilliseconds = result.waitUntil;
-    return outcome;
-}
-
-// What the transfer told of an answer (an error status with a body, for
-// one); nothing for a plain body.
-std::optional<FeedOutcome> TransferOutcome(FeedAnswer& answer) {
-    std::optional<FeedOutcome> told = std::move(answer.outcome);
-    if (answer.status >= 400 && (!told || told->kind == FeedOutcomeKind::EmptyAnswer))
-        told = FeedOutcome::Status(answer.status);
-    if (!told && !answer.body && answer.status == 0) told = FeedOutcome::Of(FeedOutcomeKind::TransferFailed);
-    return told;
-}
-
-}  // namespace
-
-bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
-                           FeedReading& reading, FeedStatus& status) {
-    status.triedUtcMilliseconds = clock_->Now();
-    const std::optional<FeedValidators> validators = schedule_->Due(url, clock_->Now());
-    if (!validators) {
-        const FeedFetchResult skipped = schedule_->Skipped(url, messages);
-        const size_t shown = ShownCount(messages, titleOnlyShown_);
-        status.messageCount = static_cast<uint32_t>(shown);
-        status.outcome = ScheduledOutcome(skipped).value_or(
-            FeedOutcome::Of(shown == 0 ? FeedOutcomeKind::NoUsableItems : FeedOutcomeKind::Read));
+bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement) {
+    FeedFetched fetched;
+    fetched.asked = clock_->Now();
+    fetched.titleOnlyShown = titleOnlyShown_;
+    FeedAsk ask = ledger_->Ask(url, fetched.asked);
+    if (!ask.due) {
+        settlement = std::move(ask.held);
         return true;
     }
     const ULONGLONG start = GetTickCount64();
-    FeedAnswer answer = operations_->Fetch(*this, url, *validators);
+    fetched.answer = operations_->Fetch(*this, url, {std::move(ask.validators), {}});
     if (StopRequested()) return false;
-    // What the transfer told outweighs what the parse of its body finds.
-    std::optional<FeedOutcome> transferred = TransferOutcome(answer);
-    std::optional<FeedOutcome> parsed;
-    const FetchVerdict verdict = ClassifyAnswer(answer.status, answer.body.has_value(), answer.retryAfter, clock_->Now());
-    if (verdict.kind == FetchVerdict::Kind::Body) {
-        const unsigned redirects = answer.body->Redirects();
-        if (!ReadBody(document, url, answer.body, messages, reading)) return false;
-        if (reading.format == FeedFormat::HtmlPage && !reading.feedLink.empty()) {
-            const std::u16string feedLink = reading.feedLink;
+    if (std::optional<FeedBody> body = std::move(fetched.answer.body)) {
+        fetched.answer.body.reset();
+        const unsigned redirects = body->Redirects();
+        const std::u16string page = body->Url().empty() ? url : body->Url();
+        if (!ReadBody(document, url, std::move(*body), fetched)) return false;
+        if (fetched.reading->format == FeedFormat::HtmlPage && !fetched.reading->feedLink.empty()) {
+            const std::u16string feedLink = fetched.reading->feedLink;
             const ULONGLONG elapsed = GetTickCount64() - start;
             const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
-            FeedAnswer feed = operations_->FetchDiscovered(*this, feedLink, spent);
+            // The page hands its reader on as a redirect would, under the same rule.
+            fetched.discovered.emplace();
+            if (MayFollow(page, feedLink))
+                fetched.discovered = operations_->Fetch(*this, WithCredentialsOf(page, feedLink), {{}, spent});
+            else
+                fetched.discovered->outcome = FeedOutcome::Of(FeedOutcomeKind::RefusedRedirect);
             if (StopRequested()) return false;
-            // The page's feed tells the outcome now.
-            transferred = TransferOutcome(feed);
-            reading = FeedReading();
-            if (feed.body && !ReadBody(document, feedLink, feed.body, messages, reading)) return false;
-            reading.discoveredFeed = feedLink;
-            // The page's validators would keep its feed's messages as they are
-            // while the feed itself changes: a page is always asked afresh.
-            answer.validators = {};
+            fetched.reading = FeedReading();
+            if (std::optional<FeedBody> feed = std::move(fetched.discovered->body)) {
+                fetched.discovered->body.reset();
+                if (!ReadBody(document, feedLink, std::move(*feed), fetched)) return false;
+            }
+            fetched.reading->discoveredFeed = feedLink;
         }
-        reading.messages = ShownCount(messages, titleOnlyShown_);
-        parsed = ReadingOutcome(reading);
     }
-    const FeedFetchResult result = schedule_->Answered(url, verdict, std::move(answer.validators), messages);
-    const size_t shown = ShownCount(messages, titleOnlyShown_);
-    status.messageCount = static_cast<uint32_t>(shown);
-    const std::optional<FeedOutcome> scheduled = ScheduledOutcome(result);
-    status.outcome = scheduled ? *scheduled : JudgeFeed(transferred, parsed, shown);
+    settlement = ledger_->Settle(url, std::move(fetched), clock_->Now());
     return true;
 }
 
 void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList,
                            std::vector<FeedStatus>& statuses) {
-    schedule_->BeginPass(feedUrlList_);
-    // A URL listed twice is fetched once a pass; its later places tell what the first found.
-    std::map<std::u16string, size_t> firstPlace;
+    ledger_->BeginPass(feedUrlList_);
     for (size_t i = 0; !StopRequested() && i < feedUrlList_.size(); ++i) {
         const std::u16string& url = feedUrlList_[i];
-        std::vector<FeedMessage> messages;
+        FeedSettlement settlement;
         try {
-            FeedReading reading;
-            if (!FetchFeed(document, url, messages, reading, statuses[i])) break;
-            if (const auto first = firstPlace.find(url); first != firstPlace.end()) {
-                statuses[i].outcome = statuses[first->second].outcome;
-                statuses[i].triedUtcMilliseconds = statuses[first->second].triedUtcMilliseconds;
-            } else {
-                firstPlace.emplace(url, i);
-            }
-            for (FeedMessage& message : messages) message.Feed = static_cast<uint32_t>(i);
-            passList.insert(passList.end(), std::make_move_iterator(messages.begin()),
-                            std::make_move_iterator(messages.end()));
+            if (!FetchFeed(document, url, settlement)) break;
         } catch (const std::bad_alloc&) {
             // A feed too large for memory contributes nothing, not even the
             // messages it had read; the pass goes on with the next one.
-            statuses[i].outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
-            statuses[i].messageCount = 0;
+            settlement = FeedSettlement{{}, FeedOutcome::Of(FeedOutcomeKind::TooLarge), clock_->Now()};
             try {
-                std::vector<FeedMessage> none;
-                schedule_->Answered(url, FetchVerdict(), {}, none);
+                FeedFetched failed;
+                failed.asked = settlement.tried;
+                failed.answer.outcome = settlement.outcome;
+                ledger_->Settle(url, std::move(failed), settlement.tried);
             } catch (const std::bad_alloc&) {
             }
         }
+        statuses[i].outcome = std::move(settlement.outcome);
+        statuses[i].triedUtcMilliseconds = settlement.tried;
+        statuses[i].messageCount = static_cast<uint32_t>(ShownCount(settlement.messages, titleOnlyShown_));
+        for (FeedMessage& message : settlement.messages) message.Feed = static_cast<uint32_t>(i);
+        passList.insert(passList.end(), std::make_move_iterator(settlement.messages.begin()),
+                        std::make_move_iterator(settlement.messages.end()));
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
+#include "feeds/rules/FeedLedger.h"
 #include "feeds/store/FeedMessage.h"
 #include "feeds/worker/FeedOperations.h"
-#include "feeds/formats/FeedReading.h"
-#include "feeds/rules/FetchSchedule.h"
 #include "feeds/worker/PassClock.h"
 #include "feeds/worker/PassReceiver.h"
 #include "feeds/worker/WorkerControl.h"
@@ -18,13 +17,13 @@
 // state and what it holds itself, and ends by itself when the call returns.
 // It reaches its owner only through the receiver, which the owner disconnects
 // when it stops the worker. Downloads run on threads of their own, so the
-// worker itself never waits for the network. The schedule, which outlives
-// the worker, says which URLs a pass requests and what each contributes.
+// worker itself never waits for the network. The ledger, which outlives the
+// worker, says which URLs a pass requests and what each answer means.
 class FeedWorker final : public WorkerControl {
 public:
     FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
                std::shared_ptr<FeedOperations> operations,
-               std::shared_ptr<FetchSchedule> schedule = std::make_shared<FetchSchedule>(),
+               std::shared_ptr<FeedLedger> ledger = std::make_shared<FeedLedger>(),
                std::shared_ptr<PassClock> clock = SystemPassClock());
     FeedWorker(const FeedWorker&) = delete;
     FeedWorker& operator=(const FeedWorker&) = delete;
@@ -47,23 +46,18 @@ public:
 
 private:
     void FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& passList, std::vector<FeedStatus>& statuses);
-    // One URL's messages, read from a fresh answer or kept from before; false
-    // when a stop cut it short. What the fresh answer's text turned out to be
-    // goes to reading. A page that names a feed is read in its place, once:
-    // the feed is fetched within what the page left of its deadline and
-    // redirects, and its reading (with discoveredFeed set) is the result; a
-    // page it leads to is not looked into again. What happened to the feed
-    // goes to status.
-    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, std::vector<FeedMessage>& messages,
-                   FeedReading& reading, FeedStatus& status);
-    // Decodes and reads one body; false when a stop cut it short.
-    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, std::optional<FeedBody>& body,
-                  std::vector<FeedMessage>& messages, FeedReading& reading);
+    // One URL: ask the ledger, fetch, read the body (a page that names a
+    // feed has the feed fetched and read in its place, once, within what the
+    // page left of its deadline and redirects), and settle what came with
+    // the ledger. False when a stop cut it short.
+    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement);
+    // Reads one body into fetched; false when a stop cut it short.
+    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body, FeedFetched& fetched);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;
     const std::shared_ptr<FeedOperations> operations_;
-    const std::shared_ptr<FetchSchedule> schedule_;
+    const std::shared_ptr<FeedLedger> ledger_;
     const std::shared_ptr<PassClock> clock_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     std::atomic<bool> stopRequested_{false};

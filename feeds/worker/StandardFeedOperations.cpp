@@ -1,5 +1,5 @@
-#include "feeds/worker/DownloadFeed.h"
 #include "feeds/reading/ExtractItems.h"
+#include "feeds/worker/DownloadFeed.h"
 #include "feeds/worker/FeedOperations.h"
 #include "feeds/worker/WorkerControl.h"
 #include "text/FeedTextDecoder.h"
@@ -11,21 +11,19 @@ class StandardOperations final : public FeedOperations {
 public:
     explicit StandardOperations(const DownloadLimits& limits) : limits_(limits) {}
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        return ::DownloadFeed(control, url, {}, limits_).body;
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+        return DownloadFeed(control, url, query.validators, Remaining(limits_, query.spent));
     }
-    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) override {
-        return ::DownloadFeed(control, url, validators, limits_);
-    }
-    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
-        return ::DownloadFeed(control, url, {}, Remaining(limits_, spent));
-    }
-    std::u16string DecodeFeedText(const FeedBody& body) override {
-        return ::DecodeFeedText(body.Data(), body.Length());
-    }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-        return ::ExtractItems(control, document, text, feedUrl, passList);
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
+        std::u16string text;
+        // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
+        if (!control.Blocking([&] {
+                text = DecodeFeedText(body.Data(), body.Length());
+                body = FeedBody();
+            }))
+            return {};
+        return ExtractItems(control, document, text, url, messages);
     }
 
 private:

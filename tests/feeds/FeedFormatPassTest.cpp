@@ -33,19 +33,12 @@ using Messages = std::vector<Message>;
 // The real steps; every document's reading is kept, with the address it was fetched from.
 class RecordedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        return real->DownloadFeed(control, url);
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+        return real->Fetch(control, url, query);
     }
-    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedValidators& validators) override {
-        return real->Fetch(control, url, validators);
-    }
-    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
-        return real->FetchDiscovered(control, url, spent);
-    }
-    std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-        FeedReading reading = real->ExtractItems(control, document, text, feedUrl, passList);
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
+        FeedReading reading = real->Read(control, document, std::move(body), url, messages);
         std::lock_guard<std::mutex> guard(mutex);
         readings.push_back(reading);
         return reading;
@@ -73,6 +66,17 @@ protected:
 
     void Answer(LoopbackHttpServer::Exchange& exchange) {
         const std::string& path = exchange.Path();
+        // The private feeds ask for the credentials of their addresses.
+        if (path.starts_with("/private/") && exchange.Head().find("Authorization: Basic dTpzZWNyZXQ=") == std::string::npos &&
+            exchange.Head().find("Authorization: Basic dG9rOmVu") == std::string::npos) {
+            exchange.Send(LoopbackHttpServer::Response(401, "", "WWW-Authenticate: Basic realm=\"feeds\"\r\n"));
+            return;
+        }
+        if (path == "/private/moving") {
+            exchange.Send(LoopbackHttpServer::Response(
+                302, "", "Location: http://tok:en@127.0.0.1:" + std::to_string(server.Port()) + "/private/landed\r\n"));
+            return;
+        }
         if (path == "/moved") {
             exchange.Send(LoopbackHttpServer::Response(302, "", "Location: /deep/dir/atom\r\n"));
             return;
@@ -98,12 +102,16 @@ protected:
 
     // One pass over the addresses: its messages, and the readings of the documents it read.
     Messages Pass(const std::string& path, std::initializer_list<std::string> more = {}) {
+        std::string list = Url(path) + " URL ";
+        for (const std::string& other : more) list += Url(other) + " URL ";
+        return PassOver(list);
+    }
+
+    Messages PassOver(const std::string& list) {
         operations = std::make_shared<RecordedOperations>();
         reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, operations);
         const int before = window.Count(PassNotice);
-        std::u16string list = server.Url(path) + u" URL ";
-        for (const std::string& other : more) list += server.Url(other) + u" URL ";
-        reader->Restart(list);
+        reader->Restart(std::u16string(list.begin(), list.end()));
         EXPECT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival()));
         // The news: a feed that gave none is told by a placeholder, which is no message of its.
         Messages messages;
@@ -310,4 +318,88 @@ TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFe
         EXPECT_LT(grown, size_t(192) << 20);
         EXPECT_EQ(Formats(), (std::vector<FeedFormat>{FeedFormat::Rss, FeedFormat::NotAFeed, FeedFormat::JsonFeed}));
     }
+}
+
+// A feed's credentials serve its own requests and nothing else: no link that
+// a message carries names them, whatever the format, the base or the way
+// there (a redirect that adds credentials, a page's feed link).
+TEST_F(FeedFormatPassTest, CredentialsNeverReachALink) {
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string secret = "http://u:secret@" + host;
+    Serve("/private/atom", "application/atom+xml",
+          AtomFeed("<entry><title>relative</title><link href=\"e1\"/></entry>"
+                   "<entry><title>absolute</title><link href=\"http://x:y@example.test/2\"/></entry>"
+                   "<entry xml:base=\"http://tok:en@base.test/\"><title>base</title><link href=\"a\"/></entry>"
+                   "<entry><title>network</title><link href=\"//v:w@" + host + "/n\"/></entry>"));
+    Serve("/private/json", "application/feed+json",
+          "{\"version\": \"https://jsonfeed.org/version/1.1\", \"items\": [{\"url\": \"posts/1\", \"title\": \"json\"},"
+          "{\"url\": \"" + secret + "/posts/2\", \"title\": \"json absolute\"}]}");
+    Serve("/private/landed", "application/atom+xml",
+          AtomFeed("<entry><title>redirected</title><link href=\"entry/1\"/></entry>"));
+    Serve("/private/rss", "application/rss+xml",
+          "<rss><channel><item><link>" + secret + "/r</link><description>rss</description></item></channel></rss>");
+    Serve("/private/site/", "text/html",
+          "<html><head><link rel=\"alternate\" type=\"application/atom+xml\" href=\"../atom\"></head></html>");
+    const struct {
+        const char* path;
+        Messages expected;
+    } cases[] = {
+        {"/private/atom",
+         {{Url("/private/e1"), "relative"}, {"http://example.test/2", "absolute"}, {"http://base.test/a", "base"},
+          {Url("/n"), "network"}}},
+        {"/private/json", {{Url("/private/posts/1"), "json"}, {Url("/posts/2"), "json absolute"}}},
+        {"/private/moving", {{Url("/private/entry/1"), "redirected"}}},
+        {"/private/rss", {{Url("/r"), "rss"}}},
+        {"/private/site/",
+         {{Url("/private/e1"), "relative"}, {"http://example.test/2", "absolute"}, {"http://base.test/a", "base"},
+          {Url("/n"), "network"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PassOver(secret + c.path + " URL "), c.expected);
+        // The feed was read: its credentials went with its own requests.
+        EXPECT_EQ(Narrow(reader->FeedStatuses().at(0).address), Url(c.path));
+        EXPECT_TRUE(Narrow(reader->FeedStatuses().at(0).OutcomeText()).starts_with("read: "))
+            << Narrow(reader->FeedStatuses().at(0).OutcomeText());
+        for (const FeedReading& reading : operations->readings)
+            EXPECT_EQ(Narrow(reading.feedLink).find('@'), std::string::npos);
+    }
+}
+
+// A secure page hands its reader to no plain-http feed, as a redirect would
+// not: nothing is asked of the plain server.
+TEST_F(FeedFormatPassTest, ASecurePageNamesNoPlainFeed) {
+    Serve("/atom", "application/atom+xml", AtomFeed("<entry><title>plain</title></entry>"));
+    const std::string page = "<html><head><link rel=\"alternate\" type=\"application/atom+xml\" href=\"" +
+                             Url("/atom") + "\"></head></html>";
+    // The page's own body as a secure address answered it.
+    class SecurePage final : public FeedOperations {
+    public:
+        explicit SecurePage(std::string page) : page_(std::move(page)) {}
+        FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+            FeedAnswer answer;
+            if (url != u"https://secure.test/page") {
+                asked.push_back(url);
+                return real->Fetch(control, url, query);
+            }
+            answer.body.emplace(page_.data(), page_.size());
+            answer.body->SetOrigin(u"https://secure.test/page", 0);
+            return answer;
+        }
+        FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                         std::vector<FeedMessage>& messages) override {
+            return real->Read(control, document, std::move(body), url, messages);
+        }
+        const std::shared_ptr<FeedOperations> real = StandardFeedOperations();
+        std::vector<std::u16string> asked;
+        std::string page_;
+    };
+    const auto secure = std::make_shared<SecurePage>(page);
+    reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, secure);
+    const int before = window.Count(PassNotice);
+    reader->Restart(u"https://secure.test/page URL ");
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival()));
+    EXPECT_EQ(Narrow(reader->FeedStatuses().at(0).OutcomeText()), "redirected to a refused address");
+    EXPECT_TRUE(secure->asked.empty());
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{});
 }

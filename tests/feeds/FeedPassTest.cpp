@@ -32,19 +32,19 @@ constexpr UINT PassNotice = WM_APP + 7;
 // allocations in its extraction.
 class CountedOperations final : public FeedOperations {
 public:
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        std::optional<FeedBody> body = real->DownloadFeed(control, url);
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+        FeedAnswer answer = real->Fetch(control, url, query);
         ++downloadsEnded;
-        return body;
+        return answer;
     }
-    std::u16string DecodeFeedText(const FeedBody& body) override { return real->DecodeFeedText(body); }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-        if (text.find(u"exhausted") == std::u16string::npos)
-            return real->ExtractItems(control, document, text, feedUrl, passList);
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
+        const std::string_view bytes(reinterpret_cast<const char*>(body.Data()), body.Length());
+        if (bytes.find("exhausted") == std::string_view::npos)
+            return real->Read(control, document, std::move(body), url, messages);
         AllocationFailure exhausted(allocationsBeforeExhaustion);
         try {
-            return real->ExtractItems(control, document, text, feedUrl, passList);
+            return real->Read(control, document, std::move(body), url, messages);
         } catch (...) {
             exhaustions += exhausted.Failures() > 0;
             throw;

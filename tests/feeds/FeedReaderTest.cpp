@@ -30,7 +30,40 @@ class CannedFeeds final : public FeedOperations {
 public:
     std::map<std::u16string, std::string> bodies;
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery&) override {
+        FeedAnswer answer;
+        answer.body = Body(control, url);
+        return answer;
+    }
+
+    FeedReading Read(WorkerControl&, IXMLDOMDocument*, FeedBody body, const std::u16string&,
+                     std::vector<FeedMessage>& passList) override {
+        const std::u16string text(body.Data(), body.Data() + body.Length());
+        size_t start = 0;
+        for (int line = 0; start < text.size(); ++line) {
+            size_t end = text.find(u'\n', start);
+            if (end == std::u16string::npos) end = text.size();
+            const std::u16string item = text.substr(start, end - start);
+            const size_t bar = item.find(u'|');
+            std::unique_ptr<AllocationFailure> exhausted;
+            if (item.substr(bar + 1) == u"exhausted") exhausted = std::make_unique<AllocationFailure>(0);
+            passList.push_back({SharedText(item.substr(0, bar)), SharedText(item.substr(bar + 1))});
+            start = end + 1;
+        }
+        return {};
+    }
+
+    int DownloadsOf(const std::u16string& url) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return downloadsOf[url];
+    }
+
+    AutoResetEvent releaseStall, insideCall;
+    const UniqueHandle gate{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> downloads{0}, stallsEnded{0};
+
+private:
+    std::optional<FeedBody> Body(WorkerControl& control, const std::u16string& url) {
         ++downloads;
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -65,36 +98,6 @@ public:
         return FeedBody(body->second.data(), body->second.size());
     }
 
-    std::u16string DecodeFeedText(const FeedBody& body) override {
-        return std::u16string(body.Data(), body.Data() + body.Length());
-    }
-
-    FeedReading ExtractItems(WorkerControl&, IXMLDOMDocument*, const std::u16string& text, const std::u16string&,
-                             std::vector<FeedMessage>& passList) override {
-        size_t start = 0;
-        for (int line = 0; start < text.size(); ++line) {
-            size_t end = text.find(u'\n', start);
-            if (end == std::u16string::npos) end = text.size();
-            const std::u16string item = text.substr(start, end - start);
-            const size_t bar = item.find(u'|');
-            std::unique_ptr<AllocationFailure> exhausted;
-            if (item.substr(bar + 1) == u"exhausted") exhausted = std::make_unique<AllocationFailure>(0);
-            passList.push_back({SharedText(item.substr(0, bar)), SharedText(item.substr(bar + 1))});
-            start = end + 1;
-        }
-        return {};
-    }
-
-    int DownloadsOf(const std::u16string& url) {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return downloadsOf[url];
-    }
-
-    AutoResetEvent releaseStall, insideCall;
-    const UniqueHandle gate{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::atomic<int> downloads{0}, stallsEnded{0};
-
-private:
     std::mutex mutex_;
     std::map<std::u16string, int> downloadsOf;
 };

@@ -1,7 +1,7 @@
 #include "feeds/store/FeedStatus.h"
 #include "feeds/store/MessageStore.h"
-#include "feeds/store/ShownAddress.h"
 #include "feeds/outcome/TransferErrorOutcome.h"
+#include "feeds/store/AddressParts.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -54,56 +54,72 @@ TEST(FeedOutcome, UtcTimesAcrossCenturiesAndBeforeTheEpoch) {
     EXPECT_EQ(Narrow(UtcTimeText(4102444799000)), "2099-12-31 23:59:59 UTC");
 }
 
-TEST(FeedOutcome, TransferErrorsMapToTheirClasses) {
+// What a user reads for each error the platform's transfer can end with.
+TEST(FeedOutcome, TransferErrorsReadAsWhatWentWrong) {
     struct Case {
         uint32_t error;
-        Kind kind;
+        const char* text;
     };
-    for (const Case c : {Case{12005, Kind::AddressNotValid}, Case{12006, Kind::AddressNotValid},
-                         Case{12007, Kind::HostNotFound}, Case{12029, Kind::CannotConnect}, Case{12002, Kind::TimedOut},
-                         Case{12030, Kind::ConnectionLost}, Case{12031, Kind::ConnectionLost},
-                         Case{12045, Kind::CertificateNotTrusted}, Case{12057, Kind::CertificateRevocationUnknown},
-                         Case{12038, Kind::CertificateWrongHost}, Case{12037, Kind::CertificateExpired},
-                         Case{12170, Kind::CertificateRevoked}, Case{12169, Kind::CertificateNotValid},
-                         Case{12157, Kind::SecureConnectionFailed}, Case{8, Kind::TransferFailed}}) {
+    for (const Case c : {Case{12005, "address not valid"}, Case{12006, "address not valid"},
+                         Case{12007, "host not found"}, Case{12029, "cannot connect"}, Case{12002, "timed out"},
+                         Case{12030, "connection lost"}, Case{12031, "connection lost"},
+                         Case{12045, "certificate not trusted"},
+                         Case{12057, "certificate not trusted: its revocation cannot be checked"},
+                         Case{12038, "certificate for another host name"},
+                         Case{12037, "certificate expired or not yet valid"}, Case{12170, "certificate revoked"},
+                         Case{12169, "certificate not valid"}, Case{12157, "secure connection failed"},
+                         Case{8, "transfer failed (error 8)"}}) {
         const FeedOutcome outcome = TransferErrorOutcome(c.error);
-        EXPECT_EQ(outcome.kind, c.kind) << c.error;
-        EXPECT_TRUE(outcome.Failed());
+        EXPECT_EQ(Narrow(OutcomeText(outcome, 0)), c.text) << c.error;
+        EXPECT_TRUE(outcome.Failed()) << c.error;
     }
-    EXPECT_EQ(TransferErrorOutcome(8).number, 8u);
 }
 
-TEST(FeedOutcome, TheTransferOutweighsTheParseUnlessMessagesCame) {
-    using Maybe = std::optional<FeedOutcome>;
-    const Maybe none, status = FeedOutcome::Status(404), notChanged = FeedOutcome::Of(Kind::NotChanged),
-                      malformed = FeedOutcome::Malformed(1, 2), read = Read(u"RSS 2.0");
+// Each spelling of credentials: shown without them, and read for the request
+// as exactly what was stripped (user name, password, host and port).
+TEST(ShownAddress, CredentialsNeverShowAndAreReadAsTheRequestSendsThem) {
     struct Case {
-        Maybe transferred, parsed;
-        size_t count;
-        FeedOutcome expected;
+        const char16_t *url, *shown, *user, *password, *host;
     };
-    for (const Case& c : {Case{none, read, 2, *read}, Case{none, none, 2, FeedOutcome::Of(Kind::Read)},
-                          Case{status, malformed, 0, *status}, Case{status, read, 2, *read},
-                          Case{notChanged, none, 4, *notChanged}, Case{none, malformed, 0, *malformed},
-                          Case{none, none, 0, FeedOutcome::Of(Kind::NoUsableItems)},
-                          Case{none, read, 0, FeedOutcome::Of(Kind::NoUsableItems)}})
-        EXPECT_EQ(JudgeFeed(c.transferred, c.parsed, c.count), c.expected)
-            << Narrow(OutcomeText(JudgeFeed(c.transferred, c.parsed, c.count), 0));
-}
-
-TEST(ShownAddress, CredentialsNeverShow) {
-    struct Case {
-        const char16_t* url;
-        const char16_t* shown;
-    };
-    for (const Case c : {Case{u"https://user:secret@host/feed", u"https://host/feed"},
-                         Case{u"http://token@host:8080/a?b=c", u"http://host:8080/a?b=c"},
-                         Case{u"http://a:b@c@host/", u"http://host/"}, Case{u"http://:secret@host", u"http://host"},
-                         Case{u"http://us\\er:se\\cret@host/", u"http://host/"},
-                         Case{u"user:secret@host/feed", u"host/feed"}, Case{u"http://[::1]:80/x", u"http://[::1]:80/x"},
-                         Case{u"https://social.example/@news/feed.rss", u"https://social.example/@news/feed.rss"},
-                         Case{u"http://host/?mail=a@b#c@d", u"http://host/?mail=a@b#c@d"}, Case{u"", u""}})
+    for (const Case c : {
+             Case{u"https://user:secret@host/feed", u"https://host/feed", u"user", u"secret", u"host"},
+             Case{u"http://token@host:8080/a?b=c", u"http://host:8080/a?b=c", u"token", u"", u"host:8080"},
+             Case{u"http://a:b@c@host/", u"http://host/", u"a", u"b@c", u"host"},
+             Case{u"http://:secret@host", u"http://host", u"", u"secret", u"host"},
+             Case{u"http://us\\er:se\\cret@host/", u"http://host/", u"us\\er", u"se\\cret", u"host"},
+             Case{u"http://u2:p?ss2@host/x", u"http://host/x", u"u2", u"p?ss2", u"host"},
+             Case{u"http://u3:p#ss3@host/", u"http://host/", u"u3", u"p#ss3", u"host"},
+             Case{u"http:/u10:pw10@host/x", u"http:/host/x", u"u10", u"pw10", u"host"},
+             Case{u"HTTPS:\\\\u11:pw11@host/", u"HTTPS:\\\\host/", u"u11", u"pw11", u"host"},
+             Case{u"http:u12:pw12@host/", u"http:host/", u"u12", u"pw12", u"host"},
+             Case{u"user:secret@host/feed", u"host/feed", u"user", u"secret", u"host"},
+             Case{u"http://[::1]:80/x", u"http://[::1]:80/x", u"", u"", u"[::1]:80"},
+             Case{u"https://social.example/@news/feed.rss", u"https://social.example/@news/feed.rss", u"", u"",
+                  u"social.example"},
+             Case{u"http://host/?mail=a@b#c@d", u"http://host/?mail=a@b#c@d", u"", u"", u"host"},
+             Case{u"", u"", u"", u"", u""}}) {
+        const AddressParts parts = SplitAddress(c.url);
         EXPECT_EQ(ShownAddress(c.url), c.shown) << Narrow(c.url);
+        EXPECT_EQ(parts.UserName(), c.user) << Narrow(c.url);
+        EXPECT_EQ(parts.Password(), c.password) << Narrow(c.url);
+        EXPECT_EQ(parts.HostAndPort(), c.host) << Narrow(c.url);
+    }
+}
+
+TEST(ShownAddress, APageLendsItsCredentialsToItsOwnServerOnlyAndNeverDownToHttp) {
+    const char16_t* page = u"https://u:p@Host:1/page";
+    EXPECT_EQ(WithCredentialsOf(page, u"https://host:1/feed"), u"https://u:p@host:1/feed");
+    EXPECT_EQ(WithCredentialsOf(page, u"https://host:2/feed"), u"https://host:2/feed");
+    EXPECT_EQ(WithCredentialsOf(page, u"http://host:1/feed"), u"http://host:1/feed");
+    EXPECT_EQ(WithCredentialsOf(page, u"https://other/feed"), u"https://other/feed");
+    EXPECT_EQ(WithCredentialsOf(page, u"https://x:y@host:1/feed"), u"https://x:y@host:1/feed");
+    EXPECT_TRUE(MayFollow(u"http://a/", u"https://b/"));
+    EXPECT_TRUE(MayFollow(u"http://a/", u"HTTP://b/"));
+    EXPECT_TRUE(MayFollow(u"https://a/", u"https://b/"));
+    EXPECT_FALSE(MayFollow(u"HTTPS://a/", u"http://b/"));
+    EXPECT_FALSE(MayFollow(u"http://a/", u"file:///c:/x"));
+    EXPECT_FALSE(MayFollow(u"http://a/", u"ftp://b/"));
+    EXPECT_FALSE(MayFollow(u"http://a/", u"b/feed"));
 }
 
 TEST(FeedStatus, FailedFeedsBecomePlaceholdersInListOrder) {

@@ -310,23 +310,23 @@ namespace {
 // Where a worker is when the stop comes.
 enum class Stuck { Download, Parse, Query, ItemLoop };
 
-// The worker's control, passed on to the real extraction, which raises
-// "inside" when the extraction reaches the chosen point: the parse (the
-// first blocking call), the item query (the second), or the item loop (a
-// thousand looks at the stop request after the query).
+// The worker's control, passed on to the real reading, which raises
+// "inside" when the reading reaches the chosen point: the parse (the
+// blocking call after the decoding), the item query (the next), or the item
+// loop (a thousand looks at the stop request after the query).
 class ObservedControl final : public WorkerControl {
 public:
     ObservedControl(WorkerControl& real, Stuck where, HANDLE inside) : real_(real), where_(where), inside_(inside) {}
 
     bool StopRequested() const override {
-        if (where_ == Stuck::ItemLoop && blockingCalls_ >= 2 && ++checks_ == 1000) SetEvent(inside_);
+        if (where_ == Stuck::ItemLoop && blockingCalls_ >= 3 && ++checks_ == 1000) SetEvent(inside_);
         return real_.StopRequested();
     }
     HANDLE StopEvent() const override { return real_.StopEvent(); }
     bool EnterBlocking(bool evenAfterStop) override {
         if (!real_.EnterBlocking(evenAfterStop)) return false;
         ++blockingCalls_;
-        if ((where_ == Stuck::Parse && blockingCalls_ == 1) || (where_ == Stuck::Query && blockingCalls_ == 2))
+        if ((where_ == Stuck::Parse && blockingCalls_ == 2) || (where_ == Stuck::Query && blockingCalls_ == 3))
             SetEvent(inside_);
         return true;
     }
@@ -345,14 +345,13 @@ public:
     WatchedOperations(std::shared_ptr<FeedOperations> real, Stuck where)
         : real_(std::move(real)), where_(where), inside_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& url) override {
-        return real_->DownloadFeed(control, url);
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+        return real_->Fetch(control, url, query);
     }
-    std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
         ObservedControl observed(control, where_, inside_.Get());
-        return real_->ExtractItems(observed, document, text, feedUrl, passList);
+        return real_->Read(observed, document, std::move(body), url, messages);
     }
     HANDLE Inside() const { return inside_.Get(); }
 

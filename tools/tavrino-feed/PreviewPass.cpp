@@ -1,9 +1,8 @@
 #include "tools/tavrino-feed/PreviewPass.h"
-#include "feeds/worker/DownloadFeed.h"
 #include "feeds/worker/FeedReader.h"
 #include "feeds/worker/PassClock.h"
-#include "feeds/store/ShownAddress.h"
 #include "feeds/worker/WorkerControl.h"
+#include "feeds/store/AddressParts.h"
 #include "kit/MessageWindow.h"
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
@@ -77,33 +76,37 @@ std::optional<FeedBody> ReadFeedFile(const std::u16string& path) {
     return body;
 }
 
-// The standard steps of a pass, with two changes: the feed list names the
-// sources by their index (so that no path can be taken apart by the list
-// format), and a source that is a file is read from disk.
+// The standard steps of a pass, with two changes: the feed list names each
+// source by the index of its address (so that no path can be taken apart by
+// the list format, and a source given twice is one feed, fetched once a pass
+// as the control fetches it), and a source that is a file is read from disk.
 class PreviewOperations final : public FeedOperations {
 public:
-    explicit PreviewOperations(std::vector<std::u16string> sources) : sources_(std::move(sources)) {}
+    explicit PreviewOperations(const std::vector<std::u16string>& arguments) {
+        for (const std::u16string& argument : arguments) {
+            const auto known = std::find(sources_.begin(), sources_.end(), argument);
+            places_.push_back(static_cast<size_t>(known - sources_.begin()));
+            if (known == sources_.end()) sources_.push_back(argument);
+        }
+    }
 
     std::u16string FeedList() const {
         std::u16string list;
-        for (size_t i = 0; i < sources_.size(); ++i) {
-            const std::string index = std::to_string(i);
+        for (const size_t place : places_) {
+            const std::string index = std::to_string(place);
             list += std::u16string(index.begin(), index.end()) + u" URL ";
         }
         return list;
     }
 
-    std::optional<FeedBody> DownloadFeed(WorkerControl& control, const std::u16string& index) override {
-        return Fetch(control, index, {}).body;
-    }
-    // The list names a source by its index.
-    FeedAnswer Fetch(WorkerControl& control, const std::u16string& index, const FeedValidators& validators) override {
-        current_ = std::stoul(std::string(index.begin(), index.end()));
-        const std::u16string& source = sources_[current_];
+    // The list names a source by its index; a page's feed link comes as the address itself.
+    FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
+        const bool indexed = !url.empty() && std::all_of(url.begin(), url.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+        const std::u16string& source = indexed ? sources_[std::stoul(std::string(url.begin(), url.end()))] : url;
         reading_ = ShownAddress(source);
         FeedAnswer answer;
-        if (IsUrl(source)) {
-            answer = real_->Fetch(control, source, validators);
+        if (!indexed || IsUrl(source)) {
+            answer = real_->Fetch(control, source, query);
         } else {
             answer.body = ReadFeedFile(source);
             if (!answer.body) answer.outcome = FeedOutcome::Of(FeedOutcomeKind::FileNotReadable);
@@ -111,17 +114,9 @@ public:
         Reported(answer);
         return answer;
     }
-    // A page's feed link comes as the address itself.
-    FeedAnswer FetchDiscovered(WorkerControl& control, const std::u16string& url, const DownloadSpent& spent) override {
-        reading_ = ShownAddress(url);
-        FeedAnswer answer = real_->FetchDiscovered(control, url, spent);
-        Reported(answer);
-        return answer;
-    }
-    std::u16string DecodeFeedText(const FeedBody& body) override { return real_->DecodeFeedText(body); }
-    FeedReading ExtractItems(WorkerControl& control, IXMLDOMDocument* document, const std::u16string& text,
-                             const std::u16string& feedUrl, std::vector<FeedMessage>& passList) override {
-        FeedReading reading = real_->ExtractItems(control, document, text, feedUrl, passList);
+    FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
+                     std::vector<FeedMessage>& messages) override {
+        FeedReading reading = real_->Read(control, document, std::move(body), url, messages);
         Report(reading_ + u": " + Describe(reading));
         const bool leads = reading.format == FeedFormat::HtmlPage && !reading.feedLink.empty();
         if (reading.messages == 0 && !leads) Report(u"no messages in " + reading_);
@@ -132,8 +127,8 @@ public:
     // "tavrino-feed: <source>: <outcome>", the source without credentials;
     // true when any source gave a message.
     bool ReportOutcomes(const std::vector<FeedStatus>& statuses) const {
-        for (size_t i = 0; i < statuses.size() && i < sources_.size(); ++i)
-            Report(ShownAddress(sources_[i]) + u": " + statuses[i].OutcomeText());
+        for (size_t i = 0; i < statuses.size() && i < places_.size(); ++i)
+            Report(ShownAddress(sources_[places_[i]]) + u": " + statuses[i].OutcomeText());
         return std::any_of(statuses.begin(), statuses.end(), [](const FeedStatus& s) { return s.messageCount > 0; });
     }
 
@@ -159,9 +154,9 @@ private:
 
     void Report(std::u16string_view what) const { ToStandardError("tavrino-feed: " + ToUtf8(what) + "\n"); }
 
-    const std::vector<std::u16string> sources_;
+    std::vector<std::u16string> sources_;  // each address once
+    std::vector<size_t> places_;           // the source of each argument
     const std::shared_ptr<FeedOperations> real_ = StandardFeedOperations();
-    size_t current_ = 0;
     std::u16string reading_;  // the source or feed link being read, as it may be shown
 };
 
@@ -278,7 +273,7 @@ int RunPreviewPass(int argc, wchar_t** argv) {
             return true;
         });
         if (created) {
-            auto operations = std::make_shared<PreviewOperations>(std::move(sources));
+            auto operations = std::make_shared<PreviewOperations>(sources);
             FeedReader reader(window.Handle(), WM_TICKER_NEXT, operations, std::make_shared<BackToBackPasses>(passes));
             reader.RefreshPeriod = -1;  // the wait after the last pass lasts until the reader goes
             const TickerOptions& ticker = options.ticker;

@@ -1,4 +1,4 @@
-#include "feeds/rules/FetchVerdict.h"
+#include "feeds/rules/RetryAfter.h"
 #include "feeds/rules/HttpDate.h"
 #include <algorithm>
 
@@ -28,22 +28,4 @@ std::optional<int64_t> RetryAfterTime(std::string_view value, int64_t now) {
     const std::optional<int64_t> date = ParseHttpDate(value);
     if (!date) return std::nullopt;
     return std::clamp(*date, now, latest);
-}
-
-FetchVerdict ClassifyAnswer(unsigned status, bool hasBody, std::string_view retryAfter, int64_t now) {
-    FetchVerdict verdict;
-    if (status == 304) {
-        verdict.kind = FetchVerdict::Kind::NotModified;
-    } else if (status == 429 || status == 503) {
-        if (const std::optional<int64_t> until = RetryAfterTime(retryAfter, now)) {
-            verdict.kind = FetchVerdict::Kind::AskedToWait;
-            verdict.waitUntil = *until;
-        } else if (hasBody) {
-            verdict.kind = FetchVerdict::Kind::Body;
-        }
-    } else if (hasBody) {
-        verdict.kind = FetchVerdict::Kind::Body;
-        verdict.good = status == 0 || (status >= 200 && status < 300);
-    }
-    return verdict;
 }
