@@ -28,9 +28,14 @@ private:
     // One of the page's three messages, then the focus to the control it is about.
     void Tell(const wchar_t* text, int focus) const;
     OptionsPageValues ShownValues() const;
+    // The ticker's options of the first object, shown; the boxes follow their boxes' checks.
+    void ShowMessageOptions(ITavrinoGadget2& gadget);
+    void EnableNumberBoxes() const;
 
     // Set by every Add or Remove that changed the list, never cleared.
     bool listChanged_ = false;
+    // The first object offers the ticker's options, and the page shows them.
+    bool showsOptions_ = false;
     int32_t refreshMinutes_ = 0;
     int32_t delaySeconds_ = 0;
     int32_t speed_ = 0;

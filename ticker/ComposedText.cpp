@@ -1,4 +1,5 @@
 #include "ticker/ComposedText.h"
+#include "feeds/store/AddressParts.h"
 #include "feeds/store/CivilTime.h"
 #include <array>
 #include <string>
@@ -16,18 +17,43 @@ std::u16string Number(int64_t value) {
     return digits;
 }
 
-std::u16string DateText(int64_t date, int32_t localOffsetMinutes) {
-    static constexpr std::array<const char16_t*, 12> Months = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                                               u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-    const CivilTime local = CivilTimeOf(date + int64_t(localOffsetMinutes) * Minute);
-    return Number(local.day) + u" " + Months[static_cast<size_t>(local.month - 1)] + u" " + Number(local.year);
-}
-
 bool HoldsThePlace(const FeedMessage& message) {
     return message.Placeholder || message.Text == std::u16string_view(PlaceholderText);
 }
 
+std::u16string TwoDigits(int value) { return (value < 10 ? u"0" : u"") + Number(value); }
+
 }  // namespace
+
+std::u16string DateText(int64_t date, int32_t localOffsetMinutes, bool withTime) {
+    static constexpr std::array<const char16_t*, 12> Months = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                               u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    const CivilTime local = CivilTimeOf(date + int64_t(localOffsetMinutes) * Minute);
+    std::u16string text = Number(local.day) + u" " + Months[static_cast<size_t>(local.month - 1)] + u" " + Number(local.year);
+    if (withTime) text += u" " + TwoDigits(local.hour) + u":" + TwoDigits(local.minute);
+    return text;
+}
+
+std::vector<std::u16string> MessageDetails(const FeedMessage& message, int32_t localOffsetMinutes) {
+    std::vector<std::u16string> lines;
+    if (HoldsThePlace(message)) return lines;
+    lines.emplace_back(message.Headline.Empty() ? message.Text.View() : message.Headline.View());
+    if (!message.Source.Empty()) lines.emplace_back(message.Source.View());
+    if (message.Date != NoDate) lines.push_back(DateText(message.Date, localOffsetMinutes, true));
+    if (!message.Link.Empty()) lines.push_back(ShownAddress(message.Link.View()));
+    return lines;
+}
+
+std::u16string AccessibleName(const FeedMessage& shown, int32_t localOffsetMinutes) {
+    std::u16string name(shown.Text.View());
+    const std::vector<std::u16string> details = MessageDetails(shown, localOffsetMinutes);
+    for (size_t i = 0; i < details.size(); ++i) {
+        // The link is the accessible value; the rest is told once.
+        if (!shown.Link.Empty() && i + 1 == details.size()) break;
+        if (name.find(details[i]) == std::u16string::npos) name += u", " + details[i];
+    }
+    return name;
+}
 
 std::u16string AgeText(int64_t date, int64_t now, int32_t localOffsetMinutes) {
     if (date == NoDate) return {};

@@ -3,6 +3,7 @@
 #include "kit/ErrorBoundary.h"
 #include "kit/Module.h"
 #include "platform/GdiObjectHandle.h"
+#include "platform/LocalOffset.h"
 #include "platform/Notice.h"
 #include "platform/StringResource.h"
 #include "platform/WideText.h"
@@ -18,6 +19,7 @@
 #include <olectl.h>
 #include <shellapi.h>
 #include <windowsx.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <string>
 
@@ -37,16 +39,6 @@ DATE LocalDate(int64_t utcMilliseconds) {
         !SystemTimeToVariantTime(&local, &date))
         return 0;
     return date;
-}
-
-// The reader's offset east of UTC now, in minutes.
-int32_t LocalOffsetMinutes() {
-    TIME_ZONE_INFORMATION zone{};
-    const DWORD kind = GetTimeZoneInformation(&zone);
-    LONG bias = zone.Bias;
-    if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
-    if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
-    return kind == TIME_ZONE_ID_INVALID ? 0 : -bias;
 }
 
 // The gadget's picture for the host, made from bitmap 206; the picture owns the bitmap.
@@ -550,10 +542,15 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         result = 0;
         return true;
     case WM_DESTROY:
-        // The window goes, and the pointer with it; a new one tracks anew.
+        // The window goes, and the pointer and the tooltip with it; a new one tracks anew.
         trackingLeave_ = false;
         ticker_.PointerLeft();
+        tooltip_.Reset();
         return false;
+    case WM_NOTIFY:
+        if (!TooltipText(lParam)) return false;
+        result = 0;
+        return true;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
@@ -579,6 +576,7 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 void TavrinoGadget::PointerMoved() {
     ticker_.PointerEntered();
     const HWND window = control_.Window();
+    if (window != nullptr && !tooltip_) MakeTooltip(window);
     if (window == nullptr || trackingLeave_) return;
     // The leave notice also comes when the pointer leaves fast or for another window.
     TRACKMOUSEEVENT track{};
@@ -674,6 +672,45 @@ LRESULT TavrinoGadget::AccessibleObject(WPARAM flags) {
     if (!accessible_) return 0;
     const LRESULT result = LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(accessible_.Get()));
     return result > 0 ? result : 0;
+}
+
+void TavrinoGadget::MakeTooltip(HWND window) {
+    INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+    tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                   Module::Instance(), nullptr));
+    if (!tooltip_) return;
+    // The text is asked for each time the tip shows: the message under the pointer.
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(window);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Lines break where the text has them.
+    SendMessageW(tooltip_.Get(), TTM_SETMAXTIPWIDTH, 0, 600);
+}
+
+bool TavrinoGadget::TooltipText(LPARAM notice) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(notice);
+    if (!tooltip_ || info == nullptr || info->hdr.hwndFrom != tooltip_.Get() || info->hdr.code != TTN_GETDISPINFOW)
+        return false;
+    POINT cursor{};
+    const HWND window = control_.Window();
+    const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    const FeedMessage& message = window != nullptr && GetCursorPos(&cursor) && ScreenToClient(window, &cursor)
+                                     ? ticker_.MessageAt(width, PointerX(cursor.x))
+                                     : ticker_.CurrentMessage();
+    std::u16string text;
+    if (!ticker_.WaitingBetweenMessages())
+        for (const std::u16string& line : MessageDetails(message, LocalOffsetMinutes()))
+            text += (text.empty() ? u"" : u"\r\n") + line;
+    tooltipText_ = std::wstring(AsWide(text));
+    info->lpszText = tooltipText_.data();
+    info->hinst = nullptr;
+    return true;
 }
 
 void TavrinoGadget::OpenCurrentLink() {

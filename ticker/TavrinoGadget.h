@@ -18,6 +18,7 @@
 #include "platform/AutoResetEvent.h"
 #include "platform/Thread.h"
 #include "platform/TickTimer.h"
+#include "platform/WindowHandle.h"
 #include "settings/FeedSettings.h"
 #include "ticker/SidebarHostInterfaces.h"
 #include "ticker/TavrinoTypeLibrary.h"
@@ -172,6 +173,10 @@ public:
 private:
     bool HandleNotice(UINT message, LRESULT& result);
     void OpenLink(const SharedText& link);
+    // The tooltip of the control's own window, made when the pointer first comes.
+    void MakeTooltip(HWND window);
+    // TTN_GETDISPINFO from the tooltip: the details of the message under the pointer; false for any other notice.
+    bool TooltipText(LPARAM notice);
     // A pointer's x in the client area the control's messages use, from the strip's left edge.
     int64_t PointerX(int clientX) const;
     // The next message of the store's round, as the options have it read.
@@ -217,6 +222,8 @@ private:
     std::list<Thread> waitThreads_;
     ComPtr<IUnknown> site_;
     bool trackingLeave_ = false;
+    WindowHandle tooltip_;
+    std::wstring tooltipText_;
     // The message last taken was the last of its round.
     bool roundEnded_ = false;
     // The menu key, or F10, whose release the strip keeps to itself.

@@ -117,3 +117,25 @@ TEST(ComposedText, TheDefaultsShareTheMessagesOwnText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageDetails, TellTheWholeHeadlineTheFeedTheDateAndTheLinkWithoutCredentials) {
+    FeedMessage message = Message(u"The Guardian \u00B7 2 h \u00B7 Head\u2026", u"Headline in full", u"The Guardian", Now - 2 * Hour);
+    message.Link = SharedText(u"https://reader:secret@news.test/story?id=1");
+    std::vector<std::string> lines;
+    for (const std::u16string& line : MessageDetails(message, 60)) lines.push_back(Narrow(line));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Headline in full", "The Guardian", "12 Mar 2012 11:00",
+                                               "https://news.test/story?id=1"}));
+    // The screen reader hears the text and what it does not hold; the link is the accessible value.
+    EXPECT_EQ(Narrow(AccessibleName(message, 60)),
+              Narrow(message.Text.View()) + ", Headline in full, 12 Mar 2012 11:00");
+    // Without a headline, a source or a date: the text alone, as before.
+    const FeedMessage plain = Message(u"Text", u"", u"", NoDate);
+    EXPECT_EQ(Narrow(AccessibleName(plain, 0)), "Text");
+    EXPECT_EQ(MessageDetails(plain, 0), std::vector<std::u16string>{u"Text"});
+    // What holds the place of news has no details.
+    EXPECT_TRUE(MessageDetails(Message(PlaceholderText, u"", u"", NoDate), 0).empty());
+}
+
+}  // namespace
