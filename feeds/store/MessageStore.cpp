@@ -103,7 +103,7 @@ std::vector<FeedMessage> MessageStore::Replace(std::vector<FeedMessage> passList
     if (rules_.newestFirst) {
         // What the round told already is not told again before the round
         // ends; the rest begins with the newest news.
-        if (!progress_.stories.empty()) std::erase_if(order, [&](uint32_t i) { return progress_.Told(messages_[i]); });
+        if (!progress_.stories.Empty()) std::erase_if(order, [&](uint32_t i) { return progress_.Told(messages_[i]); });
         if (order.empty()) {
             order = fullOrder_;
             ForgetProgress();

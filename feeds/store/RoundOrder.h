@@ -2,8 +2,25 @@
 #include "feeds/store/FeedMessage.h"
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+// Texts that name stories, by value: views into texts that the caller keeps
+// alive. Open addressing over one array, so that a round of thousands of
+// stories costs no allocation per story.
+class StorySet {
+public:
+    bool Empty() const { return count_ == 0; }
+    bool Contains(std::u16string_view story) const;
+    // An empty text names no story and is not kept; false when the story was there already.
+    bool Insert(std::u16string_view story);
+    void Reserve(size_t stories);
+
+private:
+    size_t Slot(std::u16string_view story, uint64_t hash) const;
+    std::vector<std::u16string_view> slots_;  // an empty view is a free slot
+    std::vector<uint64_t> hashes_;
+    size_t count_ = 0;
+};
 
 // How the messages of a pass make a round of the ticker.
 struct RoundRules {
@@ -25,11 +42,13 @@ struct RoundProgress {
     uint32_t lastFeed = UINT32_MAX;
     uint32_t run = 0;
     // Views into the texts of messages that the caller keeps alive.
-    std::unordered_set<std::u16string_view> stories;
+    StorySet stories;
 
     // A message's link or identity was taken before in the round.
     bool Told(const FeedMessage& message) const;
     void Taken(const FeedMessage& message);
+    // Taken, unless it was told: false then, and the run stays as it was.
+    bool TakenIfNew(const FeedMessage& message);
 };
 
 // The order of a round, as indices into the messages: feed by feed, every
