@@ -9,6 +9,7 @@
 #include "feeds/formats/FeedDate.h"
 #include "feeds/rules/HttpDate.h"
 #include "feeds/store/MessageStore.h"
+#include "bench/BenchClock.h"
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -19,17 +20,6 @@ namespace {
 
 constexpr int Feeds = 20, ItemsPerFeed = 200, Rounds = 7, Repeats = 20;
 constexpr int64_t Start = 1700000000000;
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / frequency;
-}
 
 std::u16string Digits(int value) {
     const std::string narrow = std::to_string(value);
