@@ -65,7 +65,8 @@ HRESULT TavrinoGadget::Initialize() {
     handCursor_ = LoadCursorW(nullptr, IDC_HAND);
     // Without its notification window the control could never tick nor take
     // a message: such a control is not made at all.
-    if (!notifyWindow_.Create([this](UINT message, WPARAM, LPARAM, LRESULT& result) { return HandleNotice(message, result); })) {
+    if (!notifyWindow_.Create(
+            [this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) { return HandleNotice(message, wParam, result); })) {
         const DWORD error = GetLastError();
         return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
     }
@@ -85,19 +86,9 @@ void TavrinoGadget::FinalRelease() {
     control_.Shutdown();
 }
 
-TavrinoGadget::~TavrinoGadget() {
-    closing_ = true;
-    // One signal of the auto-reset event ends one wait, so it is given until
-    // each thread has ended; a thread that finds Closing set posts nothing.
-    for (Thread& thread : waitThreads_) {
-        do {
-            wakeEvent_.Set();
-        } while (!thread.WaitFor(10));
-        thread.Join();
-    }
-}
+TavrinoGadget::~TavrinoGadget() = default;
 
-bool TavrinoGadget::HandleNotice(UINT message, LRESULT& result) {
+bool TavrinoGadget::HandleNotice(UINT message, WPARAM wParam, LRESULT& result) {
     switch (message) {
     case WM_TICKER_APPLY:
         ApplySettings();
@@ -106,7 +97,12 @@ bool TavrinoGadget::HandleNotice(UINT message, LRESULT& result) {
         TakeNextMessage();
         break;
     case WM_TIMER:
-        Tick();
+        if (wParam == WaitTimer) {
+            KillTimer(notifyWindow_.Handle(), WaitTimer);
+            TakeNextMessage();
+        } else {
+            Tick();
+        }
         break;
     default:
         return false;
@@ -159,26 +155,12 @@ void TavrinoGadget::TakeNextMessage() {
 
 void TavrinoGadget::StartWaitBetweenMessages() {
     ticker_.BeginWait();
-    waitThreads_.remove_if([](Thread& thread) { return thread.WaitFor(0); });
-    // The destructor ends and joins every wait thread, so the event outlives them.
-    AutoResetEvent* wake = &wakeEvent_;
-    const DWORD delay = static_cast<DWORD>(MessageDelayMilliseconds(settings_.Delay));
-    const HWND window = notifyWindow_.Handle();
-    const std::atomic<bool>* closing = &closing_;
-    const bool started = Guarded(
-        [&] {
-            waitThreads_.emplace_back();
-            if (waitThreads_.back().Start([wake, delay, window, closing] {
-                    wake->Wait(delay);
-                    if (!closing->load()) PostNotice(window, WM_TICKER_NEXT);
-                }))
-                return true;
-            waitThreads_.pop_back();
-            return false;
-        },
-        [](HRESULT) { return false; });
-    // Without a thread the ticker would wait for ever: skip the delay instead.
-    if (!started) PostNotice(window, WM_TICKER_NEXT);
+    // A timer of the notification window, which goes with the window: the
+    // control's end ends the wait at once. Without a timer the ticker would
+    // wait for ever: the delay is skipped instead.
+    const UINT delay = static_cast<UINT>(MessageDelayMilliseconds(settings_.Delay));
+    if (delay == 0 || !SetTimer(notifyWindow_.Handle(), WaitTimer, delay, nullptr))
+        PostNotice(notifyWindow_.Handle(), WM_TICKER_NEXT);
 }
 
 void TavrinoGadget::Tick() {
@@ -199,7 +181,7 @@ void TavrinoGadget::Tick() {
 }
 
 void TavrinoGadget::GiveReaderThePeriod() {
-    if (feedReader_) feedReader_->RefreshPeriod = RefreshWaitMilliseconds(settings_.RefreshPeriod);
+    if (feedReader_) feedReader_->SetRefreshPeriod(RefreshWaitMilliseconds(settings_.RefreshPeriod));
 }
 
 void TavrinoGadget::Change(int32_t& setting, int32_t value) {

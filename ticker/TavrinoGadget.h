@@ -15,8 +15,6 @@
 #include "kit/QuickActivate.h"
 #include "kit/SupportsErrorInfo.h"
 #include "kit/ViewObject.h"
-#include "platform/AutoResetEvent.h"
-#include "platform/Thread.h"
 #include "platform/TickTimer.h"
 #include "platform/WindowHandle.h"
 #include "settings/FeedSettings.h"
@@ -28,9 +26,7 @@
 #include "ticker/TickerState.h"
 #include <ocidl.h>
 #include <shobjidl.h>
-#include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
 
 // Posted to the notification window after InitNew and Load (WM_APP + 1).
@@ -171,7 +167,7 @@ public:
     FeedReader* Reader() const { return feedReader_.get(); }
 
 private:
-    bool HandleNotice(UINT message, LRESULT& result);
+    bool HandleNotice(UINT message, WPARAM wParam, LRESULT& result);
     void OpenLink(const SharedText& link);
     // The tooltip of the control's own window, made when the pointer first comes.
     void MakeTooltip(HWND window);
@@ -211,15 +207,13 @@ private:
     TickerState ticker_;
     TickerCanvas canvas_;
     HCURSOR handCursor_ = nullptr;
-    std::atomic<bool> closing_{false};
     bool dirty_ = false;
     FeedSettings settings_;
     MessageWindow notifyWindow_;
-    TickTimer tickTimer_;
+    TickTimer tickTimer_;  // timer 0 of the notification window
+    // The notification window's timer that ends the wait between two messages.
+    static constexpr UINT_PTR WaitTimer = 1;
     std::unique_ptr<FeedReader> feedReader_;
-    AutoResetEvent wakeEvent_;
-    // Every wait thread that may still run; each is ended and joined before the control goes.
-    std::list<Thread> waitThreads_;
     ComPtr<IUnknown> site_;
     bool trackingLeave_ = false;
     WindowHandle tooltip_;

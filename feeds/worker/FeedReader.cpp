@@ -43,19 +43,20 @@ bool FeedReader::StopWorker() noexcept {
 
 void FeedReader::StartWorker(std::u16string_view feedList, std::vector<std::u16string> urls) {
     auto link =
-        std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, RefreshPeriod, xmlDocument_, &TitleOnlyShown);
+        std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, refreshPeriod_, xmlDocument_, &TitleOnlyShown);
     auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, ledger_, clock_);
     std::u16string list(feedList);
-    const int32_t period = RefreshPeriod.load();
     if (!StartModuleThread(thread_, [worker] { worker->Run(); })) return;
     link_ = std::move(link);
     worker_ = std::move(worker);
     startedList_.swap(list);
-    startedPeriod_ = period;
 }
 
-bool FeedReader::RunsWith(std::u16string_view feedList) const {
-    return worker_ && startedList_ == feedList && startedPeriod_ == RefreshPeriod.load();
+bool FeedReader::RunsWith(std::u16string_view feedList) const { return worker_ && startedList_ == feedList; }
+
+void FeedReader::SetRefreshPeriod(int32_t milliseconds) {
+    refreshPeriod_.store(milliseconds);
+    if (worker_) worker_->PeriodChanged();
 }
 
 bool FeedReader::Restart(std::u16string_view feedList) noexcept {

@@ -6,6 +6,7 @@
 #include "feeds/worker/PassClock.h"
 #include "kit/ComPtr.h"
 #include "platform/Thread.h"
+#include "settings/FeedSettings.h"
 #include <windows.h>
 #include <msxml.h>
 #include <atomic>
@@ -41,13 +42,15 @@ public:
     FeedMessage NextMessage() { return store_.NextMessage(); }
     // Each feed of the current list with its last result, in list order.
     std::vector<FeedStatus> FeedStatuses() { return store_.Statuses(); }
-    // True while a worker runs that was started on this list with the
-    // refresh period in force now: a restart would change nothing but give
-    // up its pass.
+    // True while a worker runs that was started on this list: a restart
+    // would change nothing but give up its pass.
     bool RunsWith(std::u16string_view feedList) const;
 
-    // Milliseconds between passes; read by the worker each time it begins a wait.
-    std::atomic<int32_t> RefreshPeriod{1800000};
+    // Milliseconds between passes (negative: no pass after the first until
+    // the next restart). A change takes effect at once, also in a wait that
+    // has begun, and keeps the store as it is.
+    void SetRefreshPeriod(int32_t milliseconds);
+    int32_t RefreshPeriod() const { return refreshPeriod_.load(); }
     // Whether items with a title and nothing else count as messages; read by
     // the worker as each pass begins.
     std::atomic<bool> TitleOnlyShown{false};
@@ -73,8 +76,8 @@ private:
     ComPtr<IXMLDOMDocument> xmlDocument_;
     std::shared_ptr<FeedWorker> worker_;
     std::shared_ptr<ReaderLink> link_;
+    std::atomic<int32_t> refreshPeriod_{DefaultRefreshPeriod};
     // What the running worker was started with.
     std::u16string startedList_;
-    int32_t startedPeriod_ = 0;
     Thread thread_;
 };

@@ -9,8 +9,9 @@ FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::
                        std::shared_ptr<FeedOperations> operations, std::shared_ptr<FeedLedger> ledger,
                        std::shared_ptr<PassClock> clock)
     : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
-      ledger_(std::move(ledger)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    if (!stopEvent_) throw std::bad_alloc();
+      ledger_(std::move(ledger)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      periodChanged_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    if (!stopEvent_ || !periodChanged_) throw std::bad_alloc();
 }
 
 bool FeedWorker::EnterBlocking(bool evenAfterStop) {
@@ -129,6 +130,6 @@ void FeedWorker::Run() {
         if (ShownCount(passList, titleOnlyShown_) == 0) passList = FailureMessages(statuses);
         receiver_->PassFinished(std::move(passList), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.
-        clock_->WaitBetweenPasses(stopEvent_.Get(), receiver_->RefreshPeriod());
+        clock_->WaitBetweenPasses(stopEvent_.Get(), periodChanged_.Get(), [this] { return receiver_->RefreshPeriod(); });
     }
 }

@@ -40,6 +40,9 @@ public:
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
     void RequestStop();
+    // Owner side: the refresh period changed; a refresh wait in progress
+    // takes the new one at once.
+    void PeriodChanged() { SetEvent(periodChanged_.Get()); }
     // True while the thread is inside a blocking call; such a thread may be
     // let go once a stop is requested.
     bool InBlockingCall() const { return inBlockingCall_.load(); }
@@ -60,6 +63,7 @@ private:
     const std::shared_ptr<FeedLedger> ledger_;
     const std::shared_ptr<PassClock> clock_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
+    const UniqueHandle periodChanged_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
     // What the pass counts as a message (TitleOnlyShown, as it began).

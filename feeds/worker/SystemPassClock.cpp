@@ -11,8 +11,19 @@ public:
         const int64_t steps = (int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
         return steps / 10000 - int64_t(11644473600) * 1000;
     }
-    void WaitBetweenPasses(HANDLE stopEvent, int32_t period) override {
-        WaitForSingleObject(stopEvent, period < 0 ? INFINITE : static_cast<DWORD>(period));
+    void WaitBetweenPasses(HANDLE stopEvent, HANDLE changed, const std::function<int32_t()>& period) override {
+        const ULONGLONG began = GetTickCount64();
+        const HANDLE events[] = {stopEvent, changed};
+        for (;;) {
+            const int32_t wait = period();
+            DWORD timeout = INFINITE;
+            if (wait >= 0) {
+                const ULONGLONG passed = GetTickCount64() - began;
+                if (passed >= static_cast<ULONGLONG>(wait)) return;
+                timeout = static_cast<DWORD>(static_cast<ULONGLONG>(wait) - passed);
+            }
+            if (WaitForMultipleObjects(2, events, FALSE, timeout) != WAIT_OBJECT_0 + 1) return;
+        }
     }
 };
 

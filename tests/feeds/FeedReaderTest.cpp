@@ -112,7 +112,7 @@ protected:
 
     std::unique_ptr<FeedReader> MakeReader(int32_t refreshPeriod = 1800000) {
         auto reader = std::make_unique<FeedReader>(window.Handle(), PassNotice, feeds);
-        reader->RefreshPeriod = refreshPeriod;
+        reader->SetRefreshPeriod(refreshPeriod);
         return reader;
     }
 
@@ -394,27 +394,22 @@ TEST_F(FeedReaderTest, ThousandsOfRestartsAndDestructionsLeakNoHandleOrThread) {
     EXPECT_EQ(Module::LockCount(), 0);
 }
 
-TEST(FeedWorker, ANewRefreshPeriodAppliesFromTheNextWaitOnly) {
+TEST(FeedWorker, ANewRefreshPeriodTakesEffectInTheWaitThatHasBegun) {
     auto feeds = std::make_shared<CannedFeeds>();
     feeds->bodies[u"three"] = "l3|third";
     auto receiver = std::make_shared<RecordingReceiver>();
-    receiver->period = 600;
+    receiver->period = 1800000;
     auto worker = std::make_shared<FeedWorker>(receiver, std::vector<std::u16string>{u"three"}, feeds);
     Thread thread;
     ASSERT_TRUE(thread.Start([worker] { worker->Run(); }));
-    // Inside the first wait, which read 600 ms; the change must not shorten it.
+    // Inside the first wait, which read half an hour: a shorter period ends it.
     ASSERT_TRUE(receiver->periodRead.Wait(TimeBudget::Arrival()));
     receiver->period = 0;
-    const ULONGLONG changed = GetTickCount64();
-    for (int read = 0; read < 5; ++read) ASSERT_TRUE(receiver->periodRead.Wait(TimeBudget::Arrival()));
+    worker->PeriodChanged();
+    for (int read = 0; read < 3; ++read) ASSERT_TRUE(receiver->periodRead.Wait(TimeBudget::Arrival()));
     worker->RequestStop();
     thread.Join();
-    const std::vector<RecordingReceiver::Pass> passes = receiver->Passes();
-    ASSERT_GE(passes.size(), 6u);
-    // The tick count advances in steps of up to 16 ms.
-    EXPECT_GE(passes[1].time - passes[0].time, 600u - 16u);
-    EXPECT_GE(passes[1].time, changed);
-    for (const RecordingReceiver::Pass& pass : passes) EXPECT_EQ(pass.messages, 1u);
+    for (const RecordingReceiver::Pass& pass : receiver->Passes()) EXPECT_EQ(pass.messages, 1u);
 }
 
 TEST(FeedWorker, AStopDuringAPassReportsNothing) {

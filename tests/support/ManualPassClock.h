@@ -10,7 +10,7 @@ public:
     explicit ManualPassClock(int64_t start) : now_(start) {}
 
     int64_t Now() override { return now_.load(); }
-    void WaitBetweenPasses(HANDLE stopEvent, int32_t) override {
+    void WaitBetweenPasses(HANDLE stopEvent, HANDLE, const std::function<int32_t()>&) override {
         const HANDLE events[] = {stopEvent, next_.Get()};
         WaitForMultipleObjects(2, events, FALSE, INFINITE);
     }

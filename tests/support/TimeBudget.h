@@ -37,6 +37,10 @@ inline uint32_t Arrival() { return Scaled(10000); }
 inline uint32_t ExitLateness() { return Scaled(1000); }
 // How long to watch for something that must not happen.
 inline uint32_t Quiet() { return Scaled(100); }
+// Something the product does a minute after a given moment (a pass after
+// the shortest refresh period): the minute itself, which the product counts
+// unscaled, and the arrival after it.
+inline uint32_t AfterAMinute() { return 60000 + Arrival(); }
 // How long to watch for something that must not repeat (a pass, a request)
 // where a fault would repeat it hundreds of times a second.
 inline uint32_t Watching() { return Scaled(1500); }

@@ -10,6 +10,7 @@
 #include "tests/support/HostStream.h"
 #include "tests/support/TestContainer.h"
 #include "tests/support/TimeBudget.h"
+#include "tests/ticker/ApplyFromPage.h"
 #include "tests/ticker/GadgetFixture.h"
 #include <olectl.h>
 #include <algorithm>
@@ -270,22 +271,6 @@ struct DirtyStep {
     bool dirty;
     int32_t refresh, delay, speed;  // what a reload of the saved control reads, ms
 };
-
-// The options page on the control: the reload minutes typed into its box, then Apply.
-void ApplyFromPage(ITavrinoGadget& gadget, const wchar_t* minutes) {
-    ComPtr<IPropertyPage> page;
-    ASSERT_EQ(TavrinoGadgetPropPage::CreateInstance(nullptr, IID_IPropertyPage, page.PutVoid()), S_OK);
-    HWND parent = CreateWindowExW(0, L"Static", L"frame", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr, nullptr, nullptr);
-    IUnknown* objects[] = {&gadget};
-    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
-    const RECT rect{0, 0, 400, 320};
-    ASSERT_EQ(page->Activate(parent, &rect, TRUE), S_OK);
-    SetDlgItemTextW(GetWindow(parent, GW_CHILD), IDC_RELOAD_MINUTES, minutes);
-    EXPECT_EQ(page->Apply(), S_OK);
-    page->Deactivate();
-    page->SetObjects(0, nullptr);
-    DestroyWindow(parent);
-}
 
 const DirtyStep DirtySteps[] = {
     {"loaded", [](ITavrinoGadget&, IPersistStreamInit&) {}, false, 1800000, 0, 0},

@@ -183,12 +183,17 @@ TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
     // The control's notification window: its ticks and notices are handed to it here.
     HWND notify = FindWindowExW(HWND_MESSAGE, nullptr, MessageWindow::ClassName, nullptr);
     ASSERT_NE(notify, nullptr);
-    for (int wait = 0; wait < 4; ++wait) {
-        // "Connecting..." across the strip (its extent is 2 inches) and gone, by ticks.
+    // "Connecting..." across the strip (its extent is 2 inches) and gone, by
+    // ticks: then a wait of an hour, which the next notice cuts short.
+    const auto message = [&] {
         for (int tick = 0; tick < 500; ++tick) SendMessageW(notify, WM_TIMER, 0, 0);
         SendMessageW(notify, WM_TICKER_NEXT, 0, 0);
-    }
-    EXPECT_GE(ProcessThreadCount(), threads + 4);
+    };
+    message();
+    const DWORD waiting = ProcessThreadCount();
+    for (int wait = 0; wait < 100; ++wait) message();
+    // Each wait is the notification window's timer, no thread of its own.
+    EXPECT_LE(ProcessThreadCount(), waiting + 1);
     container.Unsite();
     view.Reset();
     gadget.Reset();

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(FailedFeedsTest, EachFailedFeedTellsWhyUntilNewsComes) {
     // Passes follow each other at once, each waiting for the test at "/held".
-    control->Reader()->RefreshPeriod = 0;
+    control->Reader()->SetRefreshPeriod(0);
     const std::string held = server.UrlNarrow("/held");
     const std::string refused = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
     ASSERT_EQ(SetList("http://user:secret@" + held.substr(7) + " URL " + refused + " URL "), S_OK);

@@ -11,11 +11,13 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ProcessCounts.h"
 #include "tests/support/TimeBudget.h"
+#include "tests/ticker/ApplyFromPage.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -89,7 +91,7 @@ TEST_F(TavrinoGadgetTest, StartsWithTheDefaultsAndThePlaceholder) {
     EXPECT_FALSE(control->WaitingBetweenMessages());
     EXPECT_FALSE(control->Paused());
     EXPECT_EQ(control->Settings().FeedList, DefaultFeedUrl());
-    EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 1800000);
+    EXPECT_EQ(control->Reader()->RefreshPeriod(), 1800000);
     // Nothing moves before InitNew or Load.
     EXPECT_FALSE(TimerTicks(TimeBudget::Quiet()));
     CLSID classId{};
@@ -101,7 +103,7 @@ TEST_F(TavrinoGadgetTest, StartsWithTheDefaultsAndThePlaceholder) {
 TEST_F(TavrinoGadgetTest, PropertiesConvertUnitsAndWrap) {
     EXPECT_EQ(gadget->put_FeedRefreshRate(45), S_OK);
     EXPECT_EQ(control->Settings().RefreshPeriod, 2700000);
-    EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 2700000);
+    EXPECT_EQ(control->Reader()->RefreshPeriod(), 2700000);
     INT value = 0;
     gadget->get_FeedRefreshRate(&value);
     EXPECT_EQ(value, 45);
@@ -210,7 +212,7 @@ TEST_F(TavrinoGadgetTest, SavesAndLoadsTheDocumentedBytes) {
     EXPECT_TRUE(PeekMessageW(&message, loaded->NotifyWindow(), WM_TICKER_APPLY, WM_TICKER_APPLY, PM_REMOVE));
 }
 
-TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsSettingsChanged) {
+TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsListChanged) {
     // Every request after the first waits for the test to look at the store.
     const UniqueHandle looked{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::atomic<int> requests{0};
@@ -228,21 +230,22 @@ TEST_F(TavrinoGadgetTest, TheApplyNoticeRestartsTheReaderOnlyWhenItsSettingsChan
     ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
     ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
     ASSERT_EQ(reader.Store().Size(), 1u);
-    // The notice finds the reader running on the same list and period: the
-    // worker and the messages of its pass stay.
+    // The notice finds the reader running on the same list: the worker and
+    // the messages of its pass stay.
     ASSERT_TRUE(Dispatch(WM_TICKER_APPLY));
     EXPECT_EQ(reader.Store().Size(), 1u);
-    // A load of the same list with another period restarts it once.
+    // A load of the same list with another period gives the worker the
+    // period: its messages stay, and nothing is fetched again.
     gadget->put_FeedRefreshRate(2);
     ComPtr<IStream> stream = StreamOf({});
     ASSERT_EQ(persist->Save(stream.Get(), FALSE), S_OK);
+    gadget->put_FeedRefreshRate(30);
     ASSERT_EQ(persist->Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
+    EXPECT_EQ(reader.RefreshPeriod(), 120000);
     ASSERT_TRUE(Dispatch(WM_TICKER_APPLY));
-    EXPECT_EQ(reader.Store().Size(), 0u);
-    SetEvent(looked.Get());
-    ASSERT_TRUE(WaitForQueuedMessage(control->NotifyWindow(), WM_TICKER_NEXT, TimeBudget::Arrival()));
     EXPECT_EQ(reader.Store().Size(), 1u);
-    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/feed", "/feed"}));
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"/feed"});
+    SetEvent(looked.Get());
 }
 
 // Whatever period a caller stores, the reader asks a server at most once a
@@ -271,7 +274,7 @@ TEST(GadgetRefreshBounds, NoStoredPeriodFloodsTheServer) {
         INT minutes = 12345;
         gadget->get_FeedRefreshRate(&minutes);
         EXPECT_EQ(minutes, c.readBack) << c.path;
-        EXPECT_EQ(control->Reader()->RefreshPeriod.load(), 60000) << c.path;
+        EXPECT_EQ(control->Reader()->RefreshPeriod(), 60000) << c.path;
         const std::string list = server.UrlNarrow(c.path);
         EXPECT_EQ(gadget->put_FeedURLs(Bstr(std::wstring(list.begin(), list.end())).Get()), S_OK);
         gadgets.push_back(gadget);
@@ -285,6 +288,78 @@ TEST(GadgetRefreshBounds, NoStoredPeriodFloodsTheServer) {
     std::sort(requests.begin(), requests.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(requests, expected);
+}
+
+// A period changed from 30 minutes to 1 while the reader waits, through a
+// put, the page's Apply or a load of the same list: the next pass comes
+// within a minute of the last, and the messages stay meanwhile.
+TEST(GadgetRefreshPeriod, AShorterPeriodEndsTheWaitThatHasBegunAndKeepsTheMessages) {
+    ComApartment apartment;
+    LoopbackHttpServer server([](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(
+            200, "<rss version=\"2.0\"><channel><item><link>http://x/</link><description>kept</description></item></channel></rss>",
+            "Content-Type: application/rss+xml\r\n"));
+    });
+    struct Way {
+        const char* path;
+        std::function<void(ITavrinoGadget&, IPersistStreamInit&, const Bstr&)> change;
+    };
+    const Way ways[] = {
+        {"/put", [](ITavrinoGadget& g, IPersistStreamInit&, const Bstr&) { g.put_FeedRefreshRate(1); }},
+        {"/apply", [](ITavrinoGadget& g, IPersistStreamInit&, const Bstr&) { ApplyFromPage(g, L"1"); }},
+        {"/load",
+         [](ITavrinoGadget& g, IPersistStreamInit& persist, const Bstr& list) {
+             // What a control of the same list and a one-minute period saved.
+             ComPtr<ITavrinoGadget> saved;
+             ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), saved.PutVoid()), S_OK);
+             saved->put_FeedURLs(list.Get());
+             saved->put_FeedRefreshRate(1);
+             ComPtr<IPersistStreamInit> savedPersist;
+             ASSERT_EQ(saved.As(IID_IPersistStreamInit, savedPersist), S_OK);
+             ComPtr<IStream> stream = StreamOf({});
+             ASSERT_EQ(savedPersist->Save(stream.Get(), TRUE), S_OK);
+             ASSERT_EQ(persist.Load(StreamOf(BytesOf(stream.Get())).Get()), S_OK);
+             (void)g;
+         }},
+    };
+    struct Running {
+        ComPtr<ITavrinoGadget> gadget;
+        ComPtr<IPersistStreamInit> persist;
+        Bstr list;
+        FeedReader* reader;
+    };
+    std::vector<Running> controls;
+    for (const Way& way : ways) {
+        Running running;
+        ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), running.gadget.PutVoid()), S_OK);
+        ASSERT_EQ(running.gadget.As(IID_IPersistStreamInit, running.persist), S_OK);
+        running.persist->InitNew();
+        const std::string list = server.UrlNarrow(way.path) + " URL ";
+        running.list = Bstr(std::wstring(list.begin(), list.end()));
+        ASSERT_EQ(running.gadget->put_FeedURLs(running.list.Get()), S_OK);
+        running.reader = static_cast<TavrinoGadget*>(running.gadget.Get())->Reader();
+        controls.push_back(std::move(running));
+    }
+    const auto stored = [&] {
+        return std::all_of(controls.begin(), controls.end(), [](const Running& r) { return r.reader->Store().Size() == 1; });
+    };
+    // Every first pass has landed; the readers wait half an hour.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return server.Requests().size() == std::size(ways) && stored(); },
+                                  TimeBudget::Arrival()));
+    const ULONGLONG firstPasses = GetTickCount64();
+    for (size_t i = 0; i < std::size(ways); ++i)
+        ways[i].change(*controls[i].gadget.Get(), *controls[i].persist.Get(), controls[i].list);
+    for (const Running& running : controls) EXPECT_EQ(running.reader->RefreshPeriod(), 60000);
+    // No restart: nothing is asked again at once, and the messages stay.
+    EXPECT_FALSE(PumpMessagesUntil([&] { return server.Requests().size() > std::size(ways); }, TimeBudget::Quiet()));
+    EXPECT_TRUE(stored());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return server.Requests().size() == 2 * std::size(ways); },
+                                  TimeBudget::AfterAMinute()));
+    EXPECT_GE(GetTickCount64() - firstPasses, 60000u - TimeBudget::Arrival());
+    EXPECT_TRUE(stored());
+    std::vector<std::string> requests = server.Requests();
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (std::vector<std::string>{"/apply", "/apply", "/load", "/load", "/put", "/put"}));
 }
 
 TEST_F(TavrinoGadgetTest, SaveReturnsTheFirstWriteError) {
@@ -324,7 +399,7 @@ TEST_P(TavrinoGadgetLoad, EndsInAWorkingControl) {
     EXPECT_EQ(persist->IsDirty(), c.loaded ? S_FALSE : S_OK);
     EXPECT_EQ(control->Settings().FeedList, c.loaded && c.bytes.size() > 10 && c.bytes[4] == 4 ? u"a" : DefaultFeedUrl());
     EXPECT_EQ(control->Settings().RefreshPeriod, c.refresh);
-    EXPECT_EQ(control->Reader()->RefreshPeriod.load(), c.refresh);
+    EXPECT_EQ(control->Reader()->RefreshPeriod(), c.refresh);
     EXPECT_TRUE(Dispatch(WM_TICKER_APPLY));
     EXPECT_TRUE(TimerTicks());
 }

@@ -41,7 +41,7 @@ UninstPage instfiles
 Var Dll32
 
 ; The registration of a DLL succeeded when its class names it: without the
-; Google sidebar, DllRegisterServer reports the sidebar's absence as a
+; sidebar host, DllRegisterServer reports the host's absence as a
 ; failure after it has registered the COM classes.
 !macro CheckRegistered VIEW PATH
     SetRegView ${VIEW}

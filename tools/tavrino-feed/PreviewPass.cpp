@@ -167,7 +167,7 @@ class BackToBackPasses final : public PassClock {
 public:
     explicit BackToBackPasses(unsigned passes) : left_(passes) {}
     int64_t Now() override { return SystemPassClock()->Now(); }
-    void WaitBetweenPasses(HANDLE stopEvent, int32_t) override {
+    void WaitBetweenPasses(HANDLE stopEvent, HANDLE, const std::function<int32_t()>&) override {
         if (left_ > 1) {
             --left_;
             return;
@@ -275,7 +275,7 @@ int RunPreviewPass(int argc, wchar_t** argv) {
         if (created) {
             auto operations = std::make_shared<PreviewOperations>(sources);
             FeedReader reader(window.Handle(), WM_TICKER_NEXT, operations, std::make_shared<BackToBackPasses>(passes));
-            reader.RefreshPeriod = -1;  // the wait after the last pass lasts until the reader goes
+            reader.SetRefreshPeriod(-1);  // the wait after the last pass lasts until the reader goes
             const TickerOptions& ticker = options.ticker;
             RoundRules rules;
             rules.titleOnlyShown = ticker.Shows != MessageShows::Description;
