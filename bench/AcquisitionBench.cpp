@@ -63,7 +63,7 @@ public:
     FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
                      std::vector<FeedMessage>& messages) override {
         double start = Now();
-        const std::u16string text = DecodeFeedText(body.Data(), body.Length());
+        const std::u16string text = DecodeFeedText(body.Data(), body.Length(), body.ContentType());
         body = FeedBody();
         decode += Now() - start;
         start = Now();

@@ -12,3 +12,7 @@ std::u16string ConvertCodePageToUtf16(uint32_t codePage, const char* bytes) {
     text.resize(written > 0 ? static_cast<size_t>(written) - 1 : 0);
     return text;
 }
+
+bool CodePageConverts(uint32_t codePage) { return codePage == CP_ACP || IsValidCodePage(codePage); }
+
+uint32_t SystemCodePage() { return GetACP(); }

@@ -1,5 +1,6 @@
 // The conversion for builds without Windows: our own UTF-8 and UTF-7 decoders, and Windows-1252
-// standing for the system's ANSI code page (what a Western Windows installation uses).
+// standing for the system's ANSI code page (what a Western Windows installation uses). No other code
+// page converts here: CodePageConverts says so, and its callers choose the system's instead.
 #include "platform/CodePageConversion.h"
 
 #include <cstring>
@@ -134,3 +135,7 @@ std::u16string ConvertCodePageToUtf16(uint32_t codePage, const char* bytes) {
     Decode(codePage, reinterpret_cast<const unsigned char*>(bytes), std::strlen(bytes), text);
     return text;
 }
+
+bool CodePageConverts(uint32_t codePage) { return codePage == 0 || codePage == 65001 || codePage == 65000 || codePage == 1252; }
+
+uint32_t SystemCodePage() { return 1252; }

@@ -28,3 +28,13 @@ std::u16string DecodeUtf16Bytes(const unsigned char* bytes, size_t length, bool 
     if (i + 1 == length) text.push_back(Replacement);  // an odd byte at the very end
     return text;
 }
+
+void ReplaceLoneSurrogates(std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+            ++i;
+        } else if (IsHigh(text[i]) || IsLow(text[i])) {
+            text[i] = Replacement;
+        }
+    }
+}

@@ -24,4 +24,6 @@ struct FeedReading {
     // Set by the pass when this reading is that of the feed a page led to:
     // the page's feed link, which was fetched in the page's place.
     std::u16string discoveredFeed;
+    // The encoding the text was decoded from, as the status names it; empty for UTF-8.
+    std::u16string encoding;
 };

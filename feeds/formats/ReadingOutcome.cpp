@@ -1,6 +1,8 @@
 #include "feeds/formats/ReadingOutcome.h"
 
-FeedOutcome ReadingOutcome(const FeedReading& reading) {
+namespace {
+
+FeedOutcome Judged(const FeedReading& reading) {
     using Kind = FeedOutcomeKind;
     if (reading.malformed) {
         const auto positive = [](long value) { return value > 0 ? static_cast<uint32_t>(value) : 0u; };
@@ -19,4 +21,12 @@ FeedOutcome ReadingOutcome(const FeedReading& reading) {
     read.format = FeedFormatName(reading.format);
     if (!reading.discoveredFeed.empty()) read.format += u", from the page's feed link";
     return read;
+}
+
+}  // namespace
+
+FeedOutcome ReadingOutcome(const FeedReading& reading) {
+    FeedOutcome outcome = Judged(reading);
+    outcome.encoding = reading.encoding;
+    return outcome;
 }

@@ -41,14 +41,18 @@ std::u16string UtcTimeText(int64_t utcMilliseconds) {
     return Widen(text);
 }
 
-std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount) {
+namespace {
+
+std::u16string KindText(const FeedOutcome& outcome, uint32_t messageCount) {
     using Kind = FeedOutcomeKind;
     switch (outcome.kind) {
     case Kind::NotYetRead:
         return u"not read yet";
     case Kind::Read: {
         std::u16string text = u"read: " + Number(messageCount) + (messageCount == 1 ? u" message" : u" messages");
-        if (!outcome.format.empty()) text += u" (" + outcome.format + u")";
+        std::u16string details = outcome.format;
+        if (!outcome.encoding.empty()) details += (details.empty() ? u"" : u", ") + outcome.encoding;
+        if (!details.empty()) text += u" (" + details + u")";
         return text;
     }
     case Kind::NotChanged:
@@ -104,4 +108,12 @@ std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount) {
         return u"transfer failed (error " + Number(outcome.number) + u")";
     }
     return u"transfer failed";
+}
+
+}  // namespace
+
+std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount) {
+    std::u16string text = KindText(outcome, messageCount);
+    if (outcome.kind != FeedOutcomeKind::Read && !outcome.encoding.empty()) text += u" (" + outcome.encoding + u")";
+    return text;
 }

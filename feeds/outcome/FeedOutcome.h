@@ -50,6 +50,8 @@ struct FeedOutcome {
     std::u16string format;
     // Asked to wait until: milliseconds since 1970-01-01 UTC.
     int64_t untilUtcMilliseconds = 0;
+    // Of an outcome its text gave: the encoding it was decoded from, when not UTF-8.
+    std::u16string encoding;
 
     static FeedOutcome Of(FeedOutcomeKind kind) {
         FeedOutcome outcome;
@@ -74,11 +76,12 @@ struct FeedOutcome {
     }
     friend bool operator==(const FeedOutcome& a, const FeedOutcome& b) {
         return a.kind == b.kind && a.number == b.number && a.line == b.line && a.column == b.column &&
-               a.format == b.format && a.untilUtcMilliseconds == b.untilUtcMilliseconds;
+               a.format == b.format && a.untilUtcMilliseconds == b.untilUtcMilliseconds && a.encoding == b.encoding;
     }
 };
 
-// The short fixed text of an outcome; a read feed tells its message count.
+// The short fixed text of an outcome; a read feed tells its message count,
+// and one decoded from another encoding than UTF-8 names it.
 std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount);
 
 // "YYYY-MM-DD HH:MM:SS UTC" of a time in milliseconds since 1970 UTC.

@@ -214,6 +214,7 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
         return answer;
     }
     body.SetOrigin(std::u16string(AsUtf16(current)), redirects);
+    body.SetContentType(HeaderValue(handle, L"Content-Type"));
     answer.body = std::move(body);
     return answer;
 }

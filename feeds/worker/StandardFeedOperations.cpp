@@ -17,13 +17,17 @@ public:
     FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
                      std::vector<FeedMessage>& messages) override {
         std::u16string text;
+        FeedEncoding encoding;
         // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
         if (!control.Blocking([&] {
-                text = DecodeFeedText(body.Data(), body.Length());
+                encoding = DetectFeedEncoding(body.Data(), body.Length(), body.ContentType());
+                text = DecodeFeedTextAs(body.Data(), body.Length(), encoding);
                 body = FeedBody();
             }))
             return {};
-        return ExtractItems(control, document, text, url, messages);
+        FeedReading reading = ExtractItems(control, document, text, url, messages);
+        reading.encoding = FeedEncodingName(encoding);
+        return reading;
     }
 
 private:

@@ -17,6 +17,11 @@ FeedOutcome Read(std::u16string format) {
     return outcome;
 }
 
+FeedOutcome Decoded(FeedOutcome outcome, std::u16string encoding) {
+    outcome.encoding = std::move(encoding);
+    return outcome;
+}
+
 }  // namespace
 
 TEST(FeedOutcome, TextsTellTheDetailsEachKindCarries) {
@@ -34,7 +39,13 @@ TEST(FeedOutcome, TextsTellTheDetailsEachKindCarries) {
                           Case{FeedOutcome::Malformed(3, 17), 0, "not well-formed at line 3, column 17"},
                           Case{FeedOutcome::Malformed(0, 0), 0, "not well-formed"},
                           Case{wait, 0, "asked to wait until 2026-12-26 23:30:05 UTC"},
-                          Case{failed, 0, "transfer failed (error 12152)"}})
+                          Case{failed, 0, "transfer failed (error 12152)"},
+                          Case{Decoded(Read(u"RSS 2.0"), u"KOI8-R"), 2, "read: 2 messages (RSS 2.0, KOI8-R)"},
+                          Case{Decoded(Read(u""), u"Shift_JIS"), 1, "read: 1 message (Shift_JIS)"},
+                          Case{Decoded(FeedOutcome::Malformed(1, 9), u"EUC-KR"), 0,
+                               "not well-formed at line 1, column 9 (EUC-KR)"},
+                          Case{Decoded(FeedOutcome::Of(Kind::NoUsableItems), u"windows-1251"), 0,
+                               "no usable items (windows-1251)"}})
         EXPECT_EQ(Narrow(OutcomeText(c.outcome, c.count)), c.text);
 }
 

@@ -101,6 +101,10 @@ TEST_F(Opml, ImportTakesEveryOutlinesNewAddressInTheFilesOrderOrNothing) {
         {"broken", Document("<outline xmlUrl=\"http://l.example/\">"), false, {}, L"is not well-formed XML"},
         {"utf16", Utf16Document(),
          true, {u"http://m.ex/"}, L"imported 1 feed"},
+        // Read as feeds are: in the encoding the file declares.
+        {"koi8-r", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?>\n<opml version=\"2.0\"><body>"
+                   "<outline xmlUrl=\"http://n.example/\xF0\xD2\xC9\xD7\xC5\xD4\"/></body></opml>",
+         true, {u"http://n.example/\u041f\u0440\u0438\u0432\u0435\u0442"}, L"imported 1 feed"},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
