@@ -591,4 +591,80 @@ TEST_F(HostGadgetTest, FeedsMoveInAndOutThroughTheMenuAndTheStandardFileDialogs)
     EXPECT_EQ(read.Addresses, expected);
 }
 
+// A strip that waits for its first feeds (the host's first start) fetches
+// nothing and says how to add them; the options page closed with nothing
+// chosen leaves it waiting; imported feeds become the whole list, without
+// the built-in default, and the gadget starts with them.
+TEST_F(HostGadgetTest, AStripWaitingForFeedsFetchesNothingUntilImportedFeedsStartIt) {
+    ScratchFolder folder;
+    const std::string feed = server.UrlNarrow("/feed");
+    WriteBytes(folder / L"in.opml", "<?xml version=\"1.0\"?><opml version=\"2.0\"><body>"
+                                    "<outline xmlUrl=\"" + feed + "\"/><outline xmlUrl=\"http://127.0.0.1:9/a\"/></body></opml>");
+    ASSERT_TRUE(window.Create());
+    ComPtr<ITavrinoGadget> made;
+    ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
+    gadget = static_cast<TavrinoGadget*>(made.Get());
+    window.ShowNotice(L"No feeds yet");
+    ASSERT_EQ(window.Site(made.Get(), [](HostedControl&) { return S_OK; }), S_OK);
+    window.SetPropertyFrame(ShowPropertyFrame);
+    ASSERT_EQ(window.Show(StripPlacement{StripDock::Top, 0, 0, 400}), S_OK);
+    int saves = 0;
+    HRESULT taken = E_FAIL;
+    window.OnSettingsChanged = [&] {
+        if (window.AwaitingFeeds() && !window.TakeFirstFeeds(taken)) return;
+        ++saves;
+    };
+    const auto feedCount = [&] {
+        LONG count = -1;
+        ComPtr<ITavrinoGadget2> status = window.Control().As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
+        EXPECT_TRUE(status && status->get_FeedCount(&count) == S_OK);
+        return count;
+    };
+
+    Watch(TimeBudget::Watching());
+    EXPECT_EQ(window.Control().Window(), nullptr);
+    EXPECT_EQ(feedCount(), 0);
+    EXPECT_EQ(Orange(Shot()), 0);
+    // Closed with the control's own list unchanged: nothing chosen.
+    window.OnSettingsChanged();
+    EXPECT_TRUE(window.AwaitingFeeds());
+    EXPECT_EQ(saves, 0);
+
+    DialogWatcher person([&](HWND dialog) {
+        const std::wstring file = folder / L"in.opml";
+        SetDlgItemTextW(dialog, 0x47C, file.c_str());
+        SetDlgItemTextW(dialog, 0x480, file.c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    // The strip's menu (the gadget, not active yet, adds no items of its own),
+    // read once, then "Import feeds..." chosen in it.
+    const auto menuWith = [&](std::vector<WPARAM> keys) {
+        MenuDriver driver(std::move(keys));
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        PostMessageW(window.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window.Window()), MAKELPARAM(-1, -1));
+        // A message for the menu's loop to filter, so that the driver sees the menu.
+        PostMessageW(window.Window(), WM_NULL, 0, 0);
+        PumpMessagesUntil([&] { return driver.Seen.has_value(); }, TimeBudget::Arrival());
+        Watch(TimeBudget::Quiet());
+        return driver.Seen;
+    };
+    const std::optional<SeenMenu> seen = menuWith({VK_ESCAPE});
+    ASSERT_TRUE(seen);
+    const auto item = std::find(seen->Items.begin(), seen->Items.end(), L"Import feeds...");
+    ASSERT_NE(item, seen->Items.end());
+    std::vector<WPARAM> keys(static_cast<size_t>(item - seen->Items.begin()) + 1, VK_DOWN);
+    keys.push_back(VK_RETURN);
+    ASSERT_TRUE(menuWith(keys));
+    EXPECT_FALSE(window.AwaitingFeeds());
+    EXPECT_EQ(taken, S_OK);
+    EXPECT_EQ(saves, 1);
+    std::vector<std::u16string> list;
+    ASSERT_EQ(window.Control().Feeds(list), S_OK);
+    EXPECT_EQ(list, (std::vector<std::u16string>{server.Url("/feed"), u"http://127.0.0.1:9/a"}));
+    EXPECT_NE(window.Control().Window(), nullptr);
+    ReleaseFeed();
+    EXPECT_TRUE(Showing(FirstMessage));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+}
+
 }  // namespace

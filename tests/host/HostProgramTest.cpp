@@ -350,20 +350,51 @@ TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
         if (c.KeptAside) {
             EXPECT_EQ(ReadBytes(path + L".unreadable"), *c.File);
         }
-        // At exit the host saved what the gadget had: a whole file again.
-        ASSERT_TRUE(SavedSettings(path));
         if (std::string(c.Name) == "a whole file") {
+            // At exit the host saved what the gadget had.
             EXPECT_EQ(ReadBytes(path), whole);
+        } else {
+            // No feeds chosen yet, nothing of the user's to keep: the host
+            // waited for feeds and left no file that a next start would load.
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
         }
     }
 
     // A place where nothing can be written: the gadget still runs, the host says so and exits 1.
     ScratchFolder place;
     WriteBytes(place / L"blocked", "not a folder");
-    HostRun run(place, {L"--settings", place / L"blocked\\Tavrino.settings", L"--exit-after", L"1"});
+    HostRun run(place, {L"--feeds", FeedUrl(), L"--settings", place / L"blocked\\Tavrino.settings", L"--exit-after", L"1"});
     EXPECT_EQ(run.Wait(), 1u);
     EXPECT_NE(run.Errors().find("could not save the settings to"), std::string::npos) << run.Errors();
     EXPECT_EQ(ReadBytes(place / L"blocked"), "not a folder");
+}
+
+// A first start, with no settings file and no feeds named: the strip says
+// how to add feeds (that the gadget fetches nothing meanwhile is seen
+// in-process, by host_gadget_test); with nothing chosen nothing is saved, so
+// the next start says so again.
+TEST_F(HostProgramTest, AFirstStartSaysHowToAddFeedsAndSavesNothing) {
+    const std::wstring shot = folder / L"first.png";
+    HostRun run(folder, {L"--settings", Settings(), L"--width", L"600", L"--exit-after", L"2", L"--screenshot", shot});
+    ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+    EXPECT_EQ(run.Errors(), "");
+    PngScreenshot::Pixels pixels;
+    ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
+    const COLORREF infoBackground = GetSysColor(COLOR_INFOBK);
+    const uint32_t background = (GetRValue(infoBackground) << 16) | (GetGValue(infoBackground) << 8) | GetBValue(infoBackground);
+    int plain = 0, drawn = 0, orange = 0;
+    for (int y = 0; y < pixels.Height; ++y)
+        for (int x = HostWindow::GripWidth; x < pixels.Width - HostWindow::EdgeWidth; ++x) {
+            const uint32_t pixel = pixels.At(x, y);
+            plain += pixel == background;
+            drawn += pixel != background;
+            orange += pixel == TextColour;
+        }
+    // The notice's line of text on its own background, no ticker text.
+    EXPECT_GT(plain, drawn);
+    EXPECT_GT(drawn, 300);
+    EXPECT_EQ(orange, 0);
+    EXPECT_EQ(GetFileAttributesW(Settings().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // The host's "Pause while pointing" is on in a first run, and what the

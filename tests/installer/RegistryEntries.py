@@ -3,7 +3,13 @@
 (system.reg, user.reg) of a Wine prefix before an installation and after its
 uninstallation, where an installer writes: the classes of both views, the
 list of installed programs. Prints what differs and exits 1, or exits 0.
-Anywhere else, nothing may name Tavrino any more."""
+Anywhere else, nothing may name Tavrino any more. The Windows Installer's
+own empty containers, which it makes at its first use, may stay.
+
+RegistryEntries.py --same-classes A_BEFORE A_AFTER B_BEFORE B_AFTER [KEY...]:
+the classes (both views) that A's step wrote are those that B's step wrote,
+value for value; each KEY named (lower case, below software\\classes) is
+left out of the comparison."""
 import re
 import sys
 
@@ -29,7 +35,40 @@ def read(path):
     return keys
 
 
+# Keys of the Windows Installer's own bookkeeping.
+INSTALLER_SERVICE = (
+    "software\\classes\\installer",
+    "software\\microsoft\\windows\\currentversion\\installer",
+)
+
+
+def written_classes(before, after, left_out):
+    return {
+        key: after[key] - before.get(key, set())
+        for key in after
+        if key.startswith("software\\classes\\") and not key.startswith(INSTALLER_SERVICE)
+        and key[len("software\\classes\\"):] not in left_out
+        and (key not in before or after[key] - before.get(key, set()))
+    }
+
+
+def same_classes(a_before, a_after, b_before, b_after, left_out):
+    a = written_classes(read(f"{a_before}/system.reg"), read(f"{a_after}/system.reg"), left_out)
+    b = written_classes(read(f"{b_before}/system.reg"), read(f"{b_after}/system.reg"), left_out)
+    failed = False
+    for key in sorted(set(a) | set(b)):
+        if a.get(key) != b.get(key):
+            print(f"[{key}] first {sorted(a.get(key, ()))}, second {sorted(b.get(key, ()))}")
+            failed = True
+    if not a:
+        print("the first step wrote no classes at all")
+        failed = True
+    return 1 if failed else 0
+
+
 def main():
+    if sys.argv[1] == "--same-classes":
+        return same_classes(*sys.argv[2:6], set(sys.argv[6:]))
     before_dir, after_dir = sys.argv[1], sys.argv[2]
     failed = False
     for name in ("system.reg", "user.reg"):
@@ -40,6 +79,8 @@ def main():
                     if "tavrino" in (key + line).lower():
                         print(f"{name}: [{key}] still names Tavrino: {line}")
                         failed = True
+                continue
+            if key not in before and not after[key] and key.startswith(INSTALLER_SERVICE):
                 continue
             if before.get(key) != after.get(key):
                 gone = sorted(before.get(key, set()) - after.get(key, set()))

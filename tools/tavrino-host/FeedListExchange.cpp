@@ -24,7 +24,7 @@ std::wstring Feeds(size_t count) { return std::to_wstring(count) + (count == 1 ?
 
 }  // namespace
 
-ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path) {
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, bool afterOwn) {
     ExchangeOutcome outcome;
     const OpmlRead read = ReadOpmlFile(path);
     if (!read.Ok) {
@@ -32,7 +32,7 @@ ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& pa
         return outcome;
     }
     std::vector<std::u16string> list;
-    if (FAILED(control.Feeds(list))) {
+    if (afterOwn && FAILED(control.Feeds(list))) {
         outcome.Message = L"the gadget did not tell its feed list; nothing was imported";
         return outcome;
     }

@@ -9,8 +9,8 @@ struct ExchangeOutcome {
     std::wstring Message;
 };
 
-// Adds the file's new addresses after the list's own; a file that does not
-// read changes nothing.
-ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path);
+// Adds the file's new addresses after the list's own (or, without afterOwn,
+// makes them the list); a file that does not read changes nothing.
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, bool afterOwn = true);
 // Writes the list as OPML 2.0; a file that cannot be written is left as it was.
 ExchangeOutcome ExportFeeds(const HostedControl& control, const std::wstring& path);

@@ -1,7 +1,9 @@
 #include "tools/tavrino-host/HostApplication.h"
+#include "platform/StringResource.h"
 #include "platform/WideText.h"
 #include "tools/tavrino-host/ControlLoader.h"
 #include "tools/tavrino-host/FeedListExchange.h"
+#include "tools/tavrino-host/HostResources.h"
 #include "tools/tavrino-host/HostWindow.h"
 #include "tools/tavrino-host/PngScreenshot.h"
 #include "tools/tavrino-host/SettingsFile.h"
@@ -83,11 +85,21 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     window.SetPropertyFrame(propertyFrame);
     const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
     if (loaded) window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
+    // Without saved settings or feeds of the command line, the user has chosen
+    // no feed yet: the strip says how to, and the control is not initialised
+    // (which would fetch its built-in default feed) until the user has.
+    const bool awaitingFeeds = !loaded && !options_.Feeds && !options_.ImportPath && !options_.ExportPath;
+    if (awaitingFeeds) window.ShowNotice(std::wstring(StringResource(GetModuleHandleW(nullptr), IDS_HOST_NO_FEEDS)));
     HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
+        // A gadget made here for the first time reads as a ticker of headlines,
+        // also when it waits for the user's first feeds (its first save and
+        // load keep that); one whose settings were saved keeps its own.
+        if (awaitingFeeds) {
+            hosted.ShowHeadlines();
+            return S_OK;
+        }
         if (loaded) return hosted.Load(read.Settings.ControlState);
         const HRESULT initialised = hosted.InitNew();
-        // A gadget made here for the first time reads as a ticker of headlines;
-        // one whose settings were saved keeps its own.
         if (SUCCEEDED(initialised)) hosted.ShowHeadlines();
         return initialised;
     });
@@ -107,7 +119,8 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     // Reported once: the same fault would only repeat at every save.
     bool saveReported = false;
     const auto save = [&]() {
-        if (path.empty()) return true;
+        // Nothing chosen yet, nothing to keep: the next start waits for feeds again.
+        if (path.empty() || window.AwaitingFeeds()) return true;
         HostSettings settings;
         settings.Placement = window.Placement();
         settings.PauseWhilePointing = window.PauseWhilePointing();
@@ -123,7 +136,15 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         saveReported = true;
         return false;
     };
-    window.OnSettingsChanged = [&] { save(); };
+    window.OnSettingsChanged = [&] {
+        if (window.AwaitingFeeds()) {
+            HRESULT taken = S_OK;
+            if (!window.TakeFirstFeeds(taken)) return;
+            if (FAILED(taken))
+                StandardError::Line(L"the gadget could not start with its first feeds (" + StandardError::Result(taken) + L")");
+        }
+        save();
+    };
 
     // The feed list moved in or out, kept, and the host's work is done.
     if (options_.ImportPath || options_.ExportPath) {

@@ -1,7 +1,9 @@
 #include "tools/tavrino-host/HostWindow.h"
 #include "kit/ErrorBoundary.h"
 #include "platform/PaintScope.h"
+#include "platform/SelectedObject.h"
 #include "platform/StringResource.h"
+#include "settings/DefaultFeedUrl.h"
 #include "tools/tavrino-host/AboutBox.h"
 #include "tools/tavrino-host/FeedListExchange.h"
 #include "tools/tavrino-host/HostResources.h"
@@ -97,9 +99,34 @@ HRESULT HostWindow::Show(const StripPlacement& placement) {
     PlaceAgain();
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
+    if (AwaitingFeeds()) return S_OK;
     ComPtr<IOleClientSite> clientSite;
     site_.As(IID_IOleClientSite, clientSite);
     return control_.Activate(clientSite.Get(), window_, ControlRect());
+}
+
+void HostWindow::ShowNotice(std::wstring text) {
+    notice_ = std::move(text);
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+bool HostWindow::TakeFirstFeeds(HRESULT& result) {
+    result = S_OK;
+    std::vector<std::u16string> feeds;
+    if (FAILED(control_.Feeds(feeds)) || feeds.empty() || (feeds.size() == 1 && feeds.front() == DefaultFeedUrl()))
+        return false;
+    // The control's first initialisation, from what the page or the import gave it.
+    std::vector<unsigned char> state;
+    result = control_.Save(state);
+    if (SUCCEEDED(result)) result = control_.Load(state);
+    notice_.clear();
+    InvalidateRect(window_, nullptr, TRUE);
+    if (SUCCEEDED(result) && IsWindowVisible(window_)) {
+        ComPtr<IOleClientSite> clientSite;
+        site_.As(IID_IOleClientSite, clientSite);
+        result = control_.Activate(clientSite.Get(), window_, ControlRect());
+    }
+    return true;
 }
 
 void HostWindow::PlaceAgain() {
@@ -275,7 +302,8 @@ void HostWindow::ImportFromChosenFile() {
     wchar_t path[MAX_PATH] = L"";
     OPENFILENAMEW dialog = OpmlDialog(window_, path, L"Import feeds", OFN_FILEMUSTEXIST);
     if (!GetOpenFileNameW(&dialog)) return;
-    const ExchangeOutcome outcome = ImportFeeds(control_, path);
+    // A strip still waiting for feeds holds none of the user's: the file's are the list.
+    const ExchangeOutcome outcome = ImportFeeds(control_, path, !AwaitingFeeds());
     Tell(window_, outcome);
     if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
 }
@@ -326,8 +354,20 @@ void HostWindow::Paint() {
     }
     const RECT shadow{client.right - 1, 0, client.right, client.bottom};
     FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+    const RECT inside = ControlRect();
+    if (AwaitingFeeds()) {
+        FillRect(dc, &inside, GetSysColorBrush(COLOR_INFOBK));
+        RECT text = inside;
+        text.left += 4;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+        const SelectedObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextW(dc, notice_.c_str(), static_cast<int>(notice_.size()), &text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        return;
+    }
     // A control without a window of its own is drawn here.
-    if (!control_.Window()) control_.Draw(dc, ControlRect());
+    if (!control_.Window()) control_.Draw(dc, inside);
 }
 
 LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

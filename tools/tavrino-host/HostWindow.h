@@ -42,8 +42,17 @@ public:
     // Sites the control and has it initialised by prepare (InitNew or Load),
     // in the order the control asks for.
     HRESULT Site(IUnknown* control, const std::function<HRESULT(HostedControl&)>& prepare);
-    // Shows the strip where the placement says and activates the control in it.
+    // Shows the strip where the placement says and activates the control in
+    // it; while a notice stands, the strip shows the notice instead.
     HRESULT Show(const StripPlacement& placement);
+    // A strip that waits for the user's first feeds: it says how to add them
+    // (the control, not yet initialised, stays inactive) until EndNotice.
+    void ShowNotice(std::wstring text);
+    bool AwaitingFeeds() const { return !notice_.empty(); }
+    // After the options page or an import: when the control now holds feeds
+    // other than its built-in one, the user's first, it starts from what it
+    // holds and the strip shows it (true; result says how that went).
+    bool TakeFirstFeeds(HRESULT& result);
     // The placement as it stands now, to remember.
     StripPlacement Placement() const;
     // Closes the window (as Alt+F4 and "Exit" do) after that many milliseconds.
@@ -117,5 +126,6 @@ private:
     FeedStatusWindow feedStatus_;
     bool optionsOpen_ = false;
     bool closing_ = false;
+    std::wstring notice_;
     bool pauseWhilePointing_ = true;
 };
