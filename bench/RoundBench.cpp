@@ -59,7 +59,8 @@ double Median(std::vector<double> samples) {
 // One replacement of the store and one message taken, pass included.
 double ReplaceAndTake(MessageStore& store) {
     const double start = Now();
-    store.ReplaceMessages(Pass());
+    std::vector<FeedStatus> statuses;
+    store.ReplaceMessages(Pass(), statuses);
     const MessageStore::Taken taken = store.Take(Start);
     const double spent = Now() - start;
     if (taken.message.Text.Empty()) std::printf("round_bench: no message taken\n");

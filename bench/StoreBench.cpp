@@ -103,7 +103,9 @@ int main() {
     const double copy = Summarise(copies).p50;
 
     MessageStore store;
-    const Percentiles ours = MeasureWaits([&] { (void)store.NextMessage(); }, [&] { store.ReplaceMessages(shared); });
+    std::vector<FeedStatus> statuses;
+    const Percentiles ours =
+        MeasureWaits([&] { (void)store.NextMessage(); }, [&] { store.ReplaceMessages(shared, statuses); });
     DeepStore baseline;
     const Percentiles theirs = MeasureWaits([&] { (void)baseline.Next(); }, [&] { baseline.Replace(deep); });
 

@@ -2,6 +2,7 @@
 #include "kit/Bstr.h"
 #include "kit/ErrorBoundary.h"
 #include "kit/Module.h"
+#include "platform/FileTimeEpoch.h"
 #include "platform/GdiObjectHandle.h"
 #include "platform/LocalOffset.h"
 #include "platform/Notice.h"
@@ -31,8 +32,7 @@ const ErrorSource Gadget2Errors{__uuidof(ITavrinoGadget2), L"Tavrino.TavrinoGadg
 // time in milliseconds since 1970 UTC; 0 (no date) for a feed not tried.
 DATE LocalDate(int64_t utcMilliseconds) {
     if (utcMilliseconds <= 0) return 0;
-    const uint64_t ticks = (static_cast<uint64_t>(utcMilliseconds) + 11644473600000ull) * 10000;
-    FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const FILETIME utc = FileTimeOf(utcMilliseconds);
     SYSTEMTIME universal, local;
     DATE date = 0;
     if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
@@ -146,7 +146,7 @@ void TavrinoGadget::FollowWithNextMessage(int64_t stripWidth, int64_t lineWidth)
 }
 
 void TavrinoGadget::TakeNextMessage() {
-    if (!feedReader_ || !ticker_.AcceptsNextMessage()) return;
+    if (!feedReader_ || !ticker_.ReadyForNext()) return;
     ticker_.ShowMessage(TakeFromStore());
     canvas_.TakeText(ticker_.CurrentMessage().Text);
     // Each message taken is read out once, in full.
@@ -761,8 +761,8 @@ HRESULT TavrinoGadget::OnSetClientSite() {
     const Bstr title(L"Tavrino");
     if (!title) return E_OUTOFMEMORY;
     host->SetTitle(title.Get());
-    host->SetSmallestSize(80, 16);
-    host->SetLargestSize(5000, 16);
+    host->SetSmallestSize(SmallestStripWidth, StripHeight);
+    host->SetLargestSize(LargestStripWidth, StripHeight);
     ComPtr<IPicture> picture;
     if (FAILED(MakeGadgetPicture(picture))) return E_FAIL;
     host->SetPicture(picture.Get());

@@ -62,9 +62,9 @@ void TickerCanvas::Create(HINSTANCE module) {
 
 RECT TickerCanvas::StripRect(const RECT& bounds) {
     RECT strip = bounds;
-    if (int64_t(strip.right) - strip.left < MinimumStripWidth) {
-        if (strip.left > LONG_MAX - MinimumStripWidth) strip.left = LONG_MAX - MinimumStripWidth;
-        strip.right = strip.left + MinimumStripWidth;
+    if (int64_t(strip.right) - strip.left < SmallestStripWidth) {
+        if (strip.left > LONG_MAX - SmallestStripWidth) strip.left = LONG_MAX - SmallestStripWidth;
+        strip.right = strip.left + SmallestStripWidth;
     }
     return strip;
 }

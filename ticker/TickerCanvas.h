@@ -1,4 +1,5 @@
 #pragma once
+#include "ticker/StripExtents.h"
 #include "feeds/store/SharedText.h"
 #include "platform/DeviceContextHandle.h"
 #include "platform/GdiObjectHandle.h"
@@ -21,8 +22,6 @@
 class TickerCanvas {
 public:
     static constexpr COLORREF TextColour = RGB(255, 128, 0);
-    static constexpr int StripHeight = 16;
-    static constexpr int MinimumStripWidth = 80;
 
     TickerCanvas() = default;
     ~TickerCanvas();
@@ -39,7 +38,7 @@ public:
     // The bounds a frame is composed in: at least the minimum width.
     static RECT StripRect(const RECT& bounds);
     // The width of the strip a tick moves the text across, for a view this wide.
-    static int64_t StripWidth(int64_t viewWidth) { return viewWidth < MinimumStripWidth ? MinimumStripWidth : viewWidth; }
+    static int64_t StripWidth(int64_t viewWidth) { return viewWidth < SmallestStripWidth ? SmallestStripWidth : viewWidth; }
 
     // A new message's text: measured as far as its first image needs, and
     // drawn into that image for the strip last drawn.

@@ -15,6 +15,7 @@ class TickerState {
 public:
     const FeedMessage& CurrentMessage() const { return currentMessage_; }
     int32_t ScrollOffset() const { return scrollOffset_; }
+    // Whether a WM_TICKER_NEXT may replace the message now.
     bool ReadyForNext() const { return readyForNext_; }
     bool WaitingBetweenMessages() const { return waitingBetweenMessages_; }
     bool Paused() const { return paused_; }
@@ -23,8 +24,6 @@ public:
     // The text stands still: paused, or pointed at while that holds it too.
     bool Held() const { return paused_ || (pauseWhilePointing_ && pointerOver_); }
 
-    // Whether a WM_TICKER_NEXT may replace the message now.
-    bool AcceptsNextMessage() const { return readyForNext_; }
     // Shows a message taken from the store from the right edge; a
     // placeholder (one of the two texts, or a message that holds the place of
     // news) leaves the ticker ready for the next one at once.

@@ -84,7 +84,8 @@ RoundRules MessageStore::Rules() {
     return rules_;
 }
 
-std::vector<FeedMessage> MessageStore::Replace(std::vector<FeedMessage> passList, std::vector<FeedStatus>* statuses) {
+std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
+                                                      std::vector<FeedStatus>& statuses) {
     // The round is arranged before the lock is taken, and the old content is
     // released after it, so the user-interface thread waits only for the swap.
     RoundRules rules;
@@ -98,7 +99,7 @@ std::vector<FeedMessage> MessageStore::Replace(std::vector<FeedMessage> passList
     Lock::Guard guard(storeLock_);
     if (version != rulesVersion_) order = ArrangeRound(passList, rules_);
     messages_.swap(passList);
-    if (statuses) statuses_.swap(*statuses);
+    statuses_.swap(statuses);
     fullOrder_ = order;
     if (rules_.newestFirst) {
         // What the round told already is not told again before the round
@@ -113,15 +114,6 @@ std::vector<FeedMessage> MessageStore::Replace(std::vector<FeedMessage> passList
     order_.swap(order);
     if (cursor_ >= order_.size()) cursor_ = 0;
     return passList;
-}
-
-std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList) {
-    return Replace(std::move(passList), nullptr);
-}
-
-std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
-                                                      std::vector<FeedStatus>& statuses) {
-    return Replace(std::move(passList), &statuses);
 }
 
 void MessageStore::Empty(std::vector<FeedStatus> statuses) {

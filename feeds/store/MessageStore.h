@@ -36,13 +36,12 @@ public:
     void SetRules(const RoundRules& rules);
     RoundRules Rules();
 
-    // The store's content becomes the list; feed by feed the cursor is kept
-    // when it is still in range, else it starts again at 0; newest first the
-    // rest of the round is the new list in its order without the stories
-    // told in the round so far. Returns the previous content,
-    // so that the caller decides where its release costs time.
-    std::vector<FeedMessage> ReplaceMessages(std::vector<FeedMessage> passList);
-    // The same, with the statuses of the pass's feeds, in one step.
+    // The store's content becomes the list, and the statuses of the pass's
+    // feeds, in one step; feed by feed the cursor is kept when it is still in
+    // range, else it starts again at 0; newest first the rest of the round is
+    // the new list in its order without the stories told in the round so
+    // far. Returns the previous content, so that the caller decides where its
+    // release costs time.
     std::vector<FeedMessage> ReplaceMessages(std::vector<FeedMessage> passList, std::vector<FeedStatus>& statuses);
 
     // Discards every message (the cursor keeps its value) and runs alsoLocked
@@ -66,12 +65,12 @@ public:
     // A copy of each feed's last result, in list order.
     std::vector<FeedStatus> Statuses();
 
+    // Where the next message of the round stands.
     uint32_t Cursor();
     // The messages of the round.
     size_t Size();
 
 private:
-    std::vector<FeedMessage> Replace(std::vector<FeedMessage> passList, std::vector<FeedStatus>* statuses);
     void ForgetProgress();
 
     Lock storeLock_;

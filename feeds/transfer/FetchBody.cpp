@@ -3,7 +3,7 @@
 #include "feeds/transfer/TransferControl.h"
 #include "feeds/outcome/TransferErrorOutcome.h"
 #include "feeds/store/AddressParts.h"
-#include "platform/DebugOutput.h"
+#include "feeds/transfer/FeedFailureLog.h"
 #include "platform/InternetHandle.h"
 #include "platform/WideText.h"
 
@@ -76,13 +76,16 @@ unsigned StatusOf(HINTERNET handle) {
 // server through the connection, never as part of an address the platform
 // reads again (it would read a user part holding '?' or '#' as a host, and
 // one missing a password crashed Wine's answer to a challenge). An address
-// without credentials is opened as it is.
-HINTERNET OpenAddress(HINTERNET root, const std::wstring& url, const std::wstring& headers, InternetHandle& connection) {
+// without credentials is opened as it is. On failure, failed names the call
+// that failed, whose error is the last one.
+HINTERNET OpenAddress(HINTERNET root, const std::wstring& url, const std::wstring& headers, InternetHandle& connection,
+                      const char*& failed) {
     const std::u16string address(AsUtf16(url));
     const AddressParts parts = SplitAddress(address);
     const std::u16string scheme = parts.Scheme();
     if (!parts.userInfo || (scheme != u"http" && scheme != u"https")) {
         const std::wstring shown(AsWide(ShownAddress(address)));
+        failed = "InternetOpenUrlW";
         return InternetOpenUrlW(root, shown.c_str(), headers.c_str(), static_cast<DWORD>(headers.size()), OpenFlags, 0);
     }
     std::u16string plain = scheme + u"://";
@@ -95,8 +98,10 @@ HINTERNET OpenAddress(HINTERNET root, const std::wstring& url, const std::wstrin
     cracked.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH + 1;
     cracked.dwUrlPathLength = 1;  // pointers into target
     cracked.dwExtraInfoLength = 1;
+    failed = "InternetCrackUrlW";
     if (!InternetCrackUrlW(target.c_str(), static_cast<DWORD>(target.size()), 0, &cracked)) return nullptr;
     const std::wstring user(AsWide(parts.UserName())), password(AsWide(parts.Password()));
+    failed = "InternetConnectW";
     connection = InternetHandle(InternetConnectW(root, host, cracked.nPort, user.c_str(), password.c_str(),
                                                  INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return nullptr;
@@ -104,9 +109,11 @@ HINTERNET OpenAddress(HINTERNET root, const std::wstring& url, const std::wstrin
     if (cracked.lpszExtraInfo) object.append(cracked.lpszExtraInfo, cracked.dwExtraInfoLength);
     if (object.empty() || object[0] != L'/') object.insert(0, 1, L'/');
     const DWORD secure = scheme == u"https" ? INTERNET_FLAG_SECURE : 0;
+    failed = "HttpOpenRequestW";
     InternetHandle request(
         HttpOpenRequestW(connection.Get(), L"GET", object.c_str(), nullptr, nullptr, nullptr, OpenFlags | secure, 0));
     if (!request) return nullptr;
+    failed = "HttpSendRequestW";
     if (!HttpSendRequestW(request.Get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0)) {
         const DWORD error = GetLastError();  // the caller tells why
         request = InternetHandle();
@@ -116,12 +123,10 @@ HINTERNET OpenAddress(HINTERNET root, const std::wstring& url, const std::wstrin
     return request.Release();
 }
 
-void Report(TransferControl& control, const char* text) {
-    if (!control.StopRequested()) DebugOutputNarrow(text);
+// A failure that a stop caused is none.
+void Report(TransferControl& control, std::string_view what, const char* call = nullptr, uint32_t error = 0) {
+    if (!control.StopRequested()) LogFeedFailure(what, call, error);
 }
-
-// The outcome of the platform's last error.
-FeedOutcome LastErrorOutcome() { return TransferErrorOutcome(GetLastError()); }
 
 // One request, its redirects followed. undecodedDeflate is set, and nothing
 // reported, when a body that deflate was welcome for could not be decoded:
@@ -142,16 +147,18 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
 
     std::wstring current(AsWide(url));
     HINTERNET handle = nullptr;
+    const char* failed = "InternetOpenUrlW";
     unsigned redirects = 0;
     for (;; ++redirects) {
         handle = nullptr;
         if (!control.Blocking([&] {
-                handle = OpenAddress(root, current, headers, connection);
+                handle = OpenAddress(root, current, headers, connection, failed);
             }))
             return answer;
         if (!handle) {
-            answer.outcome = LastErrorOutcome();
-            Report(control, "InternetConnectA failed\n");
+            const DWORD error = GetLastError();
+            answer.outcome = TransferErrorOutcome(error);
+            Report(control, "feed not opened", failed, error);
             return answer;
         }
         transfer.Store(InternetHandle(handle));
@@ -162,7 +169,8 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
         if (step == Answer::Refused || redirects == limits.maxRedirects) {
             answer.outcome = FeedOutcome::Of(step == Answer::Refused ? FeedOutcomeKind::RefusedRedirect
                                                                      : FeedOutcomeKind::TooManyRedirects);
-            Report(control, "InternetConnectA failed\n");
+            Report(control, step == Answer::Refused ? "feed not opened: redirected to a refused address"
+                                                    : "feed not opened: redirected too often");
             return answer;
         }
         transfer.Close();
@@ -196,14 +204,14 @@ FeedAnswer Request(TransferControl& control, HINTERNET root, const std::u16strin
                 const FeedOutcome lost = TransferErrorOutcome(error);
                 answer.outcome =
                     lost.kind == FeedOutcomeKind::TransferFailed ? FeedOutcome::Of(FeedOutcomeKind::ConnectionLost) : lost;
-                Report(control, "InternetReadFile failed\n");
+                Report(control, "feed read broke off", "InternetReadFile", error);
             }
             return answer;
         }
         if (count == 0 || control.StopRequested()) break;
         if (count > limits.maxBodyLength - body.Length()) {
             answer.outcome = FeedOutcome::Of(FeedOutcomeKind::TooLarge);
-            Report(control, "InternetReadFile failed\n");
+            Report(control, "feed dropped: its body passed the bound of its size");
             return answer;
         }
         body.Append(chunk, count);
@@ -227,8 +235,9 @@ FeedAnswer FetchBody(TransferControl& control, const std::u16string& url, const 
         InternetOpenW(AsWide(FeedUserAgent()).data(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
         FeedAnswer answer;
-        answer.outcome = LastErrorOutcome();
-        if (!control.StopRequested()) DebugOutputWide(L"InternetOpenA failed\n");
+        const DWORD error = GetLastError();
+        answer.outcome = TransferErrorOutcome(error);
+        Report(control, "no internet session for a feed", "InternetOpenW", error);
         return answer;
     }
     // The platform decodes gzip and deflate; what is read, and counted

@@ -1,9 +1,9 @@
 #include "feeds/worker/DownloadFeed.h"
+#include "feeds/transfer/FeedFailureLog.h"
 #include "feeds/transfer/FeedTransfer.h"
 #include "feeds/worker/StartModuleThread.h"
 #include "feeds/outcome/TransferErrorOutcome.h"
 #include "feeds/worker/WorkerControl.h"
-#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const
     if (control.StopRequested()) return {};
     if (limits.deadlineMilliseconds == 0) {
         // An earlier download of the same feed (the page that named it) took all of its time.
-        DebugOutputNarrow("InternetReadFile failed\n");
-        return {};
+        LogFeedFailure("feed given up: the page that named it took all of its time");
+        return Unanswered(FeedOutcome::Of(FeedOutcomeKind::TimedOut));
     }
     const ULONGLONG start = GetTickCount64();
     // A transfer of this URL given up before (by a restart, or at an earlier
@@ -39,21 +39,21 @@ FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const
         const DWORD outcome = WaitWithin(control, earlier->Finished(), start, limits.deadlineMilliseconds);
         if (outcome == WAIT_OBJECT_0) continue;
         if (outcome != WAIT_TIMEOUT) return {};
-        DebugOutputNarrow("InternetConnectA failed\n");
+        LogFeedFailure("feed given up: an earlier transfer of it did not end in time");
         return Unanswered(FeedOutcome::Of(FeedOutcomeKind::TimedOut));
     }
     const auto transfer = std::make_shared<FeedTransfer>(url, validators, limits);
     Thread thread;
     if (!StartModuleThread(thread, [transfer] { transfer->Run(); })) {
         const DWORD error = GetLastError();
-        DebugOutputWide(L"InternetOpenA failed\n");
+        LogFeedFailure("feed not downloaded", "CreateThread", error);
         return Unanswered(TransferErrorOutcome(error));
     }
     const DWORD outcome = WaitWithin(control, transfer->Finished(), start, limits.deadlineMilliseconds);
     if (outcome != WAIT_OBJECT_0 && transfer->Abandon()) {
         thread.Detach();
         if (outcome != WAIT_TIMEOUT) return {};
-        DebugOutputNarrow("InternetReadFile failed\n");
+        LogFeedFailure("feed given up: its download passed the deadline");
         return Unanswered(FeedOutcome::Of(FeedOutcomeKind::TimedOut));
     }
     thread.Join();

@@ -1,4 +1,5 @@
 #include "feeds/worker/PassClock.h"
+#include "platform/FileTimeEpoch.h"
 
 namespace {
 
@@ -7,9 +8,7 @@ public:
     int64_t Now() override {
         FILETIME now;
         GetSystemTimeAsFileTime(&now);
-        // 100 ns steps since 1601; 11644473600 s lie between 1601 and 1970.
-        const int64_t steps = (int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-        return steps / 10000 - int64_t(11644473600) * 1000;
+        return UtcMillisecondsOf(now);
     }
     void WaitBetweenPasses(HANDLE stopEvent, HANDLE changed, const std::function<int32_t()>& period) override {
         const ULONGLONG began = GetTickCount64();

@@ -148,7 +148,7 @@ TEST_F(FetchBodyTest, AnUnreachablePortCannotBeOpened) {
     const unsigned short port = LoopbackHttpServer::UnusedPort();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/feed";
     EXPECT_FALSE(Fetch(std::u16string(url.begin(), url.end())));
-    EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
+    EXPECT_TRUE(debug.OneLineStartingWith("Tavrino: feed not opened: InternetOpenUrlW failed (error ")) << debug.Lines().size();
     EXPECT_FALSE(control.CurrentTransfer());
 }
 
@@ -180,7 +180,7 @@ TEST_F(FetchBodyTest, AClosedTransferFailsTheReadAndIsClosedOnlyOnce) {
     // Where closing ends the read, it fails; where it does not, the read
     // returns the rest and the stop is seen after it, which says nothing.
     const Lines lines = debug.Lines();
-    EXPECT_TRUE(lines.empty() || lines == Lines{"InternetReadFile failed\n"}) << lines.size();
+    EXPECT_TRUE(lines.empty() || debug.OneLineStartingWith("Tavrino: feed read broke off: InternetReadFile failed (error ")) << lines.size();
 }
 
 TEST_F(FetchBodyTest, AFinishedTransferIsClosedOnce) {
@@ -208,7 +208,7 @@ TEST_F(FetchBodyTest, ABodyLongerThanTheBoundIsDroppedLikeAFailedRead) {
         }
     });
     EXPECT_FALSE(Fetch(server.Url("/endless-small"), 100000));
-    EXPECT_EQ(debug.Lines(), Lines{"InternetReadFile failed\n"});
+    EXPECT_EQ(debug.Lines(), Lines{"Tavrino: feed dropped: its body passed the bound of its size\n"});
     EXPECT_FALSE(control.CurrentTransfer());
 }
 
@@ -282,7 +282,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndTheNextTransferOfItsUrl
     const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(DownloadFeed(waiting, url, {}, limits).body);
     EXPECT_GE(Since(start), limits.deadlineMilliseconds - 16);
-    EXPECT_EQ(debug.Lines(), Lines{"InternetConnectA failed\n"});
+    EXPECT_EQ(debug.Lines(), Lines{"Tavrino: feed given up: an earlier transfer of it did not end in time\n"});
     EXPECT_EQ(server.Requests(), Lines{"/silent"});
     // ... or until it ends: then the URL is fetched again, and its request
     // comes only after the first one was answered.
@@ -348,5 +348,5 @@ TEST_F(DownloadFeedTest, ATransferPastTheDeadlineIsGivenUpLikeAFailedRead) {
     const DWORD elapsed = Since(start);
     EXPECT_GE(elapsed, limits.deadlineMilliseconds - 16);
     EXPECT_LT(elapsed, limits.deadlineMilliseconds + TimeBudget::PromptStop());
-    EXPECT_EQ(debug.Lines(), Lines{"InternetReadFile failed\n"});
+    EXPECT_EQ(debug.Lines(), Lines{"Tavrino: feed given up: its download passed the deadline\n"});
 }

@@ -184,7 +184,7 @@ TEST_F(FeedPassTest, AnEndlessBodyIsDroppedWithBoundedMemory) {
     PROCESS_MEMORY_COUNTERS after{};
     after.cb = sizeof after;
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-    EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});
+    EXPECT_EQ(debug.Lines(), Texts{"Tavrino: feed dropped: its body passed the bound of its size\n"});
     // The reader stops a little past its bound; socket buffers hold the rest.
     EXPECT_LT(server.BytesSent(), size_t(24) << 20);
     EXPECT_LT(after.PeakPagefileUsage - before.PagefileUsage, size_t(128) << 20);

@@ -226,7 +226,6 @@ TEST_F(FeedReaderTest, APassWhoseFeedsAllFailTellsWhyFeedByFeedAndStillPosts) {
     ASSERT_TRUE(WaitForNotices(2));
     // The feeds that gave nothing hold the place of news, in list order.
     ASSERT_EQ(reader->Store().Size(), 2u);
-    EXPECT_EQ(reader->Store().Cursor(), 0u);
     const FeedMessage first = reader->NextMessage();
     EXPECT_EQ(first, (FeedMessage{u"once", u"Cannot read once: transfer failed (error 0)", true}));
     EXPECT_EQ(NextText(*reader), u"Cannot read fail: transfer failed (error 0)");
@@ -291,32 +290,32 @@ TEST_F(FeedReaderTest, DestructionDuringAWaitReturnsPromptly) {
     EXPECT_EQ(Module::LockCount(), 0);  // the worker was joined
 }
 
-TEST_F(FeedReaderTest, DestructionDuringADownloadEndsItAndWaitsForTheWorker) {
-    auto reader = MakeReader();
-    reader->Restart(u"download");
-    ASSERT_TRUE(WaitInsideCall());
-    const ULONGLONG start = GetTickCount64();
-    reader.reset();
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
-    EXPECT_EQ(feeds->stallsEnded, 1);
-    EXPECT_EQ(Module::LockCount(), 0);  // the worker had ended: it was not let go
-}
-
-TEST_F(FeedReaderTest, DestructionDoesNotWaitForACallThatCannotBeAborted) {
-    auto reader = MakeReader();
-    reader->Restart(u"stall");
-    ASSERT_TRUE(WaitInsideCall());
-    const ULONGLONG start = GetTickCount64();
-    reader.reset();
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
-    EXPECT_EQ(feeds->stallsEnded, 0);
-    EXPECT_EQ(Module::LockCount(), 1);  // the worker that was let go
-    // The worker ends by itself once the call returns, touching nothing of the reader.
-    feeds->releaseStall.Set();
-    ASSERT_TRUE(WaitForWorkersToEnd());
-    EXPECT_EQ(feeds->stallsEnded, 1);
-    window.PumpPending();
-    EXPECT_EQ(Notices(), 0);
+// Destruction during a call: a download, which the stop ends, is waited
+// for; a call that nothing aborts is not: its worker is let go and ends by
+// itself once the call returns, touching nothing of the reader.
+TEST_F(FeedReaderTest, DestructionDuringACallWaitsOnlyForOneThatTheStopEnds) {
+    struct Case {
+        const char16_t* url;
+        int endedAtOnce;  // calls that had ended when the destruction returned
+        int workersLeft;  // workers still running then, each holding the module
+    };
+    for (const Case c : {Case{u"download", 1, 0}, Case{u"stall", 0, 1}}) {
+        const std::string name(c.url, c.url + std::char_traits<char16_t>::length(c.url));
+        feeds->stallsEnded = 0;
+        auto reader = MakeReader();
+        reader->Restart(c.url);
+        ASSERT_TRUE(WaitInsideCall()) << name;
+        const ULONGLONG start = GetTickCount64();
+        reader.reset();
+        EXPECT_LT(Elapsed(start), TimeBudget::PromptStop()) << name;
+        EXPECT_EQ(feeds->stallsEnded, c.endedAtOnce) << name;
+        EXPECT_EQ(Module::LockCount(), c.workersLeft) << name;
+        if (c.workersLeft > 0) feeds->releaseStall.Set();
+        ASSERT_TRUE(WaitForWorkersToEnd()) << name;
+        EXPECT_EQ(feeds->stallsEnded, 1) << name;
+        window.PumpPending();
+        EXPECT_EQ(Notices(), 0) << name;
+    }
 }
 
 TEST_F(FeedReaderTest, RestartDoesNotHangOnAStuckCallAndTheOldWorkerStoresNothing) {

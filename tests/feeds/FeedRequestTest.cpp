@@ -222,7 +222,7 @@ TEST_F(FeedRequestTest, ABodyThatCannotBeDecodedIsAskedForOnceMoreThenPassedOver
     EXPECT_EQ(Pass(List({"/broken", "/good"})), Names("g", 1));
     EXPECT_EQ(RequestsOf("/broken"), 2u);
     EXPECT_EQ(HeaderOf(LastHead("/broken"), "Accept-Encoding"), "gzip");
-    EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});
+    EXPECT_TRUE(debug.OneLineStartingWith("Tavrino: feed read broke off: InternetReadFile failed (error ")) << debug.Lines().size();
 }
 
 TEST_F(FeedRequestTest, AGzipBombEndsAtTheBodyCapWithBoundedTimeAndMemory) {
@@ -245,7 +245,7 @@ TEST_F(FeedRequestTest, AGzipBombEndsAtTheBodyCapWithBoundedTimeAndMemory) {
     const size_t grown = after.PeakWorkingSetSize - before.WorkingSetSize;
     std::cout << "A gzip bomb of " << bomb.size() << " bytes was dropped in " << elapsed << " ms; peak memory grew by "
               << (grown >> 20) << " MiB\n";
-    EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});
+    EXPECT_EQ(debug.Lines(), Texts{"Tavrino: feed dropped: its body passed the bound of its size\n"});
     // The same bounds as for sixteen mebibytes sent plain.
     EXPECT_LT(grown, size_t(128) << 20);
     EXPECT_LT(elapsed, TimeBudget::Arrival());
@@ -266,7 +266,7 @@ TEST(FetchBodyCap, CountsTheDecodedBody) {
         ASSERT_EQ(answer.body.has_value(), cap == decoded.size()) << cap;
         if (answer.body) EXPECT_EQ(answer.body->Length(), decoded.size());
     }
-    EXPECT_EQ(debug.Lines(), Texts{"InternetReadFile failed\n"});
+    EXPECT_EQ(debug.Lines(), Texts{"Tavrino: feed dropped: its body passed the bound of its size\n"});
 }
 
 TEST_F(FeedRequestTest, AServerThatAsksToWaitIsNotAskedBeforeThenAndTheOtherFeedsStillArrive) {

@@ -18,6 +18,12 @@ std::vector<FeedMessage> Messages(const std::u16string& prefix, int count) {
 
 std::u16string Take(MessageStore& store) { return std::u16string(store.NextMessage().Text.View()); }
 
+// A pass's messages into the store, its feeds' statuses left as they are.
+void Replace(MessageStore& store, std::vector<FeedMessage> messages) {
+    std::vector<FeedStatus> statuses = store.Statuses();
+    store.ReplaceMessages(std::move(messages), statuses);
+}
+
 }  // namespace
 
 TEST(SharedText, CopiesShareCharactersAndCompareByValue) {
@@ -45,12 +51,13 @@ TEST(MessageStore, EmptyStoreHandsOutThePlaceholderAndKeepsTheCursor) {
         EXPECT_EQ(m.Text.View(), u"Connecting...");
         EXPECT_TRUE(m.Link.Empty());
     }
-    EXPECT_EQ(store.Cursor(), 0u);
+    Replace(store, Messages(u"m", 3));
+    EXPECT_EQ(Take(store), u"m0");
 }
 
 TEST(MessageStore, HandsOutMessagesInTurnWithWrapAround) {
     MessageStore store;
-    store.ReplaceMessages(Messages(u"m", 3));
+    Replace(store, Messages(u"m", 3));
     for (const char16_t* expected : {u"m0", u"m1", u"m2", u"m0", u"m1"}) EXPECT_EQ(Take(store), expected);
     const FeedMessage m = store.NextMessage();
     EXPECT_EQ(m.Link.View(), u"http://x/m2");
@@ -61,7 +68,6 @@ struct ReplaceCase {
     int taken;          // messages handed out before the replacement
     int after;          // messages of the new pass
     const char16_t* next;
-    uint32_t cursor;    // cursor right after the replacement
 };
 
 class ReplaceMessagesTest : public testing::TestWithParam<ReplaceCase> {};
@@ -69,30 +75,28 @@ class ReplaceMessagesTest : public testing::TestWithParam<ReplaceCase> {};
 TEST_P(ReplaceMessagesTest, KeepsTheCursorWhileItIsInRange) {
     const ReplaceCase& c = GetParam();
     MessageStore store;
-    store.ReplaceMessages(Messages(u"old", c.before));
+    Replace(store, Messages(u"old", c.before));
     for (int i = 0; i < c.taken; ++i) store.NextMessage();
-    store.ReplaceMessages(Messages(u"new", c.after));
-    EXPECT_EQ(store.Cursor(), c.cursor);
+    Replace(store, Messages(u"new", c.after));
     EXPECT_EQ(Take(store), c.next);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceMessagesTest, testing::Values(
-    ReplaceCase{5, 2, 3, u"new2", 2},
-    ReplaceCase{5, 2, 2, u"new0", 0},
-    ReplaceCase{5, 2, 0, u"Connecting...", 0},
-    ReplaceCase{3, 0, 1, u"new0", 0},
-    ReplaceCase{0, 0, 4, u"new0", 0}));
+    ReplaceCase{5, 2, 3, u"new2"},
+    ReplaceCase{5, 2, 2, u"new0"},
+    ReplaceCase{5, 2, 0, u"Connecting..."},
+    ReplaceCase{3, 0, 1, u"new0"},
+    ReplaceCase{0, 0, 4, u"new0"}));
 
 TEST(MessageStore, EmptyingKeepsTheCursorForTheNextPass) {
     MessageStore store;
-    store.ReplaceMessages(Messages(u"old", 6));
+    Replace(store, Messages(u"old", 6));
     for (int i = 0; i < 4; ++i) store.NextMessage();
     bool ranLocked = false;
     store.Empty([&] { ranLocked = true; });
     EXPECT_TRUE(ranLocked);
     EXPECT_EQ(Take(store), u"Connecting...");
-    EXPECT_EQ(store.Cursor(), 4u);
-    store.ReplaceMessages(Messages(u"new", 10));
+    Replace(store, Messages(u"new", 10));
     EXPECT_EQ(Take(store), u"new4");
 }
 
@@ -108,7 +112,7 @@ TEST(MessageStore, AReaderNeverSeesAMixtureOfTwoPasses) {
     std::atomic<bool> done{false};
     std::thread writer([&] {
         readerStarted.get_future().wait();
-        for (int i = 0; i < 20000; ++i) store.ReplaceMessages(i % 2 ? a : b);
+        for (int i = 0; i < 20000; ++i) Replace(store, i % 2 ? a : b);
         done = true;
     });
     int seen = 0, passMessages = 0;

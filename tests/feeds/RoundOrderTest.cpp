@@ -20,6 +20,11 @@ FeedMessage Item(uint32_t feed, const std::u16string& name, int64_t date, std::u
     return message;
 }
 
+void Replace(MessageStore& store, std::vector<FeedMessage> messages) {
+    std::vector<FeedStatus> statuses;
+    store.ReplaceMessages(std::move(messages), statuses);
+}
+
 std::u16string Digits(int value) {
     const std::string narrow = std::to_string(value);
     return std::u16string(narrow.begin(), narrow.end());
@@ -103,12 +108,12 @@ TEST(RoundOrder, ANewItemOfASmallFeedComesWithinTheRunLimit) {
     std::vector<FeedMessage> pass;
     for (int i = 0; i < 700; ++i) pass.push_back(Item(0, u"p" + Digits(i), Noon - i * Hour));
     pass.push_back(Item(1, u"small-old", Noon - 1000 * Hour));
-    store.ReplaceMessages(pass);
+    Replace(store, pass);
     const std::vector<std::u16string> early = Round(store, 10);
     EXPECT_EQ(early.front(), u"p0");
     // The next pass brings a new item to the small feed.
     pass.push_back(Item(1, u"small-new", Noon + Hour));
-    store.ReplaceMessages(pass);
+    Replace(store, pass);
     const std::vector<std::u16string> next = Round(store, 3);
     EXPECT_NE(std::find(next.begin(), next.end(), u"small-new"), next.end()) << Narrow(next);
     // What the round told already does not come again before the round ends.
@@ -122,7 +127,7 @@ TEST(RoundOrder, FeedByFeedIsThePassOrderAndTitleOnlyItemsWaitForHeadlines) {
     MessageStore store;
     std::vector<FeedMessage> pass = {Item(1, u"x", Noon), Item(0, u"y", Noon + Hour), Item(0, u"t", Noon)};
     pass[2].TitleOnly = true;
-    store.ReplaceMessages(pass);
+    Replace(store, pass);
     EXPECT_EQ(Narrow(Round(store, 3)), "x y x ");
     RoundRules headlines;
     headlines.titleOnlyShown = true;
@@ -136,7 +141,7 @@ TEST(RoundOrder, OlderThanTheLimitIsNotShownAndTheRoundEndIsTold) {
     RoundRules rules;
     rules.maxAgeDays = 2;
     store.SetRules(rules);
-    store.ReplaceMessages({Item(0, u"old", Noon - 72 * Hour), Item(0, u"fresh", Noon - 47 * Hour), Item(0, u"undated", NoDate)});
+    Replace(store, {Item(0, u"old", Noon - 72 * Hour), Item(0, u"fresh", Noon - 47 * Hour), Item(0, u"undated", NoDate)});
     const MessageStore::Taken fresh = store.Take(Noon);
     EXPECT_EQ(fresh.message.Text.View(), u"fresh");
     EXPECT_FALSE(fresh.endsRound);
@@ -146,7 +151,7 @@ TEST(RoundOrder, OlderThanTheLimitIsNotShownAndTheRoundEndIsTold) {
     // Without a time to measure against, nothing is too old.
     EXPECT_EQ(store.Take(NoDate).message.Text.View(), u"old");
     // When everything is too old, the strip says so.
-    store.ReplaceMessages({Item(0, u"old", Noon - 72 * Hour)});
+    Replace(store, {Item(0, u"old", Noon - 72 * Hour)});
     const MessageStore::Taken none = store.Take(Noon);
     EXPECT_EQ(none.message.Text.View(), u"No news of the last 2 days");
     EXPECT_TRUE(none.message.Placeholder);

@@ -126,14 +126,14 @@ TEST_F(TlsFeedTest, ACertificateThatCannotBeTrustedGivesNothingButWhy) {
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].substr(0, cannotRead.size()), cannotRead);
         EXPECT_EQ(reader->FeedStatuses().at(0).messageCount, 0u);
-        EXPECT_EQ(debug.Lines(), Texts{"InternetConnectA failed\n"});
+        EXPECT_TRUE(debug.OneLineStartingWith("Tavrino: feed not opened: InternetOpenUrlW failed (error ")) << debug.Lines().size();
     }
 }
 
 TEST_F(TlsFeedTest, HttpsIsNeverLeftForHttpButHttpMayMoveToHttps) {
     const std::u16string down = Url("https", ports.good, "/to-http");
     EXPECT_EQ(Pass(down), Texts{"Cannot read " + std::string(down.begin(), down.end()) + ": redirected to a refused address"});
-    EXPECT_EQ(debug.Lines(), Texts{"InternetConnectA failed\n"});
+    EXPECT_EQ(debug.Lines(), Texts{"Tavrino: feed not opened: redirected to a refused address\n"});
     EXPECT_EQ(Pass(Url("http", ports.http, "/to-https")), Texts{"Delivered securely"});
     EXPECT_EQ(debug.Lines(), Texts{});
 }

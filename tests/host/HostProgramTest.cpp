@@ -162,7 +162,7 @@ TEST_F(HostProgramTest, ShowsTheStripedStripWithTheFeedsTextAndKeepsWhereItStood
     PngScreenshot::Pixels pixels;
     ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
     EXPECT_EQ(pixels.Width, 300 + HostWindow::GripWidth + HostWindow::EdgeWidth);
-    EXPECT_EQ(pixels.Height, HostWindow::StripHeight);
+    EXPECT_EQ(pixels.Height, StripHeight);
     // Left of the text the strip shows its stripes: rows of several colours.
     std::set<uint32_t> rows;
     int orange = 0;

@@ -66,8 +66,8 @@ TEST_F(HostSiteTest, TheGadgetsTitleAndExtentsBecomeTheWindowsCaptionAndWidths) 
     EXPECT_EQ(settings->SetLargestSize(5000, 16), S_OK);
     EXPECT_EQ(Limits().ptMinTrackSize.x, 80 + host);
     EXPECT_EQ(Limits().ptMaxTrackSize.x, 5000 + host);
-    EXPECT_EQ(Limits().ptMinTrackSize.y, HostWindow::StripHeight);
-    EXPECT_EQ(Limits().ptMaxTrackSize.y, HostWindow::StripHeight);
+    EXPECT_EQ(Limits().ptMinTrackSize.y, StripHeight);
+    EXPECT_EQ(Limits().ptMaxTrackSize.y, StripHeight);
 
     // A shown strip keeps within new extents at once.
     window.Show(StripPlacement{StripDock::Top, 0, 0, 900});
@@ -188,7 +188,7 @@ TEST_F(HostSiteTest, TheWindowContextIsTheStripBetweenGripAndEdge) {
     EXPECT_EQ(info.hwndFrame, window.Window());
     EXPECT_EQ(position.left, HostWindow::GripWidth);
     EXPECT_EQ(position.right, 400 - HostWindow::EdgeWidth);
-    EXPECT_EQ(position.bottom, HostWindow::StripHeight);
+    EXPECT_EQ(position.bottom, StripHeight);
     EXPECT_TRUE(EqualRect(&position, &clip));
 
     HWND frameWindow = nullptr;

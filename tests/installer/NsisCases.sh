@@ -8,14 +8,19 @@
 #   gadget   what is installed where, 64-bit and 32-bit scripts create the
 #            gadget, the installed host shows the strip; uninstalling keeps
 #            the user's settings unless asked and otherwise leaves nothing
+#   win32    on 32-bit Windows (a 32-bit prefix): the 32-bit host and DLL
+#            alone, a script creates the gadget, a running host is closed
+#            before the uninstallation, which leaves nothing
 set -euo pipefail
 case_name=$1 installer=$(realpath "$2") build=$(realpath -m "$3") source=$(realpath "$4")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-probe="$build/bin/host-window-probe.exe"
+i686_bin="$build/../i686/bin"
+# The probe of the prefix's architecture.
+if [ "$case_name" = win32 ]; then probe="$i686_bin/host-window-probe.exe"; else probe="$build/bin/host-window-probe.exe"; fi
 # shellcheck source=InstallerPrefix.sh
 . "$here/InstallerPrefix.sh"
 needs_32bit_programs
-prefix_start "nsis-$case_name" win64
+if [ "$case_name" = win32 ]; then prefix_start "nsis-$case_name" win32; else prefix_start "nsis-$case_name" win64; fi
 
 # The running case installs into a folder without spaces, for the
 # uninstaller's in-place switch (_?=), which takes no quotation marks.
@@ -192,6 +197,33 @@ gadget)
     # ...and goes when asked for, leaving the prefix as it was.
     install /S /LAUNCH=0 || fail "the installer failed: $(cat "$work/setup.log")"
     uninstall_and_wait /REMOVESETTINGS=1
+    compare_with "$work/before"
+    ;;
+win32)
+    # The script host's own first-run registration, before the snapshot (as in the gadget case).
+    : >"$work/Nothing.vbs"
+    quiet "$wine" cscript //nologo "$(windows_path "$work/Nothing.vbs")"
+    quiet "$server" -w || true
+    snapshot "$work/before"
+
+    install /S || fail "the installer failed: $(cat "$work/setup.log")"
+    "$wine" "$(windows_path "$probe")" wait-shown </dev/null >/dev/null 2>&1 || fail "the host was not launched"
+    for file in tavrino-host.exe Tavrino.dll uninstall.exe; do
+        [ -f "$program/$file" ] || fail "$file was not installed"
+    done
+    [ ! -e "$program/x86" ] || fail "a 32-bit Windows got the folder of 32-bit files for 64-bit Windows"
+    [ ! -e "$drive/Program Files (x86)" ] || fail "a 32-bit Windows has a Program Files (x86)"
+    cmp -s "$program/tavrino-host.exe" "$i686_bin/tavrino-host.exe" || fail "the host is not the 32-bit one"
+    cmp -s "$program/Tavrino.dll" "$i686_bin/Tavrino.dll" || fail "the DLL is not the 32-bit one"
+    "$wine" reg query 'HKCR\CLSID\{C843E942-C907-476F-A82F-CA27C6451BCB}\InprocServer32' </dev/null 2>&1 | tr -d '\r' |
+        grep -qF 'REG_SZ    C:\Program Files\Tavrino\Tavrino.dll' || fail "the class does not name the installed DLL"
+    [ "$(run_value Tavrino)" = '"C:\Program Files\Tavrino\tavrino-host.exe"' ] || fail "the Run value is '$(run_value Tavrino)'"
+    cp "$here/CreateGadget.vbs" "$work/"
+    "$wine" cscript //nologo "$(windows_path "$work/CreateGadget.vbs")" </dev/null 2>&1 | tr -d '\r' >"$work/script.out"
+    [ "$(cat "$work/script.out")" = "created: refresh 30, speed 0" ] || fail "the script: $(cat "$work/script.out")"
+    # The host the installer launched is closed by the uninstaller first.
+    uninstall_and_wait /REMOVESETTINGS=1
+    [ "$(host_windows)" = 0 ] || fail "the launched host still runs"
     compare_with "$work/before"
     ;;
 *) fail "unknown case $case_name" ;;

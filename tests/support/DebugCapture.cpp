@@ -34,6 +34,11 @@ std::vector<std::string> DebugCapture::Lines() {
     return lines_;
 }
 
+bool DebugCapture::OneLineStartingWith(const std::string& start) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return lines_.size() == 1 && lines_[0].starts_with(start);
+}
+
 void DebugCapture::Clear() {
     std::lock_guard<std::mutex> guard(mutex_);
     lines_.clear();

@@ -14,6 +14,9 @@ public:
     DebugCapture& operator=(const DebugCapture&) = delete;
 
     std::vector<std::string> Lines();
+    // True when exactly one line came, and it begins with start (a line
+    // whose end holds the platform's error number, say).
+    bool OneLineStartingWith(const std::string& start);
     void Clear();
 
 private:

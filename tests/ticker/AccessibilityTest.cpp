@@ -190,7 +190,8 @@ TEST_F(Accessibility, TheTooltipAndTheNameTellTheHeadlineFeedDateAndLink) {
     message.Source = SharedText(u"News Test");
     message.Date = 1331553600000;  // 12 Mar 2012 12:00 UTC
     if (!control->ReadyForNext()) control->StartWaitBetweenMessages();
-    control->Reader()->Store().ReplaceMessages({message});
+    std::vector<FeedStatus> statuses;
+    control->Reader()->Store().ReplaceMessages({message}, statuses);
     PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
     Dispatch(WM_TICKER_NEXT);
     ASSERT_EQ(control->CurrentMessage().Text.View(), u"A paragraph about the story");

@@ -29,7 +29,8 @@ protected:
     // Makes a message the one that scrolls, from the strip's right edge.
     void Show(const char16_t* link, const char16_t* text) {
         if (!control->ReadyForNext()) control->StartWaitBetweenMessages();
-        control->Reader()->Store().ReplaceMessages({{SharedText(link), SharedText(text)}});
+        std::vector<FeedStatus> statuses = control->Reader()->FeedStatuses();
+        control->Reader()->Store().ReplaceMessages({{SharedText(link), SharedText(text)}}, statuses);
         PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
         Dispatch(WM_TICKER_NEXT);
     }

@@ -421,9 +421,11 @@ TEST_F(TavrinoGadgetTest, LoadWithoutAStreamStillStartsTheTicker) {
 }
 
 TEST_F(TavrinoGadgetTest, TakesTheNextMessageOnlyWhenReady) {
+    std::vector<FeedStatus> statuses;
     control->Reader()->Store().ReplaceMessages({{SharedText(u"l1"), SharedText(u"first")},
                                                 {SharedText(u"l2"), SharedText(NoSubscriptionsText)},
-                                                {SharedText(u"l3"), SharedText(u"third")}});
+                                                {SharedText(u"l3"), SharedText(u"third")}},
+                                               statuses);
     PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
     ASSERT_TRUE(Dispatch(WM_TICKER_NEXT));
     EXPECT_EQ(control->CurrentMessage().Text, std::u16string_view(u"first"));

@@ -125,7 +125,7 @@ TEST(TickerState, PauseAndPointingHoldTheTextTogether) {
     state.ShowMessage(Message(u"", u"x"));
     state.BeginWait();
     state.PointerEntered();
-    EXPECT_TRUE(state.AcceptsNextMessage());
+    EXPECT_TRUE(state.ReadyForNext());
     state.ShowMessage(Message(u"", u"next"));
     EXPECT_EQ(Ticks(state, 80, 20, 2).lefts, (std::vector<int64_t>{80, 80, 80}));
     state.PointerLeft();
@@ -153,9 +153,9 @@ TEST(TickerState, PlaceholdersLeaveTheTickerReady) {
     }
     TickerState scrolling;
     scrolling.ShowMessage(Message(u"", u"news"));
-    EXPECT_FALSE(scrolling.AcceptsNextMessage());
+    EXPECT_FALSE(scrolling.ReadyForNext());
     scrolling.FeedListChanged();
-    EXPECT_TRUE(scrolling.AcceptsNextMessage());
+    EXPECT_TRUE(scrolling.ReadyForNext());
 }
 
 TEST(TickerState, TheOffsetStopsAtItsLargestValue) {

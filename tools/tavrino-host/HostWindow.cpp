@@ -14,9 +14,6 @@
 namespace {
 
 constexpr UINT_PTR CloseTimer = 1;
-// The gadget's own extents until it tells its own (80 x 16 to 5000 x 16).
-constexpr int DefaultSmallest = 80;
-constexpr int DefaultLargest = 5000;
 // Extents beyond this are no strip's.
 constexpr LONG LargestExtent = 100000;
 // The left part of the grip widens the strip to the left.
@@ -30,8 +27,9 @@ StripRect AsStripRect(const RECT& rect) { return StripRect{rect.left, rect.top, 
 }  // namespace
 
 HostWindow::HostWindow() {
-    limits_.MinWidth = DefaultSmallest + GripWidth + EdgeWidth;
-    limits_.MaxWidth = DefaultLargest + GripWidth + EdgeWidth;
+    // The gadget's own extents until it tells its own.
+    limits_.MinWidth = SmallestStripWidth + GripWidth + EdgeWidth;
+    limits_.MaxWidth = LargestStripWidth + GripWidth + EdgeWidth;
     limits_.Height = StripHeight;
 }
 

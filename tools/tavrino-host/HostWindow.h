@@ -1,4 +1,5 @@
 #pragma once
+#include "ticker/StripExtents.h"
 #include "kit/ComPtr.h"
 #include "tools/tavrino-host/FeedStatusWindow.h"
 #include "tools/tavrino-host/HostHandles.h"
@@ -19,7 +20,6 @@ class HostWindow final : public HostSiteOwner {
 public:
     static constexpr int GripWidth = 8;
     static constexpr int EdgeWidth = 3;
-    static constexpr int StripHeight = 16;
     // Menu identifiers: the gadget's items from FirstControlCommand on, then the host's.
     static constexpr UINT FirstControlCommand = 1;
     static constexpr UINT LastControlCommand = 0x7FFF;
