@@ -1,4 +1,5 @@
 #include "feeds/outcome/FeedOutcome.h"
+#include "feeds/outcome/CivilCalendar.h"
 #include <cstdio>
 
 namespace {
@@ -6,19 +7,6 @@ namespace {
 std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 std::u16string Number(uint64_t value) { return Widen(std::to_string(value)); }
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shifted = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-    month = shifted < 10 ? shifted + 3 : shifted - 9;
-    year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2);
-}
 
 }  // namespace
 
