@@ -81,6 +81,7 @@ public:
     STDMETHODIMP get_FeedMessageCount(LONG index, LONG* count) override;
     STDMETHODIMP get_PauseWhilePointing(VARIANT_BOOL* on) override;
     STDMETHODIMP put_PauseWhilePointing(VARIANT_BOOL on) override;
+    STDMETHODIMP get_FeedStatusRows(VARIANT* rows) override;
     STDMETHODIMP get_Shows(LONG* shows) override;
     STDMETHODIMP put_Shows(LONG shows) override;
     STDMETHODIMP get_SourceAndAge(VARIANT_BOOL* on) override;

@@ -4,6 +4,7 @@
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/reading/NodeValueText.h"
 #include "feeds/formats/ResolveUrl.h"
+#include "text/DropScriptAndStyle.h"
 #include "feeds/rules/StopScope.h"
 #include "kit/Bstr.h"
 #include "kit/ComPtr.h"
@@ -106,6 +107,32 @@ std::u16string BaseInScope(IXMLDOMNode* node, std::u16string_view feedUrl) {
     std::u16string base(feedUrl);
     for (auto it = bases.rbegin(); it != bases.rend(); ++it) base = ResolveUrl(base, *it);
     return base;
+}
+
+// The script and style elements of an XHTML construct, taken out of the document.
+void RemoveScriptAndStyle(IXMLDOMNode* construct) {
+    const Bstr query(L".//*[local-name()='script' or local-name()='style']");
+    ComPtr<IXMLDOMNodeList> found;
+    if (!query || construct->selectNodes(query.Get(), found.Put()) != S_OK || !found) return;
+    for (;;) {
+        ComPtr<IXMLDOMNode> node, parent, removed;
+        if (found->nextNode(node.Put()) != S_OK || !node) break;
+        if (node->get_parentNode(parent.Put()) == S_OK && parent) parent->removeChild(node.Get(), removed.Put());
+    }
+}
+
+// The value of an Atom text construct (the first child the query matches);
+// of an HTML or XHTML one, without what its script and style elements hold.
+std::u16string AtomText(IXMLDOMNode* entry, const Bstr& query) {
+    ComPtr<IXMLDOMNode> construct;
+    if (entry->selectSingleNode(query.Get(), construct.Put()) != S_OK || !construct) return {};
+    const std::optional<std::u16string> type = Attribute(construct.Get(), L"type");
+    if (type == u"xhtml") RemoveScriptAndStyle(construct.Get());
+    Variant value;
+    if (FAILED(construct->get_nodeTypedValue(value.Put()))) return {};
+    std::u16string text = NodeValueText(value.Get());
+    if (type == u"html") DropScriptAndStyle(text);
+    return text;
 }
 
 // One item's message, when it makes one.
@@ -213,8 +240,9 @@ void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string
         ComPtr<IXMLDOMNode> entry;
         if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
         ItemFields fields;
-        fields.description = FirstChildValue(entry.Get(), {&summary, &content});
-        fields.title = ChildValue(entry.Get(), title);
+        for (const Bstr* query : {&summary, &content})
+            if (fields.description = AtomText(entry.Get(), *query); !fields.description.empty()) break;
+        fields.title = AtomText(entry.Get(), title);
         if (fields.description.empty() && fields.title.empty()) continue;
         fields.link = AtomLink(entry.Get(), link, feedUrl);
         // The age a reader asks for is the story's: its first publication, else its last change.

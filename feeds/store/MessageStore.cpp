@@ -1,5 +1,18 @@
 #include "feeds/store/MessageStore.h"
+#include <new>
 #include <string>
+
+namespace {
+
+const FeedStatusTable EmptyTable = std::make_shared<const std::vector<FeedStatus>>();
+
+}  // namespace
+
+FeedStatusTable MessageStore::NoStatuses() { return EmptyTable; }
+
+FeedStatusTable MessageStore::TableOf(std::vector<FeedStatus>& statuses) {
+    return statuses.empty() ? EmptyTable : std::make_shared<const std::vector<FeedStatus>>(std::move(statuses));
+}
 
 namespace {
 
@@ -86,6 +99,14 @@ RoundRules MessageStore::Rules() {
 
 std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
                                                       std::vector<FeedStatus>& statuses) {
+    // The old table goes after the lock, with the last reader that holds it.
+    FeedStatusTable table;
+    try {
+        table = TableOf(statuses);
+    } catch (const std::bad_alloc&) {
+        // Out of memory at the end of a pass: its messages still go in, without their statuses.
+        table = EmptyTable;
+    }
     // The round is arranged before the lock is taken, and the old content is
     // released after it, so the user-interface thread waits only for the swap.
     RoundRules rules;
@@ -95,11 +116,19 @@ std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> 
         rules = rules_;
         version = rulesVersion_;
     }
-    std::vector<uint32_t> order = ArrangeRound(passList, rules);
+    // Out of memory for the order, the round is empty: the strip holds its place until the next pass.
+    const auto arranged = [&](const RoundRules& by) {
+        try {
+            return ArrangeRound(passList, by);
+        } catch (const std::bad_alloc&) {
+            return std::vector<uint32_t>();
+        }
+    };
+    std::vector<uint32_t> order = arranged(rules);
     Lock::Guard guard(storeLock_);
-    if (version != rulesVersion_) order = ArrangeRound(passList, rules_);
+    if (version != rulesVersion_) order = arranged(rules_);
     messages_.swap(passList);
-    statuses_.swap(statuses);
+    statuses_.swap(table);
     fullOrder_ = order;
     if (rules_.newestFirst) {
         // What the round told already is not told again before the round
@@ -117,10 +146,11 @@ std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> 
 }
 
 void MessageStore::Empty(std::vector<FeedStatus> statuses) {
-    Empty([&] { statuses_.swap(statuses); });
+    FeedStatusTable table = TableOf(statuses);
+    Empty([&] { statuses_.swap(table); });
 }
 
-std::vector<FeedStatus> MessageStore::Statuses() {
+FeedStatusTable MessageStore::StatusTable() {
     Lock::Guard guard(storeLock_);
     return statuses_;
 }

@@ -4,7 +4,12 @@
 #include "feeds/store/RoundOrder.h"
 #include "platform/Lock.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+// Each feed's last result, in list order, as one table that never changes:
+// a reader holds it as long as it likes, and taking it copies nothing.
+using FeedStatusTable = std::shared_ptr<const std::vector<FeedStatus>>;
 
 // The messages of the last finished pass, the order of the round they make
 // and the cursor of the next one to hand out, shared between the worker
@@ -62,8 +67,9 @@ public:
     // Empties the store for a new list, whose feeds have these statuses.
     void Empty(std::vector<FeedStatus> statuses);
 
-    // A copy of each feed's last result, in list order.
-    std::vector<FeedStatus> Statuses();
+    // Each feed's last result, in list order: the table as it stands, or a copy of it.
+    FeedStatusTable StatusTable();
+    std::vector<FeedStatus> Statuses() { return *StatusTable(); }
 
     // Where the next message of the round stands.
     uint32_t Cursor();
@@ -71,11 +77,15 @@ public:
     size_t Size();
 
 private:
+    // The one empty table, made when the program starts: emptying the store
+    // allocates nothing, even when memory has run out.
+    static FeedStatusTable NoStatuses();
+    static FeedStatusTable TableOf(std::vector<FeedStatus>& statuses);
     void ForgetProgress();
 
     Lock storeLock_;
     std::vector<FeedMessage> messages_;
-    std::vector<FeedStatus> statuses_;
+    FeedStatusTable statuses_ = NoStatuses();
     RoundRules rules_;
     uint64_t rulesVersion_ = 0;
     // The rest of the round, and the whole round of the messages.

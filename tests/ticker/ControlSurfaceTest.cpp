@@ -136,12 +136,12 @@ TEST_F(ControlSurfaceTest, TheDispatchAnswersEveryNameOfBothInterfaces) {
         {L"FeedTime", 8, nullptr, &first, VT_DATE, 0},
         {L"FeedMessageCount", 9, nullptr, &first, VT_I4, 0},
         {L"PauseWhilePointing", 10, &on, nullptr, VT_BOOL, VARIANT_TRUE},
-        {L"Shows", 11, &two, nullptr, VT_I4, 2},
-        {L"SourceAndAge", 12, &on, nullptr, VT_BOOL, VARIANT_TRUE},
-        {L"NewestFirst", 13, &on, nullptr, VT_BOOL, VARIANT_TRUE},
-        {L"RunPerFeed", 14, &five, nullptr, VT_I4, 5},
-        {L"MaxAgeDays", 15, &fourteen, nullptr, VT_I4, 14},
-        {L"Continuous", 16, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"Shows", 12, &two, nullptr, VT_I4, 2},
+        {L"SourceAndAge", 13, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"NewestFirst", 14, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"RunPerFeed", 15, &five, nullptr, VT_I4, 5},
+        {L"MaxAgeDays", 16, &fourteen, nullptr, VT_I4, 14},
+        {L"Continuous", 17, &on, nullptr, VT_BOOL, VARIANT_TRUE},
     };
     for (const Member& member : members) {
         LPOLESTR name = const_cast<LPOLESTR>(member.name);
