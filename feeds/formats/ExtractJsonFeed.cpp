@@ -1,7 +1,6 @@
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/formats/ItemMessage.h"
 #include "feeds/formats/ResolveUrl.h"
-#include "text/DropScriptAndStyle.h"
 #include "text/Utf8Conversion.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -221,7 +220,7 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
         ItemFields fields;
         if (const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml})) {
             fields.description = ValidUtf8ToUtf16(*body);
-            if (item[ContentHtml] && body == &*item[ContentHtml]) DropScriptAndStyle(fields.description);
+            fields.htmlDescription = item[ContentHtml] && body == &*item[ContentHtml];
         }
         fields.title = member(item, {Title});
         if (fields.description.empty() && fields.title.empty()) continue;

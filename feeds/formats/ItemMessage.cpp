@@ -2,6 +2,7 @@
 #include "feeds/formats/FeedDate.h"
 #include "feeds/store/MessageText.h"
 #include "text/CleanFeedText.h"
+#include "text/DropScriptAndStyle.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::optional<FeedMessage> ItemMessage(ItemFields item, bool titleStandsForText,
     if (!described && item.title.empty()) return std::nullopt;
     FeedMessage message;
     std::u16string headline = item.title.empty() ? std::u16string() : HeadlineText(Cleaned(item.title));
+    if (described && item.htmlDescription) DropScriptAndStyle(item.description);
     message.Text = SharedText(MessageText(Cleaned(described ? std::move(item.description) : item.title)));
     message.TextIsDescription = described;
     message.TitleOnly = !described && !titleStandsForText;

@@ -11,6 +11,9 @@ struct ItemFields {
     std::u16string title;
     std::u16string date;
     std::u16string identity;  // RSS guid, Atom id, JSON id
+    // The description is HTML whose script and style elements show nothing;
+    // they go after the test for a description, so that such an item still shows.
+    bool htmlDescription = false;
 };
 
 // The message of one item, by the same rules in every format: the cleaned
