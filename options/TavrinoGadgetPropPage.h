@@ -31,6 +31,10 @@ private:
     // The ticker's options of the first object, shown; the boxes follow their boxes' checks.
     void ShowMessageOptions(ITavrinoGadget2& gadget);
     void EnableNumberBoxes() const;
+    // Gives every address that Add would take and that has no scheme the
+    // web's; true when one had none.
+    static bool GiveSchemes(std::vector<std::u16string>& feeds);
+    void ShowFeeds(const std::vector<std::u16string>& feeds) const;
 
     // Set by every Add or Remove that changed the list, never cleared.
     bool listChanged_ = false;

@@ -10,6 +10,11 @@ const SharedText& NoText() {
 
 }  // namespace
 
+bool HoldsPlace(const FeedMessage& message) {
+    return message.Placeholder || message.Text == std::u16string_view(PlaceholderText) ||
+           message.Text == std::u16string_view(NoSubscriptionsText);
+}
+
 void TickerState::ShowMessage(FeedMessage message) {
     readyForNext_ = false;
     waitingBetweenMessages_ = false;
@@ -19,9 +24,7 @@ void TickerState::ShowMessage(FeedMessage message) {
     segments_.push_back({currentMessage_, 0});
     line_ = currentMessage_.Text;
     leadingSeparator_ = false;
-    if (currentMessage_.Placeholder || currentMessage_.Text == std::u16string_view(PlaceholderText) ||
-        currentMessage_.Text == std::u16string_view(NoSubscriptionsText))
-        readyForNext_ = true;
+    if (HoldsPlace(currentMessage_)) readyForNext_ = true;
 }
 
 void TickerState::BeginWait() {
@@ -72,12 +75,12 @@ const FeedMessage& TickerState::MessageAt(int64_t stripWidth, int64_t x) const {
 
 bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
     if (Held() || waitingBetweenMessages_) return false;
-    if (int64_t(scrollOffset_) + 1 > stripWidth + textWidth) {
+    if (int64_t(scrollOffset_) + step_ > stripWidth + textWidth) {
         scrollOffset_ = 0;
         return true;
     }
     // A strip billions of pixels wide must not carry the offset past its range.
-    if (scrollOffset_ < INT32_MAX) ++scrollOffset_;
+    scrollOffset_ = scrollOffset_ > INT32_MAX - step_ ? INT32_MAX : scrollOffset_ + step_;
     return false;
 }
 

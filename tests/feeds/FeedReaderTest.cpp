@@ -252,6 +252,29 @@ TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {
     EXPECT_EQ(feeds->DownloadsOf(u"one"), 1);  // the old worker ended without another pass
 }
 
+// A pass at once in the middle of a long wait: the store keeps its
+// messages until the pass replaces them; no worker, no pass.
+TEST_F(FeedReaderTest, RefreshNowEndsTheWaitAndKeepsTheStoreMeanwhile) {
+    auto reader = MakeReader();
+    reader->RefreshNow();
+    EXPECT_EQ(feeds->downloads.load(), 0);
+    reader->Restart(u"gated URL one");
+    SetEvent(feeds->gate.Get());
+    ASSERT_TRUE(WaitForNotices(1));
+    ASSERT_TRUE(WaitInsideCall());  // the first pass's, already given
+    ASSERT_EQ(reader->Store().Size(), 2u);
+    ResetEvent(feeds->gate.Get());
+    reader->RefreshNow();
+    ASSERT_TRUE(WaitInsideCall());
+    EXPECT_EQ(reader->Store().Size(), 2u);
+    EXPECT_EQ(Notices(), 1);
+    feeds->bodies[u"one"] = "l9|ninth";
+    SetEvent(feeds->gate.Get());
+    ASSERT_TRUE(WaitForNotices(2));
+    EXPECT_EQ(reader->Store().Size(), 1u);
+    EXPECT_EQ(feeds->DownloadsOf(u"one"), 2);
+}
+
 TEST_F(FeedReaderTest, TwoRestartsInARowEachLeaveAnEmptyStore) {
     auto reader = MakeReader();
     reader->Restart(u"one");

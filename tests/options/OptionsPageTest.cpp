@@ -1,5 +1,7 @@
 #include "kit/Module.h"
+#include "options/PageLabels.h"
 #include "options/TavrinoGadgetPropPage.h"
+#include "platform/DisplayDpi.h"
 #include "platform/WindowHandle.h"
 #include "settings/FeedList.h"
 #include "tests/options/DialogWatcher.h"
@@ -12,6 +14,9 @@
 #include <algorithm>
 #include <functional>
 
+// The suite sees the screen's DPI as a per-monitor aware host does.
+[[maybe_unused]] static const bool DpiAware = DisplayDpi::BecomePerMonitorAware();
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -19,7 +24,7 @@ using Texts = std::vector<std::wstring>;
 constexpr DWORD Dirty = PROPPAGESTATUS_DIRTY;
 constexpr DWORD Clean = PROPPAGESTATUS_CLEAN;
 
-const wchar_t StartFeeds[] = L"a.com URL b.org URL c.net URL ";
+const wchar_t StartFeeds[] = L"http://a.com URL http://b.org URL http://c.net URL ";
 
 // A page with its site, a top-level window to hold it as a frame would, and
 // stand-ins for the tickers it edits.
@@ -157,8 +162,8 @@ TEST_P(EditingThePage, ShowsAndAppliesWhatTheUserDid) {
     EXPECT_EQ(page->IsPageDirty(), S_OK);
 }
 
-const Texts Start = {L"a.com", L"b.org", L"c.net"};
-const std::string StartList = "a.com URL b.org URL c.net URL ";
+const Texts Start = {L"http://a.com", L"http://b.org", L"http://c.net"};
+const std::string StartList = "http://a.com URL http://b.org URL http://c.net URL ";
 const char PleaseEnter[] = "Please enter RSS feed URL to add";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,11 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
                      p.Add(L" \t a.b  ");
                      EXPECT_EQ(p.TextOf(IDC_FEED_URL), L"");
                  },
-                 {L"a.com", L"b.org", L"c.net", L"a.b"}, {}, 0,
-                 OptionsPage::Applied(StartList + "a.b URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://a.b"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://a.b URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
         EditCase{"add_with_the_point_first", [](OptionsPage& p) { p.Add(L".ab"); },
-                 {L"a.com", L"b.org", L"c.net", L".ab"}, {}, 0,
-                 OptionsPage::Applied(StartList + ".ab URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://.ab"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://.ab URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+        // An address typed without a scheme is a web address, and the list says so.
+        EditCase{"add_without_a_scheme", [](OptionsPage& p) { p.Add(L"www.theguardian.com/uk/rss"); },
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://www.theguardian.com/uk/rss"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://www.theguardian.com/uk/rss URL ", 30, 5, 3),
+                 {Dirty, Clean, Dirty, Dirty}},
+        EditCase{"add_a_host_and_port", [](OptionsPage& p) { p.Add(L"localhost:8080/feed.xml"); },
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://localhost:8080/feed.xml"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://localhost:8080/feed.xml URL ", 30, 5, 3),
+                 {Dirty, Clean, Dirty, Dirty}},
         EditCase{"add_too_short",
                  [](OptionsPage& p) {
                      p.Add(L"ab");
@@ -191,14 +205,16 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  Start, {L"Please enter RSS feed URL to add"}, IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3),
                  {Dirty, Clean, Dirty}},
-        EditCase{"add_a_duplicate", [](OptionsPage& p) { p.Add(L"a.com"); },
-                 {L"a.com", L"b.org", L"c.net", L"a.com"}, {}, 0,
-                 OptionsPage::Applied(StartList + "a.com URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+        EditCase{"add_a_duplicate", [](OptionsPage& p) { p.Add(L"http://a.com"); },
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"http://a.com"}, {}, 0,
+                 OptionsPage::Applied(StartList + "http://a.com URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
         EditCase{"remove_the_selected", [](OptionsPage& p) { p.Select({2}, 2), p.Press(IDC_REMOVE); },
-                 {L"a.com", L"b.org"}, {}, 0, OptionsPage::Applied("a.com URL b.org URL ", 30, 5, 3),
+                 {L"http://a.com", L"http://b.org"}, {}, 0,
+                 OptionsPage::Applied("http://a.com URL http://b.org URL ", 30, 5, 3),
                  {Dirty, Clean, Dirty, Dirty}},
         EditCase{"remove_only_the_current_of_several", [](OptionsPage& p) { p.Select({0, 1}, 1), p.Press(IDC_REMOVE); },
-                 {L"a.com", L"c.net"}, {}, 0, OptionsPage::Applied("a.com URL c.net URL ", 30, 5, 3),
+                 {L"http://a.com", L"http://c.net"}, {}, 0,
+                 OptionsPage::Applied("http://a.com URL http://c.net URL ", 30, 5, 3),
                  {Dirty, Clean, Dirty, Dirty}},
         // The list names its first item as current although the user chose none.
         EditCase{"remove_with_nothing_selected", [](OptionsPage& p) { p.Press(IDC_REMOVE); }, Start,
@@ -252,9 +268,9 @@ TEST_F(OptionsPage, ReadsTheFirstObjectOnceAndIsCleanUntilApplied) {
     log.clear();
     Add(L"d.info");
     EXPECT_EQ(page->Apply(), S_OK);
-    Calls expected = {"gadget put FeedURLs a.com URL b.org URL c.net URL d.info URL "};
+    Calls expected = {"gadget put FeedURLs " + StartList + "https://d.info URL "};
     for (std::string& call : Numbers("gadget", 30, 5, 3)) expected.push_back(call);
-    expected.push_back("second put FeedURLs a.com URL b.org URL c.net URL d.info URL ");
+    expected.push_back("second put FeedURLs " + StartList + "https://d.info URL ");
     for (std::string& call : Numbers("second", 30, 5, 3)) expected.push_back(call);
     EXPECT_EQ(log, expected);
     // Every Apply reports the page dirty, with or without an edit.
@@ -305,7 +321,7 @@ TEST_F(OptionsPage, TakesNoFeedListTheTickerWouldRefuse) {
     const std::wstring feeds = first + L" URL ";
     gadget->Feeds = feeds;
     Open();
-    const auto url = [](size_t units) { return L"b." + std::wstring(units - 2, L'b'); };
+    const auto url = [](size_t units) { return L"http://b." + std::wstring(units - 9, L'b'); };
     // Each URL with its separator: 14 + 5 units leave the list one short of
     // the limit, 15 + 5 fill it, 16 + 5 go past it.
     Add(url(14).c_str());
@@ -379,7 +395,6 @@ const Row Rows[] = {
     {-1, L"Static", L"seconds before starting next message", {84, 174, 120, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
     {-1, L"Button", L"Messages", {0, 195, 229, 81}, 0, BS_TYPEMASK, BS_GROUPBOX, false},
     {-1, L"Static", L"S&how:", {10, 209, 25, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
-    // A drop-down list stands as high as its field, which the system sizes to the font.
     {IDC_SHOWS, L"ComboBox", L"", {38, 207, 126, 13}, CBS_DROPDOWNLIST | WS_TABSTOP, 0, 0, false},
     {IDC_SOURCE_AND_AGE, L"Button", L"Feed's name and the item's a&ge first", {10, 223, 200, 10}, WS_TABSTOP,
      BS_TYPEMASK, BS_AUTOCHECKBOX, false},
@@ -438,8 +453,17 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
         const RECT units{MulDiv(place.left, 4, base.right), MulDiv(place.top, 8, base.bottom),
                          MulDiv(place.right - place.left, 4, base.right), MulDiv(place.bottom - place.top, 8, base.bottom)};
-        EXPECT_TRUE(EqualRect(&units, &row.units))
-            << units.left << ", " << units.top << ", " << units.right << ", " << units.bottom;
+        // A label may have grown beside its place to hold its text; nothing else moves.
+        const bool label = PageLabels::IsLabel(child);
+        // A drop-down list is as high as the system makes its field for the font.
+        const bool list = _wcsicmp(kind, L"ComboBox") == 0;
+        const bool placed = label  ? units.top == row.units.top && units.bottom == row.units.bottom &&
+                                         units.left <= row.units.left &&
+                                         units.left + units.right >= row.units.left + row.units.right
+                            : list ? units.left == row.units.left && units.top == row.units.top &&
+                                         units.right == row.units.right
+                                   : EqualRect(&units, &row.units) != FALSE;
+        EXPECT_TRUE(placed) << units.left << ", " << units.top << ", " << units.right << ", " << units.bottom;
     }
     EXPECT_EQ(index, std::size(Rows));
     // Tab goes round the seven boxes and buttons in template order, and the
@@ -469,6 +493,36 @@ SIZE TemplateSizeIn(const wchar_t* face, int points) {
     SelectObject(dc.Get(), old);
     const int width = (letters.cx / 26 + 1) / 2;
     return {MulDiv(229, width, 4), MulDiv(276, metrics.tmHeight, 8)};
+}
+
+// Whatever the screen's DPI (this suite also runs at 144 and 192 DPI, from
+// the host's program suite), each label holds its whole text and overlaps
+// no other control.
+TEST_F(OptionsPage, EveryLabelHoldsItsText) {
+    Open();
+    const HWND window = Window();
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    int labels = 0;
+    for (const HWND label : children) {
+        if (!PageLabels::IsLabel(label)) continue;
+        ++labels;
+        const std::wstring text = DialogWatcher::Text(label);
+        RECT client{}, place{};
+        GetClientRect(label, &client);
+        EXPECT_LE(PageLabels::TextWidth(label), client.right) << GadgetStandIn::Narrow(text.c_str()) << " at " << ScreenDpi();
+        GetWindowRect(label, &place);
+        for (const HWND other : children) {
+            wchar_t kind[16] = L"";
+            GetClassNameW(other, kind, 16);
+            const bool box = (GetWindowLongPtrW(other, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && _wcsicmp(kind, L"Button") == 0;
+            if (other == label || box) continue;
+            RECT beside{}, both{};
+            GetWindowRect(other, &beside);
+            EXPECT_FALSE(IntersectRect(&both, &place, &beside)) << GadgetStandIn::Narrow(text.c_str());
+        }
+    }
+    EXPECT_EQ(labels, 9);
 }
 
 TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {
@@ -540,10 +594,22 @@ TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {
     EXPECT_EQ(page->Show(SW_SHOW), E_UNEXPECTED);
 }
 
+// Addresses that reached the ticker without a scheme are written as web
+// addresses by the next Apply, and the list shows what was written; a word
+// that Add would not take for an address stays as it is.
+TEST_F(OptionsPage, AppliesListedAddressesWithTheirScheme) {
+    gadget->Feeds = L"www.example.com/rss URL feed://c.net URL //d.org/x URL intranet URL ";
+    Open();
+    log.clear();
+    EXPECT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(log, Applied("https://www.example.com/rss URL feed://c.net URL https://d.org/x URL intranet URL ", 30, 5, 3));
+    EXPECT_EQ(Items(), (Texts{L"https://www.example.com/rss", L"feed://c.net", L"https://d.org/x", L"intranet"}));
+}
+
 TEST_F(OptionsPage, RunningOutOfMemoryForTheListChangesNothing) {
     // Six feeds of 20000 characters each: the list string needs far more than 100 kB.
     std::wstring feeds;
-    for (wchar_t letter = L'a'; letter < L'g'; ++letter) feeds += std::wstring(20000, letter) + L".example URL ";
+    for (wchar_t letter = L'a'; letter < L'g'; ++letter) feeds += L"http://" + std::wstring(20000, letter) + L".example URL ";
     gadget->Feeds = feeds;
     ComPtr<GadgetStandIn> second = Gadget("second", L"x.y", 1, 2, 4);
     Open({gadget.Get(), second.Get()});
@@ -561,7 +627,7 @@ TEST_F(OptionsPage, RunningOutOfMemoryForTheListChangesNothing) {
     // With memory back, the same Apply writes both tickers.
     EXPECT_EQ(page->Apply(), S_OK);
     EXPECT_EQ(log.size(), 8u);
-    EXPECT_EQ(second->Feeds, feeds + L"d.info URL ");
+    EXPECT_EQ(second->Feeds, feeds + L"https://d.info URL ");
 }
 
 TEST_F(OptionsPage, WorksOnAfterItsSiteHasGone) {
@@ -572,7 +638,7 @@ TEST_F(OptionsPage, WorksOnAfterItsSiteHasGone) {
     SetText(IDC_RELOAD_MINUTES, L"9");
     log.clear();
     EXPECT_EQ(page->Apply(), S_OK);
-    EXPECT_EQ(log, Applied(StartList + "d.info URL ", 9, 5, 3));
+    EXPECT_EQ(log, Applied(StartList + "https://d.info URL ", 9, 5, 3));
     EXPECT_EQ(page->IsPageDirty(), S_OK);
     EXPECT_EQ(site->Notices.size(), notices);
 }
@@ -615,7 +681,7 @@ TEST_F(OptionsPage, AppliesWhatItLastShowedAndNothingBeforeItShowedAnything) {
     ASSERT_EQ(page->Deactivate(), S_OK);
     log.clear();
     EXPECT_EQ(page->Apply(), S_OK);
-    EXPECT_EQ(log, Applied(StartList + "d.info URL ", 45, 5, 3));
+    EXPECT_EQ(log, Applied(StartList + "https://d.info URL ", 45, 5, 3));
 }
 
 // The page that Tavrino.dll makes carries the same template and title.

@@ -136,12 +136,12 @@ TEST_F(ControlSurfaceTest, TheDispatchAnswersEveryNameOfBothInterfaces) {
         {L"FeedTime", 8, nullptr, &first, VT_DATE, 0},
         {L"FeedMessageCount", 9, nullptr, &first, VT_I4, 0},
         {L"PauseWhilePointing", 10, &on, nullptr, VT_BOOL, VARIANT_TRUE},
-        {L"Shows", 12, &two, nullptr, VT_I4, 2},
-        {L"SourceAndAge", 13, &on, nullptr, VT_BOOL, VARIANT_TRUE},
-        {L"NewestFirst", 14, &on, nullptr, VT_BOOL, VARIANT_TRUE},
-        {L"RunPerFeed", 15, &five, nullptr, VT_I4, 5},
-        {L"MaxAgeDays", 16, &fourteen, nullptr, VT_I4, 14},
-        {L"Continuous", 17, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"Shows", 13, &two, nullptr, VT_I4, 2},
+        {L"SourceAndAge", 14, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"NewestFirst", 15, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"RunPerFeed", 16, &five, nullptr, VT_I4, 5},
+        {L"MaxAgeDays", 17, &fourteen, nullptr, VT_I4, 14},
+        {L"Continuous", 18, &on, nullptr, VT_BOOL, VARIANT_TRUE},
     };
     for (const Member& member : members) {
         LPOLESTR name = const_cast<LPOLESTR>(member.name);
@@ -157,6 +157,14 @@ TEST_F(ControlSurfaceTest, TheDispatchAnswersEveryNameOfBothInterfaces) {
         if (type == VT_I4) EXPECT_EQ(result.Get().lVal, member.number) << name;
         if (type == VT_BOOL) EXPECT_EQ(result.Get().boolVal, member.number) << name;
     }
+    // The one method: a pass at once.
+    LPOLESTR refresh = const_cast<LPOLESTR>(L"RefreshNow");
+    DISPID refreshId = DISPID_UNKNOWN;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, &refresh, 1, LOCALE_USER_DEFAULT, &refreshId), S_OK);
+    EXPECT_EQ(refreshId, 12);
+    DISPPARAMS none{};
+    EXPECT_EQ(dispatch->Invoke(refreshId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              S_OK);
     Variant urls;
     ASSERT_EQ(Get(*dispatch.Get(), 1, urls), S_OK);
     EXPECT_EQ(std::wstring(urls.Get().bstrVal), FeedList);
