@@ -3,6 +3,7 @@
 #include "feeds/formats/EntityExpansionLimit.h"
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/reading/ChildElements.h"
+#include "feeds/reading/NodeValueText.h"
 #include "feeds/formats/ResolveUrl.h"
 #include "text/DropScriptAndStyle.h"
 #include "feeds/rules/StopScope.h"
@@ -10,8 +11,7 @@
 #include "kit/ComPtr.h"
 #include "kit/Variant.h"
 #include "platform/WideText.h"
-#include "feeds/store/MessageText.h"
-#include "text/CleanFeedText.h"
+#include "feeds/formats/ItemMessage.h"
 #include <windows.h>
 #include <msxml2.h>
 #include <optional>
@@ -28,7 +28,8 @@ constexpr std::u16string_view Rss1Namespace = u"http://purl.org/rss/1.0/";
 // The prefixes of the namespace queries, bound explicitly: no parser has to
 // match an unprefixed name against a default namespace.
 constexpr wchar_t QueryNamespaces[] =
-    L"xmlns:atom='http://www.w3.org/2005/Atom' xmlns:rss1='http://purl.org/rss/1.0/'";
+    L"xmlns:atom='http://www.w3.org/2005/Atom' xmlns:rss1='http://purl.org/rss/1.0/' "
+    L"xmlns:dc='http://purl.org/dc/elements/1.1/'";
 
 ComPtr<IXMLDOMDocument2> SecondLevel(IXMLDOMDocument* document) {
     ComPtr<IXMLDOMDocument2> document2;
@@ -73,6 +74,15 @@ void UseQueries(IXMLDOMDocument* document, bool namespaceQueries) {
 
 std::u16string FromBstr(const Bstr& text) { return std::u16string(AsUtf16(text.View())); }
 
+// The value of the first child element that the query matches, or empty.
+std::u16string ChildValue(IXMLDOMNode* item, const Bstr& query) {
+    ComPtr<IXMLDOMNode> child;
+    if (item->selectSingleNode(query.Get(), child.Put()) != S_OK || !child) return {};
+    Variant value;
+    if (FAILED(child->get_nodeTypedValue(value.Put()))) return {};
+    return NodeValueText(value.Get());
+}
+
 // An attribute of an element node, when it has one (and it is text).
 std::optional<std::u16string> Attribute(IXMLDOMNode* node, const wchar_t* name) {
     ComPtr<IXMLDOMElement> element;
@@ -113,9 +123,10 @@ void RemoveScriptAndStyle(IXMLDOMNode* construct) {
     }
 }
 
-// The value of an Atom text construct; of an HTML or XHTML one, without
-// what its script and style elements hold.
+// The value of an Atom text construct, empty without one; of an HTML or
+// XHTML one, without what its script and style elements hold.
 std::u16string AtomText(IXMLDOMNode* construct) {
+    if (!construct) return {};
     const std::optional<std::u16string> type = Attribute(construct, L"type");
     if (type == u"xhtml") RemoveScriptAndStyle(construct);
     std::u16string text = ElementValue(construct);
@@ -123,10 +134,11 @@ std::u16string AtomText(IXMLDOMNode* construct) {
     return text;
 }
 
-// One message, cleaned, as a message shows it (MessageText).
-void AppendMessage(std::u16string link, std::u16string text, std::vector<FeedMessage>& passList) {
-    CleanFeedText(text);
-    passList.push_back({SharedText(link), SharedText(MessageText(std::move(text)))});
+// One item's message, when it makes one.
+void AppendMessage(ItemFields item, bool titleStandsForText, const SharedText& source,
+                   std::vector<FeedMessage>& passList) {
+    if (std::optional<FeedMessage> message = ItemMessage(std::move(item), titleStandsForText, source))
+        passList.push_back(std::move(*message));
 }
 
 // The nodes the query finds on the document, as a blocking call; null when it found nothing or a stop came first.
@@ -141,30 +153,54 @@ ComPtr<IXMLDOMNodeList> Select(StopScope& scope, IXMLDOMDocument* document, cons
     return list;
 }
 
-// The places of the children that RSS reads, in the order its names are given.
-enum ItemChild : size_t { ItemDescription, ItemLink };
+// The children of one item of RSS that a message reads, by the names of one
+// version, in the order of ItemChild; and the query of the channel's title.
+enum ItemChild : size_t { ItemDescription, ItemTitle, ItemLink, ItemDate, ItemDcDate, ItemGuid, ItemChildren };
+struct RssNames {
+    const wchar_t* items;
+    ChildName children[ItemChildren];
+    const wchar_t* channelTitle;
+};
+
+constexpr std::u16string_view DcNamespace = u"http://purl.org/dc/elements/1.1/";
+constexpr RssNames Rss2Names{
+    L"//item",
+    {{u"description"}, {u"title"}, {u"link"}, {u"pubDate"}, {u"dc:date"}, {u"guid"}},
+    L"//channel/title"};
+constexpr RssNames Rss1Names{L"//rss1:item",
+                             {{u"description", Rss1Namespace},
+                              {u"title", Rss1Namespace},
+                              {u"link", Rss1Namespace},
+                              {u"pubDate", Rss1Namespace},
+                              {u"date", DcNamespace},
+                              {u"guid", Rss1Namespace}},
+                             L"//rss1:channel/rss1:title"};
 
 // The items the query finds, by the rules of RSS: a non-empty description
-// child makes a message, with the link child's value as it is. The number
+// child makes a message, with the link child's value as it is; an item with
+// a title and no description is kept for the headline modes. The number
 // of items found.
-long ReadItems(StopScope& scope, IXMLDOMDocument* document, const wchar_t* itemQuery,
-               std::span<const ChildName> itemChildren, std::vector<FeedMessage>& passList) {
+long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& names, std::u16string_view feedUrl,
+               std::vector<FeedMessage>& passList) {
     long count = 0;
-    const ComPtr<IXMLDOMNodeList> list = Select(scope, document, itemQuery, count);
+    const ComPtr<IXMLDOMNodeList> list = Select(scope, document, names.items, count);
     if (!list) return 0;
+    const SharedText source = FeedSource(ChildValue(document, Bstr(names.channelTitle)), feedUrl);
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> item;
         if (list->get_item(i, item.Put()) != S_OK || !item) continue;
-        const ChildElements children(item.Get(), itemChildren);
-        std::u16string message = children.Value(ItemDescription);
-        if (message.empty()) continue;
-        AppendMessage(children.Value(ItemLink), std::move(message), passList);
+        const ChildElements children(item.Get(), names.children);
+        ItemFields fields;
+        fields.description = children.Value(ItemDescription);
+        fields.title = children.Value(ItemTitle);
+        if (fields.description.empty() && fields.title.empty()) continue;
+        fields.link = children.Value(ItemLink);
+        fields.date = children.FirstValue({ItemDate, ItemDcDate});
+        fields.identity = children.Value(ItemGuid);
+        AppendMessage(std::move(fields), false, source, passList);
     }
     return count;
 }
-
-constexpr ChildName RssChildren[] = {{u"description"}, {u"link"}};
-constexpr ChildName Rss1Children[] = {{u"description", Rss1Namespace}, {u"link", Rss1Namespace}};
 
 // The href of the first link whose rel is absent or alternate, resolved
 // against the base in scope at that link; empty when none.
@@ -179,7 +215,11 @@ std::u16string AtomLink(const std::vector<ComPtr<IXMLDOMNode>>& links, std::u16s
     return {};
 }
 
-constexpr ChildName AtomChildren[] = {{u"summary", AtomNamespace}, {u"content", AtomNamespace}, {u"title", AtomNamespace}};
+// The children of an Atom entry that a message reads, in the order of EntryChild.
+enum EntryChild : size_t { EntrySummary, EntryContent, EntryTitle, EntryPublished, EntryUpdated, EntryId };
+constexpr ChildName AtomChildren[] = {{u"summary", AtomNamespace},   {u"content", AtomNamespace},
+                                      {u"title", AtomNamespace},     {u"published", AtomNamespace},
+                                      {u"updated", AtomNamespace},   {u"id", AtomNamespace}};
 constexpr ChildName AtomLinkName{u"link", AtomNamespace};
 
 // Every entry child of the root: the first non-empty of summary, content
@@ -189,15 +229,21 @@ void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string
     long count = 0;
     const ComPtr<IXMLDOMNodeList> entries = Select(scope, document, L"/atom:feed/atom:entry", count);
     if (!entries) return;
+    const SharedText source = FeedSource(ChildValue(document, Bstr(L"/atom:feed/atom:title")), feedUrl);
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> entry;
         if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
         const ChildElements children(entry.Get(), AtomChildren, &AtomLinkName);
-        std::u16string text;
-        for (size_t place = 0; place < std::size(AtomChildren) && text.empty(); ++place)
-            if (IXMLDOMNode* construct = children.First(place)) text = AtomText(construct);
-        if (text.empty()) continue;
-        AppendMessage(AtomLink(children.Every(), feedUrl), std::move(text), passList);
+        ItemFields fields;
+        for (const size_t place : {EntrySummary, EntryContent})
+            if (fields.description = AtomText(children.First(place)); !fields.description.empty()) break;
+        fields.title = AtomText(children.First(EntryTitle));
+        if (fields.description.empty() && fields.title.empty()) continue;
+        fields.link = AtomLink(children.Every(), feedUrl);
+        // The age a reader asks for is the story's: its first publication, else its last change.
+        fields.date = children.FirstValue({EntryPublished, EntryUpdated});
+        fields.identity = children.Value(EntryId);
+        AppendMessage(std::move(fields), true, source, passList);
     }
 }
 
@@ -277,11 +323,11 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
         ReadAtomEntries(scope, document, feedUrl, passList);
     } else {
         UseQueries(document, false);
-        const long items = ReadItems(scope, document, L"//item", RssChildren, passList);
+        const long items = ReadItems(scope, document, Rss2Names, feedUrl, passList);
         const bool rdf = root.name == u"RDF" && root.space == RdfNamespace;
         if (rdf && items == 0 && !scope.StopRequested()) {
             UseQueries(document, true);
-            ReadItems(scope, document, L"//rss1:item", Rss1Children, passList);
+            ReadItems(scope, document, Rss1Names, feedUrl, passList);
         }
         if (rdf) {
             reading.format = FeedFormat::Rss1;
@@ -291,7 +337,8 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
             ReadPage(text, feedUrl, reading);
         }
     }
-    reading.messages = passList.size() - before;
+    reading.messages = 0;
+    for (size_t i = before; i < passList.size(); ++i) reading.messages += Shown(passList[i], false);
     return reading;
 }
 

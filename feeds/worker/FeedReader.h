@@ -55,6 +55,9 @@ public:
     // has begun, and keeps the store as it is.
     void SetRefreshPeriod(int32_t milliseconds);
     int32_t RefreshPeriod() const { return refreshPeriod_.load(); }
+    // Whether items with a title and nothing else count as messages; read by
+    // the worker as each pass begins.
+    std::atomic<bool> TitleOnlyShown{false};
 
     // The message posted (wParam 0, lParam 0) when a feed read during a pass
     // brings news where the store held none, so that the news replaces a

@@ -41,6 +41,8 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
         if (StopRequested()) return false;
         fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
     }
+    // What counts as a message follows what the ticker shows.
+    fetched.reading->messages = ShownCount(messages, titleOnlyShown_);
     // A link that names credentials of its own loses them too.
     for (size_t i = before; i < messages.size(); ++i)
         if (SplitAddress(messages[i].Link.View()).userInfo)
@@ -51,6 +53,7 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
 bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement) {
     FeedFetched fetched;
     fetched.asked = clock_->Now();
+    fetched.titleOnlyShown = titleOnlyShown_;
     FeedAsk ask = ledger_->Ask(url, fetched.asked);
     if (!ask.due) {
         settlement = std::move(ask.held);
@@ -114,7 +117,7 @@ std::vector<FeedMessage> FeedWorker::Flat(const PassView& view, bool finished) c
     for (const std::vector<FeedMessage>& messages : view.messages) list.insert(list.end(), messages.begin(), messages.end());
     // When no feed gave a message, the strip tells why, feed by feed,
     // rather than "Connecting..." for ever.
-    if (list.empty() && finished) list = FailureMessages(view.statuses);
+    if (finished && ShownCount(list, titleOnlyShown_) == 0) list = FailureMessages(view.statuses);
     return list;
 }
 
@@ -135,7 +138,8 @@ void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std:
         if (stopped || StopRequested()) return;
         view.statuses[i].outcome = std::move(settlement.outcome);
         view.statuses[i].triedUtcMilliseconds = settlement.tried;
-        view.statuses[i].messageCount = static_cast<uint32_t>(settlement.messages.size());
+        view.statuses[i].messageCount = static_cast<uint32_t>(ShownCount(settlement.messages, titleOnlyShown_));
+        for (FeedMessage& message : settlement.messages) message.Feed = static_cast<uint32_t>(i);
         view.messages[i] = std::move(settlement.messages);
         // The last feed to end reports the whole pass, after the lanes.
         if (schedule.AllBegun() && !schedule.Running()) return;
@@ -175,6 +179,7 @@ void FeedWorker::Run() {
         // Held for the whole pass, so that a thread let go inside a parse
         // keeps the object it parses with alive.
         const ComPtr<IXMLDOMDocument> document = receiver_->XmlDocument();
+        titleOnlyShown_ = receiver_->TitleOnlyShown();
         // A pass cut short by a stop is not reported: its owner empties the
         // store anyway, or is gone.
         if (!FetchPass(document.Get(), view)) break;

@@ -96,4 +96,6 @@ private:
     std::atomic<int> blockingCalls_{0};
     // The document object serves one reading at a time.
     std::mutex reading_;
+    // What the pass counts as a message (TitleOnlyShown, as it began).
+    bool titleOnlyShown_ = false;
 };

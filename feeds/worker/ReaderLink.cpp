@@ -11,16 +11,17 @@ bool HoldsNews(const std::vector<FeedMessage>& messages) {
 }  // namespace
 
 ReaderLink::ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage, UINT newsMessage,
-                       const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document)
+                       const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document,
+                       const std::atomic<bool>* titleOnlyShown)
     : store_(&store), notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), newsMessage_(newsMessage),
-      refreshPeriod_(&refreshPeriod),
-      document_(std::move(document)) {}
+      refreshPeriod_(&refreshPeriod), document_(std::move(document)), titleOnlyShown_(titleOnlyShown) {}
 
 void ReaderLink::Disconnect() {
     ComPtr<IXMLDOMDocument> document;
     Lock::Guard guard(lock_);
     store_ = nullptr;
     refreshPeriod_ = nullptr;
+    titleOnlyShown_ = nullptr;
     document = std::move(document_);
 }
 
@@ -45,6 +46,11 @@ void ReaderLink::FeedRead(std::vector<FeedMessage> messages, std::vector<FeedSta
 int32_t ReaderLink::RefreshPeriod() const {
     Lock::Guard guard(lock_);
     return refreshPeriod_ ? refreshPeriod_->load() : -1;
+}
+
+bool ReaderLink::TitleOnlyShown() const {
+    Lock::Guard guard(lock_);
+    return titleOnlyShown_ && titleOnlyShown_->load();
 }
 
 ComPtr<IXMLDOMDocument> ReaderLink::XmlDocument() const {

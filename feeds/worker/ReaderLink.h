@@ -16,7 +16,8 @@ class ReaderLink final : public PassReceiver {
 public:
     // newsMessage (0: none) tells of news that a feed read during a pass brings where none was.
     ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage, UINT newsMessage,
-               const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document);
+               const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document,
+               const std::atomic<bool>* titleOnlyShown = nullptr);
 
     // After this returns, no call through the link touches the reader.
     void Disconnect();
@@ -25,6 +26,7 @@ public:
     void FeedRead(std::vector<FeedMessage> messages, std::vector<FeedStatus> statuses) override;
     int32_t RefreshPeriod() const override;
     ComPtr<IXMLDOMDocument> XmlDocument() const override;
+    bool TitleOnlyShown() const override;
 
 private:
     mutable Lock lock_;  // held only for the swap of the store and the post
@@ -34,4 +36,5 @@ private:
     const UINT newsMessage_;
     const std::atomic<int32_t>* refreshPeriod_;
     ComPtr<IXMLDOMDocument> document_;
+    const std::atomic<bool>* titleOnlyShown_;
 };
