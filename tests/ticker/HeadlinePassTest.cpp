@@ -109,7 +109,15 @@ TEST_F(HeadlinePassTest, EveryFormatInEveryCombinationOfWhatAMessageShows) {
                                 u" URL " + server.Url("/json") + u" URL ";
     const Bstr urls(AsWide(list));
     ASSERT_EQ(gadget->put_FeedURLs(urls.Get()), S_OK);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return control->Reader()->Store().Size() > 0; }, TimeBudget::Arrival()));
+    // Each feed lands as it is read: the pass is whole once every feed has been tried.
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] {
+            const std::vector<FeedStatus> statuses = control->Reader()->FeedStatuses();
+            return statuses.size() == 4 && std::all_of(statuses.begin(), statuses.end(), [](const FeedStatus& status) {
+                       return status.triedUtcMilliseconds != 0;
+                   });
+        },
+        TimeBudget::Arrival()));
 
     struct Combination {
         LONG shows;
