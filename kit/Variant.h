@@ -17,6 +17,13 @@ public:
         return &value_;
     }
 
+    // Hands what is held to the caller, who clears it.
+    VARIANT Detach() {
+        VARIANT value = value_;
+        VariantInit(&value_);
+        return value;
+    }
+
 private:
     VARIANT value_;
 };

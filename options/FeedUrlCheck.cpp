@@ -17,6 +17,7 @@ FeedUrlCheck FeedUrlCheck::Of(std::u16string_view typed) {
     while (end > first && IsBlank(typed[end - 1])) --end;
     std::u16string url(typed.substr(first, end - first));
     if (url.empty()) return {FeedUrlVerdict::Empty, std::move(url)};
-    if (url.size() < 3 || url.find(u'.') == std::u16string::npos) return {FeedUrlVerdict::Invalid, std::move(url)};
+    if (url.size() < 3 || url.size() > MaxFeedUrlUnits || url.find(u'.') == std::u16string::npos)
+        return {FeedUrlVerdict::Invalid, std::move(url)};
     return {FeedUrlVerdict::Accepted, std::move(url)};
 }

@@ -7,9 +7,13 @@
 // may go in. Pure, so the rules run natively too.
 enum class FeedUrlVerdict {
     Empty,     // nothing but white space
-    Invalid,   // shorter than 3 code units, or no "." anywhere
+    Invalid,   // shorter than 3 code units, no "." anywhere, or longer than a request can be
     Accepted,  // added as it stands, with no further check of its form
 };
+
+// The longest address the platform can request (WinINet's
+// INTERNET_MAX_URL_LENGTH): a longer one could never be read.
+inline constexpr size_t MaxFeedUrlUnits = 2048 + 32 + 3;
 
 struct FeedUrlCheck {
     FeedUrlVerdict Verdict;

@@ -3,6 +3,7 @@
 #include "options/FeedUrlCheck.h"
 #include "platform/WideText.h"
 #include "settings/FeedList.h"
+#include <algorithm>
 
 namespace {
 
@@ -73,8 +74,10 @@ void TavrinoGadgetPropPage::Initialise() {
     if (!gadget) return;
     Bstr list;
     gadget->get_FeedURLs(list.Put());
-    for (const std::u16string& url : SplitFeedList(AsUtf16(list.View())))
+    const std::vector<std::u16string> urls = SplitFeedList(AsUtf16(list.View()));
+    for (const std::u16string& url : urls)
         SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+    listUnits_ = JoinedFeedListLength(urls);
     list.Reset();
     refreshMinutes_ = delaySeconds_ = speed_ = 0;
     gadget->get_FeedRefreshRate(&refreshMinutes_);
@@ -109,13 +112,15 @@ void TavrinoGadgetPropPage::Add() {
     case FeedUrlVerdict::Accepted:
         break;
     }
-    std::vector<std::u16string> feeds = ShownValues().Feeds;
-    feeds.push_back(check.Url);
-    if (JoinedFeedListLength(feeds) > MaxFeedListUnits) {
+    const size_t units = listUnits_ + check.Url.size() + FeedListSeparator.size();
+    if (units > MaxFeedListUnits) {
         Tell(ListTooLongText, IDC_FEED_URL);
         return;
     }
-    SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(check.Url.c_str())));
+    const LRESULT added =
+        SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(check.Url.c_str())));
+    if (added == LB_ERR || added == LB_ERRSPACE) return;
+    listUnits_ = units;
     SetDlgItemTextW(window, IDC_FEED_URL, L"");
     Page().Edited();
     listChanged_ = true;
@@ -131,7 +136,9 @@ void TavrinoGadgetPropPage::Remove() {
         Tell(L"Please select RSS feed URL to remove", IDC_FEED_LIST);
         return;
     }
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(current), 0);
     SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(current), 0);
+    if (length > 0) listUnits_ -= std::min(listUnits_, static_cast<size_t>(length) + FeedListSeparator.size());
     Page().Edited();
     listChanged_ = true;
 }

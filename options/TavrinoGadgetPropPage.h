@@ -31,6 +31,9 @@ private:
 
     // Set by every Add or Remove that changed the list, never cleared.
     bool listChanged_ = false;
+    // The length of the list box's items as one list string, kept with every
+    // Add and Remove, so that an Add need not read the whole box.
+    size_t listUnits_ = 0;
     int32_t refreshMinutes_ = 0;
     int32_t delaySeconds_ = 0;
     int32_t speed_ = 0;

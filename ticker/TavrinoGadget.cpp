@@ -1,6 +1,7 @@
 #include "ticker/TavrinoGadget.h"
 #include "kit/Bstr.h"
 #include "kit/ErrorBoundary.h"
+#include "kit/Variant.h"
 #include "kit/Module.h"
 #include "platform/FileTimeEpoch.h"
 #include "platform/GdiObjectHandle.h"
@@ -234,16 +235,60 @@ STDMETHODIMP TavrinoGadget::put_SpeechSpeed(INT speed) {
 HRESULT TavrinoGadget::WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer) {
     if (out == nullptr) return E_POINTER;
     return ComBoundary(Gadget2Errors, [&] {
-        const std::vector<FeedStatus> statuses = feedReader_ ? feedReader_->FeedStatuses() : std::vector<FeedStatus>();
-        if (index < 0 || static_cast<size_t>(index) >= statuses.size()) return E_INVALIDARG;
-        return answer(statuses[static_cast<size_t>(index)]);
+        const FeedStatusTable statuses = feedReader_ ? feedReader_->FeedStatusSnapshot() : nullptr;
+        if (!statuses || index < 0 || static_cast<size_t>(index) >= statuses->size()) return E_INVALIDARG;
+        return answer((*statuses)[static_cast<size_t>(index)]);
     });
 }
 
 STDMETHODIMP TavrinoGadget::get_FeedCount(LONG* count) {
     if (count == nullptr) return E_POINTER;
     return ComBoundary(Gadget2Errors, [&] {
-        *count = feedReader_ ? static_cast<LONG>(feedReader_->FeedStatuses().size()) : 0;
+        *count = feedReader_ ? static_cast<LONG>(feedReader_->FeedStatusSnapshot()->size()) : 0;
+        return S_OK;
+    });
+}
+
+// One table of every feed, read at one moment: a two-dimensional array of
+// variants, rows(feed, field) with the fields address, outcome, time tried
+// (as FeedTime) and messages (as FeedMessageCount).
+STDMETHODIMP TavrinoGadget::get_FeedStatusRows(VARIANT* rows) {
+    if (rows == nullptr) return E_POINTER;
+    VariantInit(rows);
+    return ComBoundary(Gadget2Errors, [&] {
+        const FeedStatusTable statuses = feedReader_ ? feedReader_->FeedStatusSnapshot() : nullptr;
+        const size_t count = statuses ? statuses->size() : 0;
+        constexpr ULONG Fields = 4;
+        SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(count), 0}, {Fields, 0}};
+        Variant table;
+        SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+        if (!array) return E_OUTOFMEMORY;
+        VARIANT* held = table.Put();
+        held->vt = VT_ARRAY | VT_VARIANT;
+        held->parray = array;
+        VARIANT* cells = nullptr;
+        if (FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&cells)))) return E_UNEXPECTED;
+        // The first index varies fastest: the cell (feed, field) is at feed + field * count.
+        HRESULT result = S_OK;
+        for (size_t i = 0; i < count && SUCCEEDED(result); ++i) {
+            const FeedStatus& status = (*statuses)[i];
+            VARIANT* address = &cells[i];
+            VARIANT* outcome = &cells[i + count];
+            VARIANT* time = &cells[i + 2 * count];
+            VARIANT* messages = &cells[i + 3 * count];
+            address->vt = VT_BSTR;
+            address->bstrVal = Bstr(AsWide(std::u16string_view(status.address))).Detach();
+            outcome->vt = VT_BSTR;
+            outcome->bstrVal = Bstr(AsWide(std::u16string_view(status.OutcomeText()))).Detach();
+            if (!address->bstrVal || !outcome->bstrVal) result = E_OUTOFMEMORY;
+            time->vt = VT_DATE;
+            time->date = LocalDate(status.triedUtcMilliseconds);
+            messages->vt = VT_I4;
+            messages->lVal = static_cast<LONG>(status.messageCount);
+        }
+        SafeArrayUnaccessData(array);
+        if (FAILED(result)) return result;
+        *rows = table.Detach();
         return S_OK;
     });
 }

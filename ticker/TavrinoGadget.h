@@ -80,6 +80,7 @@ public:
     STDMETHODIMP get_FeedMessageCount(LONG index, LONG* count) override;
     STDMETHODIMP get_PauseWhilePointing(VARIANT_BOOL* on) override;
     STDMETHODIMP put_PauseWhilePointing(VARIANT_BOOL on) override;
+    STDMETHODIMP get_FeedStatusRows(VARIANT* rows) override;
 
     // IObjectWithSite
     STDMETHODIMP SetSite(IUnknown* site) override;

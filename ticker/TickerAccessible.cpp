@@ -102,7 +102,8 @@ STDMETHODIMP TickerAccessible::get_accRole(VARIANT child, VARIANT* role) {
     if (role == nullptr) return E_POINTER;
     VariantInit(role);
     if (const HRESULT checked = Check(child); checked != S_OK) return checked;
-    SetLong(role, ticker_->Ticker().CurrentMessage().Link.Empty() ? ROLE_SYSTEM_STATICTEXT : ROLE_SYSTEM_LINK);
+    // A link by the click's rule: one that a click would open.
+    SetLong(role, ticker_->Ticker().OpensLink() ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT);
     return S_OK;
 }
 
@@ -113,7 +114,7 @@ STDMETHODIMP TickerAccessible::get_accState(VARIANT child, VARIANT* state) {
     const TickerState& ticker = ticker_->Ticker();
     long flags = STATE_SYSTEM_MARQUEED | STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE;
     if (!ticker.Held()) flags |= STATE_SYSTEM_ANIMATED;
-    if (!ticker.CurrentMessage().Link.Empty()) flags |= STATE_SYSTEM_LINKED;
+    if (ticker.OpensLink()) flags |= STATE_SYSTEM_LINKED;
     const HWND window = ticker_->TickerWindow();
     if (window != nullptr && GetFocus() == window) flags |= STATE_SYSTEM_FOCUSED;
     if (window == nullptr || !IsWindowVisible(window)) flags |= STATE_SYSTEM_INVISIBLE;
@@ -163,7 +164,7 @@ STDMETHODIMP TickerAccessible::get_accDefaultAction(VARIANT child, BSTR* action)
     if (action == nullptr) return E_POINTER;
     *action = nullptr;
     if (const HRESULT checked = Check(child); checked != S_OK) return checked;
-    if (ticker_->Ticker().CurrentMessage().Link.Empty()) return S_FALSE;
+    if (!ticker_->Ticker().OpensLink()) return S_FALSE;
     return CopyOut(L"Open", action);
 }
 
@@ -190,11 +191,13 @@ STDMETHODIMP TickerAccessible::accLocation(long* left, long* top, long* width, l
     return S_OK;
 }
 
-STDMETHODIMP TickerAccessible::accNavigate(long, VARIANT start, VARIANT* end) {
+STDMETHODIMP TickerAccessible::accNavigate(long direction, VARIANT start, VARIANT* end) {
     if (end == nullptr) return E_POINTER;
     VariantInit(end);
     const HRESULT checked = Check(start);
-    return checked != S_OK ? checked : S_FALSE;
+    if (checked != S_OK) return checked;
+    // The strip has no neighbours and no children, in any direction there is.
+    return direction > NAVDIR_MIN && direction < NAVDIR_MAX ? S_FALSE : E_INVALIDARG;
 }
 
 STDMETHODIMP TickerAccessible::accHitTest(long x, long y, VARIANT* child) {
@@ -210,7 +213,7 @@ STDMETHODIMP TickerAccessible::accHitTest(long x, long y, VARIANT* child) {
 
 STDMETHODIMP TickerAccessible::accDoDefaultAction(VARIANT child) {
     if (const HRESULT checked = Check(child); checked != S_OK) return checked;
-    if (ticker_->Ticker().CurrentMessage().Link.Empty()) return DISP_E_MEMBERNOTFOUND;
+    if (!ticker_->Ticker().OpensLink()) return DISP_E_MEMBERNOTFOUND;
     return ComBoundary([&] {
         ticker_->OpenCurrentLink();
         return S_OK;

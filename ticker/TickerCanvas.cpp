@@ -289,10 +289,15 @@ void TickerCanvas::DrawTickerFrame(HDC target, const RECT& strip, const TickerSt
     const int64_t height = int64_t(strip.bottom) - strip.top;
     if (target == nullptr || width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX) return;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (!PrepareBackground(target, w, h)) return;
+    // The kept images are as tall as what is drawn in them, whatever the
+    // target: a host may draw the view into a page-sized context.
+    const int content = std::min(h, static_cast<int>(StripHeight));
+    if (!PrepareBackground(target, w, content)) return;
     int column = 0;
     const MemoryImage* source = FrameSource(state.DrawnText(), state.ScrollOffset(), column);
     if (source == nullptr) return;
-    // One copy to the target.
-    BitBlt(target, strip.left, strip.top, w, h, source->Dc(), column, 0, SRCCOPY);
+    // One copy to the target; below the content the strip is black, as a
+    // new image of the target's height is.
+    BitBlt(target, strip.left, strip.top, w, content, source->Dc(), column, 0, SRCCOPY);
+    if (h > content) PatBlt(target, strip.left, strip.top + content, w, h - content, BLACKNESS);
 }

@@ -2,9 +2,13 @@
 #include "feeds/formats/ResolveUrl.h"
 #include "feeds/store/MessageText.h"
 #include "text/CleanFeedText.h"
+#include "text/DropScriptAndStyle.h"
 #include "text/Utf8Conversion.h"
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -122,11 +126,73 @@ ParsePosition PositionAt(std::string_view text, size_t position) {
     return at;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of the four hex digits at the position; -1 when they are not that.
+int HexUnit(std::string_view text, size_t at) {
+    if (at + 4 > text.size()) return -1;
+    int unit = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool InNumber(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
+
+// What is valid JSON but more than the parser holds, made into what this
+// reader reads the same, in place and at the same length (so that a parse
+// error keeps its place): a number past the range of a double becomes 0 (a
+// number is skipped like any member that is not a string), and an escaped
+// surrogate that is not half of a pair becomes U+FFFD.
+void MakeHoldable(std::string& text) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        if (text[i] == '"') {
+            for (++i; i < n && text[i] != '"';) {
+                if (text[i] != '\\') {
+                    ++i;
+                } else if (i + 1 < n && text[i + 1] == 'u' && HexUnit(text, i + 2) >= 0) {
+                    const int unit = HexUnit(text, i + 2);
+                    if (unit >= 0xD800 && unit <= 0xDBFF && i + 7 < n && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+                        HexUnit(text, i + 8) >= 0xDC00 && HexUnit(text, i + 8) <= 0xDFFF) {
+                        i += 12;  // a whole pair
+                        continue;
+                    }
+                    if (unit >= 0xD800 && unit <= 0xDFFF) text.replace(i + 2, 4, "fffd");
+                    i += 6;
+                } else {
+                    i += 2;
+                }
+            }
+            ++i;
+        } else if (text[i] == '-' || (text[i] >= '0' && text[i] <= '9')) {
+            size_t end = i + 1;
+            while (end < n && InNumber(text[end])) ++end;
+            if (!std::isfinite(std::strtod(text.substr(i, end - i).c_str(), nullptr))) {
+                text[i] = '0';
+                std::fill(text.begin() + static_cast<std::ptrdiff_t>(i) + 1, text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+            }
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+}
+
 }  // namespace
 
 FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUrl, std::vector<FeedMessage>& passList) {
     FeedReading reading;
-    const std::string source = Utf16ToUtf8(text);
+    std::string source = Utf16ToUtf8(text);
+    MakeHoldable(source);
     FeedEvents events;
     bool parsed = false;
     try {
@@ -148,6 +214,7 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
         const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml, Title});
         if (!body) continue;
         std::u16string message = ValidUtf8ToUtf16(*body);
+        if (item[ContentHtml] && body == &*item[ContentHtml]) DropScriptAndStyle(message);
         CleanFeedText(message);
         message = MessageText(std::move(message));
         std::u16string link;

@@ -94,6 +94,8 @@ std::u16string KindText(const FeedOutcome& outcome, uint32_t messageCount) {
         return u"file cannot be read";
     case Kind::TransferFailed:
         return u"transfer failed (error " + Number(outcome.number) + u")";
+    case Kind::NotDecodable:
+        return u"the compressed answer could not be decoded";
     }
     return u"transfer failed";
 }

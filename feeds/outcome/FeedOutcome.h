@@ -37,6 +37,7 @@ enum class FeedOutcomeKind : uint8_t {
     NoUsableItems,
     FileNotReadable,   // the preview tool's file sources
     TransferFailed,    // any other failure of the platform's transfer (its error number)
+    NotDecodable,      // a compressed body that the platform could not decode
 };
 
 struct FeedOutcome {

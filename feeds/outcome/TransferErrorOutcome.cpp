@@ -20,6 +20,7 @@ enum : uint32_t {
     ErrorCertNoRevocation = 12056,
     ErrorCertRevocationFailed = 12057,
     ErrorSecurityChannel = 12157,
+    ErrorDecodingFailed = 12175,
     ErrorInvalidCertificate = 12169,
     ErrorCertRevoked = 12170,
     ErrorCertWeakSignature = 12179,
@@ -60,6 +61,8 @@ FeedOutcome TransferErrorOutcome(uint32_t error) {
     case ErrorSecurityChannel:
     case ErrorClientAuthCertNeeded:
         return FeedOutcome::Of(Kind::SecureConnectionFailed);
+    case ErrorDecodingFailed:
+        return FeedOutcome::Of(Kind::NotDecodable);
     default: {
         FeedOutcome outcome = FeedOutcome::Of(Kind::TransferFailed);
         outcome.number = error;

@@ -4,6 +4,7 @@
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/reading/NodeValueText.h"
 #include "feeds/formats/ResolveUrl.h"
+#include "text/DropScriptAndStyle.h"
 #include "feeds/rules/StopScope.h"
 #include "kit/Bstr.h"
 #include "kit/ComPtr.h"
@@ -108,6 +109,32 @@ std::u16string BaseInScope(IXMLDOMNode* node, std::u16string_view feedUrl) {
     return base;
 }
 
+// The script and style elements of an XHTML construct, taken out of the document.
+void RemoveScriptAndStyle(IXMLDOMNode* construct) {
+    const Bstr query(L".//*[local-name()='script' or local-name()='style']");
+    ComPtr<IXMLDOMNodeList> found;
+    if (!query || construct->selectNodes(query.Get(), found.Put()) != S_OK || !found) return;
+    for (;;) {
+        ComPtr<IXMLDOMNode> node, parent, removed;
+        if (found->nextNode(node.Put()) != S_OK || !node) break;
+        if (node->get_parentNode(parent.Put()) == S_OK && parent) parent->removeChild(node.Get(), removed.Put());
+    }
+}
+
+// The value of an Atom text construct (the first child the query matches);
+// of an HTML or XHTML one, without what its script and style elements hold.
+std::u16string AtomText(IXMLDOMNode* entry, const Bstr& query) {
+    ComPtr<IXMLDOMNode> construct;
+    if (entry->selectSingleNode(query.Get(), construct.Put()) != S_OK || !construct) return {};
+    const std::optional<std::u16string> type = Attribute(construct.Get(), L"type");
+    if (type == u"xhtml") RemoveScriptAndStyle(construct.Get());
+    Variant value;
+    if (FAILED(construct->get_nodeTypedValue(value.Put()))) return {};
+    std::u16string text = NodeValueText(value.Get());
+    if (type == u"html") DropScriptAndStyle(text);
+    return text;
+}
+
 // One message, cleaned, as a message shows it (MessageText).
 void AppendMessage(std::u16string link, std::u16string text, std::vector<FeedMessage>& passList) {
     CleanFeedText(text);
@@ -179,7 +206,7 @@ void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string
         if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
         std::u16string text;
         for (const Bstr* query : {&summary, &content, &title})
-            if (text = ChildValue(entry.Get(), *query); !text.empty()) break;
+            if (text = AtomText(entry.Get(), *query); !text.empty()) break;
         if (text.empty()) continue;
         AppendMessage(AtomLink(entry.Get(), link, feedUrl), std::move(text), passList);
     }

@@ -1,5 +1,6 @@
 #include "feeds/store/FeedStatus.h"
 #include "feeds/store/AddressParts.h"
+#include "feeds/store/MessageText.h"
 
 std::vector<FeedStatus> NotYetRead(const std::vector<std::u16string>& feedUrlList) {
     std::vector<FeedStatus> statuses(feedUrlList.size());
@@ -12,7 +13,9 @@ std::vector<FeedMessage> FailureMessages(const std::vector<FeedStatus>& statuses
     messages.reserve(statuses.size());
     for (const FeedStatus& status : statuses)
         if (status.outcome.Failed())
+            // An address as long as a list allows would scroll for hours: the one cut of every message.
             messages.push_back({SharedText(status.address),
-                            SharedText(u"Cannot read " + status.address + u": " + status.OutcomeText()), true});
+                                SharedText(MessageText(u"Cannot read " + status.address + u": " + status.OutcomeText())),
+                                true});
     return messages;
 }

@@ -1,4 +1,17 @@
 #include "feeds/store/MessageStore.h"
+#include <new>
+
+namespace {
+
+const FeedStatusTable EmptyTable = std::make_shared<const std::vector<FeedStatus>>();
+
+}  // namespace
+
+FeedStatusTable MessageStore::NoStatuses() { return EmptyTable; }
+
+FeedStatusTable MessageStore::TableOf(std::vector<FeedStatus>& statuses) {
+    return statuses.empty() ? EmptyTable : std::make_shared<const std::vector<FeedStatus>>(std::move(statuses));
+}
 
 FeedMessage MessageStore::NextMessage() {
     FeedMessage result = PlaceholderMessage();
@@ -14,20 +27,27 @@ FeedMessage MessageStore::NextMessage() {
 
 std::vector<FeedMessage> MessageStore::ReplaceMessages(std::vector<FeedMessage> passList,
                                                       std::vector<FeedStatus>& statuses) {
-    // A caller's copy is made before the lock is taken, and the old content is
-    // released after it, so the user-interface thread waits only for the swap.
+    // The old table goes after the lock, with the last reader that holds it.
+    FeedStatusTable table;
+    try {
+        table = TableOf(statuses);
+    } catch (const std::bad_alloc&) {
+        // Out of memory at the end of a pass: its messages still go in, without their statuses.
+        table = EmptyTable;
+    }
     Lock::Guard guard(storeLock_);
     messages_.swap(passList);
-    statuses_.swap(statuses);
+    statuses_.swap(table);
     if (cursor_ >= messages_.size()) cursor_ = 0;
     return passList;
 }
 
 void MessageStore::Empty(std::vector<FeedStatus> statuses) {
-    Empty([&] { statuses_.swap(statuses); });
+    FeedStatusTable table = TableOf(statuses);
+    Empty([&] { statuses_.swap(table); });
 }
 
-std::vector<FeedStatus> MessageStore::Statuses() {
+FeedStatusTable MessageStore::StatusTable() {
     Lock::Guard guard(storeLock_);
     return statuses_;
 }

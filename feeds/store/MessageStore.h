@@ -3,7 +3,12 @@
 #include "feeds/store/FeedStatus.h"
 #include "platform/Lock.h"
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+// Each feed's last result, in list order, as one table that never changes:
+// a reader holds it as long as it likes, and taking it copies nothing.
+using FeedStatusTable = std::shared_ptr<const std::vector<FeedStatus>>;
 
 // The messages of the last finished pass and the cursor of the next one to
 // hand out, shared between the worker (replaces) and the user-interface
@@ -40,14 +45,20 @@ public:
     // Empties the store for a new list, whose feeds have these statuses.
     void Empty(std::vector<FeedStatus> statuses);
 
-    // A copy of each feed's last result, in list order.
-    std::vector<FeedStatus> Statuses();
+    // Each feed's last result, in list order: the table as it stands, or a copy of it.
+    FeedStatusTable StatusTable();
+    std::vector<FeedStatus> Statuses() { return *StatusTable(); }
 
     size_t Size();
 
 private:
+    // The one empty table, made when the program starts: emptying the store
+    // allocates nothing, even when memory has run out.
+    static FeedStatusTable NoStatuses();
+    static FeedStatusTable TableOf(std::vector<FeedStatus>& statuses);
+
     Lock storeLock_;
     std::vector<FeedMessage> messages_;
-    std::vector<FeedStatus> statuses_;
+    FeedStatusTable statuses_ = NoStatuses();
     uint32_t cursor_ = 0;
 };

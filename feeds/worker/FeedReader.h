@@ -42,6 +42,7 @@ public:
     FeedMessage NextMessage() { return store_.NextMessage(); }
     // Each feed of the current list with its last result, in list order.
     std::vector<FeedStatus> FeedStatuses() { return store_.Statuses(); }
+    FeedStatusTable FeedStatusSnapshot() { return store_.StatusTable(); }
     // True while a worker runs that was started on this list: a restart
     // would change nothing but give up its pass.
     bool RunsWith(std::u16string_view feedList) const;

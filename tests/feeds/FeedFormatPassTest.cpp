@@ -177,6 +177,13 @@ TEST_F(FeedFormatPassTest, EachFormatBecomesItsMessages) {
                   "</content></entry>"
                   "<entry><title>x</title><summary type=\"text\">Plain &amp; simple</summary><content>not this</content></entry>"),
          FeedFormat::Atom, {{"", "Hello world"}, {"", "Escaped & markup"}, {"", "Plain & simple"}}},
+        {"AtomScriptAndStyleAreNoText", "/atom/script", "application/atom+xml",
+         AtomFeed("<entry><title>x</title><content type=\"html\">Hi&lt;script&gt;alert(1)&lt;/script&gt;"
+                  "&lt;style&gt;p{}&lt;/style&gt; there</content></entry>"
+                  "<entry><title>x</title><content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+                  "<p>Yo</p><script>alert(2)</script><style>p{}</style></div></content></entry>"
+                  "<entry><title>x</title><summary>&lt;script&gt;plain&lt;/script&gt;</summary></entry>"),
+         FeedFormat::Atom, {{"", "Hi there"}, {"", "Yo"}, {"", "plain"}}},
         {"AtomEntriesWithOnlyATitleOrNothing", "/atom/title", "application/atom+xml",
          AtomFeed("<entry><title>Only a title</title></entry><entry><id>urn:empty</id><summary></summary></entry>"
                   "<entry><title type=\"html\">&lt;img src=\"x.png\"/&gt;</title></entry>"),
@@ -287,15 +294,17 @@ TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFe
     };
     // The longest string a body may hold, and a bad escape at its end.
     const std::string longest = "\"" + std::string(MaxFeedBodyLength - head.size() - 8, 'a') + "\\q\"}";
+    // Valid JSON that is more than the parser holds is read: its item arrives.
     const struct {
         const char* name;
         std::string tail;
+        bool read = false;
     } cases[] = {
         {"Nesting100000Deep", repeat("[", 100000) + repeat("]", 100000) + "}"},
         {"A16MiBString", longest},
         {"InvalidEscapes", "\"\\x41 \\u12\"}"},
-        {"LoneSurrogates", "[\"\\ud800\", \"\\udfff\"]}"},
-        {"ANumberOf10000Digits", repeat("7", 10000) + "}"},
+        {"LoneSurrogates", "[\"\\ud800\", \"\\udfff\"]}", true},
+        {"ANumberOf10000Digits", repeat("7", 10000) + "}", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +313,8 @@ TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFe
         before.cb = sizeof before;
         GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
         const ULONGLONG start = GetTickCount64();
-        EXPECT_EQ(Pass("/good-rss", {"/hostile", "/good-json"}), (Messages{{"", "rss"}, {"", "json"}}));
+        EXPECT_EQ(Pass("/good-rss", {"/hostile", "/good-json"}),
+                  c.read ? (Messages{{"", "rss"}, {"", "lost"}, {"", "json"}}) : (Messages{{"", "rss"}, {"", "json"}}));
         // It ends: a parser that went quadratic or stuck misses even the bound
         // for what must happen, which a loaded machine (16 MiB took 8 s beside
         // a full suite at -j16) does not.
@@ -316,7 +326,8 @@ TEST_F(FeedFormatPassTest, HostileJsonEndsPromptlyWithNothingFromItAndTheOtherFe
         const size_t grown =
             after.PeakPagefileUsage > before.PagefileUsage ? after.PeakPagefileUsage - before.PagefileUsage : 0;
         EXPECT_LT(grown, size_t(192) << 20);
-        EXPECT_EQ(Formats(), (std::vector<FeedFormat>{FeedFormat::Rss, FeedFormat::NotAFeed, FeedFormat::JsonFeed}));
+        EXPECT_EQ(Formats(), (std::vector<FeedFormat>{FeedFormat::Rss, c.read ? FeedFormat::JsonFeed : FeedFormat::NotAFeed,
+                                                      FeedFormat::JsonFeed}));
     }
 }
 

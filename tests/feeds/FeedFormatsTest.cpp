@@ -176,6 +176,14 @@ const JsonCase JsonCases[] = {
      u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"caf\\u00e9 \\ud83d\\ude00 \u00fc\"}]}",
      FeedFormat::JsonFeed,
      {{"", "caf? ?? ?"}}},
+    // What an HTML field's script and style hold is no text; a plain field is cleaned as ever.
+    {"ScriptAndStyleInHtml",
+     u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":["
+     u"{\"content_html\":\"News<script>alert(1)</script><STYLE>p { x: y }</STYLE> today\"},"
+     u"{\"content_html\":\"<script>only()</script>\"},"
+     u"{\"content_text\":\"<script>plain</script>\"}]}",
+     FeedFormat::JsonFeed,
+     {{"", "News today"}, {"", "Feed not readable"}, {"", "plain"}}},
     {"AnotherVersion",
      u"{\"version\": \"https://example.org/version/1\", \"items\": [{\"title\": \"x\"}]}", FeedFormat::NotAFeed, {}},
     {"NoVersion", u"{\"items\": [{\"title\": \"x\"}]}", FeedFormat::NotAFeed, {}},
@@ -226,9 +234,6 @@ TEST(ExtractJsonFeed, HostileDocumentsGiveNothingPromptly) {
         {"Nesting100000Deep", Feed(u"\"x\":" + Repeat(u"[", 100000) + Repeat(u"]", 100000)), false},
         {"ObjectsNested100000Deep", Feed(u"\"x\":" + Repeat(u"{\"a\":", 100000) + u"1" + Repeat(u"}", 100000)), false},
         {"InvalidEscape", Feed(u"\"x\":\"bad \\q escape\""), true},
-        {"LoneHighSurrogate", Feed(u"\"x\":\"\\ud800\""), true},
-        {"LoneLowSurrogate", Feed(u"\"x\":\"\\udc00 after\""), true},
-        {"ANumberOf10000Digits", Feed(u"\"x\":" + Repeat(u"9", 10000)), true},
         {"Truncated", Feed(u"\"x\":\"never ends"), true},
         {"TrailingText", Feed(u"\"x\":1") + u" and more", true},
     };
@@ -239,6 +244,46 @@ TEST(ExtractJsonFeed, HostileDocumentsGiveNothingPromptly) {
         EXPECT_EQ(reading.malformed, c.malformed) << c.name;
         EXPECT_EQ(reading.format, FeedFormat::NotAFeed) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::Arrival())) << c.name;
+    }
+}
+
+// Valid JSON that is more than the parser holds reads as what it means to a
+// feed: a number out of range is skipped like any number, and an escaped
+// surrogate that is not half of a pair is U+FFFD.
+TEST(ExtractJsonFeed, NumbersOutOfRangeAndLoneSurrogatesAreRead) {
+    const struct {
+        const char* name;
+        std::u16string document;
+        std::u16string text;
+    } cases[] = {
+        {"AnExponentPastTheRange", Feed(u"\"x\":1e400"), u"before"},
+        {"ANegativeOne", Feed(u"\"x\":[-1e400, 2E+999]"), u"before"},
+        {"400Digits", Feed(u"\"x\":" + Repeat(u"7", 400)), u"before"},
+        {"10000Digits", Feed(u"\"x\":" + Repeat(u"9", 10000) + u".5e3"), u"before"},
+        {"AnItemsNumber", u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":1e999},{\"title\":\"before\"}]}",
+         u"before"},
+        {"AnUnderflowIsANumberToo", Feed(u"\"x\":1e-400"), u"before"},
+        {"LoneHighSurrogateElsewhere", Feed(u"\"x\":\"\\ud800\""), u"before"},
+        {"LoneLowSurrogateElsewhere", Feed(u"\"x\":\"\\udc00 after\""), u"before"},
+        {"LoneHighInATitle", u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"a\\ud800b\"}]}",
+         u"a\uFFFDb"},
+        {"HighThenNoLow", u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"a\\uD800\\u0041\"}]}",
+         u"a\uFFFDA"},
+        {"TwoHighsThenALow",
+         u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"\\ud800\\ud83d\\udcf0\"}]}",
+         u"\uFFFD\U0001F4F0"},
+        {"LowThenHigh", u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"\\udc00\\ud800x\"}]}",
+         u"\uFFFD\uFFFDx"},
+        {"AnEscapedBackslashBeforeU", u"{\"version\":\"https://jsonfeed.org/version/1.1\",\"items\":[{\"title\":\"\\\\ud800\"}]}",
+         u"\\ud800"},
+    };
+    for (const auto& c : cases) {
+        std::vector<FeedMessage> passList;
+        const FeedReading reading = ExtractJsonFeed(c.document, u"https://site.test/feed.json", passList);
+        EXPECT_FALSE(reading.malformed) << c.name;
+        EXPECT_EQ(reading.format, FeedFormat::JsonFeed) << c.name;
+        ASSERT_EQ(passList.size(), 1u) << c.name;
+        EXPECT_EQ(passList[0].Text, std::u16string_view(c.text)) << c.name;
     }
 }
 

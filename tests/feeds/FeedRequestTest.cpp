@@ -223,6 +223,8 @@ TEST_F(FeedRequestTest, ABodyThatCannotBeDecodedIsAskedForOnceMoreThenPassedOver
     EXPECT_EQ(RequestsOf("/broken"), 2u);
     EXPECT_EQ(HeaderOf(LastHead("/broken"), "Accept-Encoding"), "gzip");
     EXPECT_TRUE(debug.OneLineStartingWith("Tavrino: feed read broke off: InternetReadFile failed (error ")) << debug.Lines().size();
+    // Said as what it is, not as a connection that broke off.
+    EXPECT_EQ(reader->FeedStatuses().at(0).outcome.kind, FeedOutcomeKind::NotDecodable);
 }
 
 TEST_F(FeedRequestTest, AGzipBombEndsAtTheBodyCapWithBoundedTimeAndMemory) {

@@ -2,6 +2,7 @@
 #include "feeds/store/MessageStore.h"
 #include "feeds/outcome/TransferErrorOutcome.h"
 #include "feeds/store/AddressParts.h"
+#include "feeds/store/MessageText.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -79,6 +80,7 @@ TEST(FeedOutcome, TransferErrorsReadAsWhatWentWrong) {
                          Case{12038, "certificate for another host name"},
                          Case{12037, "certificate expired or not yet valid"}, Case{12170, "certificate revoked"},
                          Case{12169, "certificate not valid"}, Case{12157, "secure connection failed"},
+                         Case{12175, "the compressed answer could not be decoded"},
                          Case{8, "transfer failed (error 8)"}}) {
         const FeedOutcome outcome = TransferErrorOutcome(c.error);
         EXPECT_EQ(Narrow(OutcomeText(outcome, 0)), c.text) << c.error;
@@ -144,6 +146,31 @@ TEST(FeedStatus, FailedFeedsBecomePlaceholdersInListOrder) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], (FeedMessage{u"http://one/", u"Cannot read http://one/: host not found", true}));
     EXPECT_EQ(messages[1], (FeedMessage{u"http://three/", u"Cannot read http://three/: HTTP status 403", true}));
+}
+
+// A placeholder goes through the one cut of every message: an address as
+// long as a list allows scrolls as long as any message, no longer.
+TEST(FeedStatus, APlaceholderIsCutAsEveryMessage) {
+    struct Case {
+        const char* name;
+        std::u16string address;
+    };
+    const std::u16string longest = u"http://host/" + std::u16string(500000, u'a');
+    const std::u16string spaced = u"http://host/" + std::u16string(900, u'b') + u" " + std::u16string(500, u'c');
+    const std::u16string whole = u"http://host/" + std::u16string(900, u'd');
+    for (const Case& c : {Case{"half a million units", longest}, Case{"a space in the address", spaced},
+                          Case{"one that fits", whole}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<FeedStatus> statuses = NotYetRead({c.address});
+        statuses[0].outcome = FeedOutcome::Of(Kind::HostNotFound);
+        const std::vector<FeedMessage> messages = FailureMessages(statuses);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::u16string full = u"Cannot read " + c.address + u": host not found";
+        EXPECT_EQ(messages[0].Text, std::u16string_view(MessageText(full)));
+        EXPECT_LE(messages[0].Text.View().size(), MaxMessageTextUnits + 1);
+        // The link is the address itself: a click opens what could not be read.
+        EXPECT_EQ(messages[0].Link, std::u16string_view(c.address));
+    }
 }
 
 TEST(FeedStatus, StatusesComeWithTheirPassAndGoWithTheList) {

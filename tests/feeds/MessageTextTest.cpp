@@ -28,11 +28,15 @@ TEST(MessageText, TextWithNothingVisibleIsNotReadable) {
         u"\u202E\u2066\u061C",          // direction marks and embeddings
         u"\U000E0001\U000E007F",        // tag characters, beyond the basic plane
         u"\U0001D173 \u115F",           // musical formatting, a Hangul filler
+        u"\u2800\u2800 \u2800",          // the blank Braille pattern
+        u"\x01\x02\x1B\x1F",           // C0 controls
+        u"\x08\u2800\x0E",              // both
     };
     for (const char16_t* text : invisible) EXPECT_EQ(MessageText(text), FeedNotReadableText);
 
     const char16_t* const visible[] = {
         u".", u"\u200Ba\u200B", u"\u05D0", u"\U0001F600", u"\xD800", u"\xDC00 ", u"\u00A0-\u00A0",
+        u"\u2801", u"\x01" u"a", u"\x7F",
     };
     for (const char16_t* text : visible) EXPECT_EQ(MessageText(text), text);
 }

@@ -572,6 +572,8 @@ TEST_F(HostGadgetTest, FeedsMoveInAndOutThroughTheMenuAndTheStandardFileDialogs)
         RightClick();
         ASSERT_TRUE(import.Seen);
     }
+    // The file is read on a thread of its own while the strip moves on; its feeds then join the list.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return saves == 1; }, TimeBudget::Arrival()));
     const std::vector<std::u16string> expected = {server.Url("/feed"), u"http://127.0.0.1:9/a", u"http://127.0.0.1:9/b"};
     std::vector<std::u16string> list;
     ASSERT_EQ(window.Control().Feeds(list), S_OK);
@@ -655,6 +657,8 @@ TEST_F(HostGadgetTest, AStripWaitingForFeedsFetchesNothingUntilImportedFeedsStar
     std::vector<WPARAM> keys(static_cast<size_t>(item - seen->Items.begin()) + 1, VK_DOWN);
     keys.push_back(VK_RETURN);
     ASSERT_TRUE(menuWith(keys));
+    // The file is read on the import's own thread; its feeds come after.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return saves == 1; }, TimeBudget::Arrival()));
     EXPECT_FALSE(window.AwaitingFeeds());
     EXPECT_EQ(taken, S_OK);
     EXPECT_EQ(saves, 1);

@@ -214,12 +214,35 @@ TEST(OpmlFeeds, AnImportAddsOnlyNewAddressesThePageWouldTakeInTheFilesOrder) {
     const FeedImport merged =
         MergeFeedAddresses(list, {u" http://b.example/2 ", u"http://a.example/1", u"http://b.example/2", u"", u"ab",
                                   u"nodot", u"http://c.example/x URL http://d.example/y", u"http://e.example/ URL",
-                                  u"http://c.example/3"});
+                                  u"http://c.example/3"},
+                           MaxFeedListUnits);
     EXPECT_EQ(merged.List, (std::vector<std::u16string>{u"http://a.example/1", u"http://b.example/2", u"http://c.example/3"}));
     EXPECT_EQ(merged.Added, (std::vector<std::u16string>{u"http://b.example/2", u"http://c.example/3"}));
     EXPECT_EQ(merged.AlreadyListed, (std::vector<std::u16string>{u"http://a.example/1", u"http://b.example/2"}));
     EXPECT_EQ(merged.Refused, (std::vector<std::u16string>{u"", u"ab", u"nodot", u"http://c.example/x URL http://d.example/y",
                                                              u"http://e.example/ URL"}));
+}
+
+// A file far larger than the list may grow is refused at the first address
+// past the limit, not after all of them.
+TEST(OpmlFeeds, AnImportPastTheLimitStopsThere) {
+    std::vector<std::u16string> found;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string number = std::to_string(i);
+        found.push_back(u"http://feeds.example/" + std::u16string(number.begin(), number.end()));
+    }
+    const size_t each = found[999].size() + FeedListSeparator.size();
+    const FeedImport fits = MergeFeedAddresses({}, found, JoinedFeedListLength(found));
+    EXPECT_FALSE(fits.TooLong);
+    EXPECT_EQ(fits.Added.size(), 1000u);
+    const size_t limit = 100 * each;
+    const FeedImport stops = MergeFeedAddresses({}, found, limit);
+    EXPECT_TRUE(stops.TooLong);
+    // Every address that fitted, and not one more.
+    const size_t taken = stops.Added.size();
+    ASSERT_LT(taken, found.size());
+    EXPECT_LE(JoinedFeedListLength(stops.Added), limit);
+    EXPECT_GT(JoinedFeedListLength(stops.Added) + found[taken].size() + FeedListSeparator.size(), limit);
 }
 
 #ifndef _WIN32

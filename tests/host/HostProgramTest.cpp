@@ -331,7 +331,7 @@ TEST_F(HostProgramTest, EveryKindOfSettingsFileStartsTheGadgetAndLosesNothing) {
         const char* Says;
     } cases[] = {
         {"no file", std::nullopt, false, nullptr},
-        {"an empty file", std::string(), true, "is kept as"},
+        {"an empty file", std::string(), false, nullptr},
         {"a truncated file", whole.substr(0, whole.size() / 2), true, "is kept as"},
         {"random bytes", noise, true, "is kept as"},
         {"a whole file", whole, false, nullptr},

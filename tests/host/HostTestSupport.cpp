@@ -80,6 +80,22 @@ std::wstring ThroughUnixRoot(const std::wstring& path) {
 
 std::vector<std::wstring> OtherSpellings(const std::wstring& path) {
     std::vector<std::wstring> spellings;
+    // Names that only an existing file has: its short name, a hard link, a
+    // symbolic link on the way (the test prefix's link to its temporary folder).
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        wchar_t shortName[MAX_PATH];
+        const DWORD length = GetShortPathNameW(path.c_str(), shortName, MAX_PATH);
+        if (length && length < MAX_PATH && path != shortName) spellings.emplace_back(shortName, length);
+        const std::wstring hard = path + L".hard";
+        DeleteFileW(hard.c_str());
+        if (CreateHardLinkW(hard.c_str(), path.c_str(), nullptr)) spellings.push_back(hard);
+        wchar_t temp[MAX_PATH];
+        const DWORD tempLength = GetTempPathW(MAX_PATH, temp);
+        const std::wstring link = L"C:\\tavrino-temp-link\\";
+        if (tempLength && path.starts_with(temp) &&
+            GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+            spellings.push_back(link + path.substr(tempLength));
+    }
     if (const std::wstring root = ThroughUnixRoot(path); !root.empty()) spellings.push_back(root);
     spellings.push_back(L"\\\\?\\" + path);
     spellings.push_back(L"\\\\.\\" + path);

@@ -66,7 +66,6 @@ TEST(SettingsFile, AFileThatIsNoSettingsIsKeptAsideAndTheNextSaveWorks) {
         const char* Name;
         std::string Bytes;
     } cases[] = {
-        {"empty", ""},
         {"truncated", whole.substr(0, whole.size() - 5)},
         {"random bytes", noise},
         {"a bare control stream", std::string(control.begin(), control.end())},
@@ -87,6 +86,19 @@ TEST(SettingsFile, AFileThatIsNoSettingsIsKeptAsideAndTheNextSaveWorks) {
         EXPECT_TRUE(file.Write(Sample(), error));
         EXPECT_EQ(ReadBytes(read.KeptAsideAs), c.Bytes);
     }
+}
+
+// The empty file a host makes to know its settings file by reads as new settings.
+TEST(SettingsFile, AnEmptyFileIsNewSettings) {
+    ScratchFolder folder;
+    SettingsFile file(folder / L"Tavrino.settings");
+    WriteBytes(file.Path(), "");
+    const auto read = file.Read();
+    EXPECT_EQ(read.Result, SettingsFile::Outcome::Missing);
+    EXPECT_TRUE(read.Message.empty());
+    std::wstring error;
+    ASSERT_TRUE(file.Write(Sample(), error));
+    EXPECT_EQ(ReadBytes(file.Path()), Encoded(Sample()));
 }
 
 TEST(SettingsFile, EarlierKeptFilesAreNeverWrittenOver) {

@@ -40,15 +40,20 @@ TEST(SingleHost, TheFileIsKnownByItselfNotByItsSpelling) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"single-host-spellings";
-    const std::wstring path = folder + L"\\race.s";
+    const std::wstring path = folder + L"\\Tavrino Race Settings.settings";
     for (const bool exists : {false, true}) {
         SCOPED_TRACE(exists ? "the file exists" : "no file yet");
-        DeleteFileW(path.c_str());
+        for (const std::wstring& file : {path, path + L".hard", folder + L"\\race.t"}) DeleteFileW(file.c_str());
         RemoveDirectoryW(folder.c_str());
         SingleHost first(path);
         ASSERT_TRUE(first.First());
+        // The first host made the file to know it by.
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
         if (exists) CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        for (const std::wstring& spelling : OtherSpellings(path)) {
+        const std::vector<std::wstring> spellings = OtherSpellings(path);
+        // The short name, the hard link and the symbolic link are among them.
+        EXPECT_GE(spellings.size(), 8u);
+        for (const std::wstring& spelling : spellings) {
             if (spelling.empty()) continue;
             SingleHost second(spelling);
             EXPECT_FALSE(second.First()) << std::string(spelling.begin(), spelling.end());
@@ -56,7 +61,7 @@ TEST(SingleHost, TheFileIsKnownByItselfNotByItsSpelling) {
         SingleHost neighbour(folder + L"\\race.t");
         EXPECT_TRUE(neighbour.First());
     }
-    DeleteFileW(path.c_str());
+    for (const std::wstring& file : {path, path + L".hard", folder + L"\\race.t"}) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
 }
 

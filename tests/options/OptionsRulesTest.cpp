@@ -20,6 +20,14 @@ TEST_P(FeedUrlCheckTest, TrimsAndJudges) {
     EXPECT_EQ(check.Url, GetParam().url);
 }
 
+// The longest address a request can carry is taken; one unit more never could be read.
+TEST(FeedUrlCheck, NoLongerThanARequestCanBe) {
+    const std::u16string longest = u"http://a.b/" + std::u16string(MaxFeedUrlUnits - 11, u'x');
+    EXPECT_EQ(FeedUrlCheck::Of(longest).Verdict, FeedUrlVerdict::Accepted);
+    EXPECT_EQ(FeedUrlCheck::Of(longest + u"x").Verdict, FeedUrlVerdict::Invalid);
+    EXPECT_EQ(FeedUrlCheck::Of(u"  " + longest + u"  ").Verdict, FeedUrlVerdict::Accepted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FeedUrlCheckTest, testing::Values(
     UrlCase{u"  a.b \t", FeedUrlVerdict::Accepted, u"a.b"},
     UrlCase{u".ab", FeedUrlVerdict::Accepted, u".ab"},

@@ -139,3 +139,15 @@ std::string ProcessWindowList() {
         ListTopLevel(window, reinterpret_cast<LPARAM>(&list));
     return list;
 }
+
+size_t ProcessCommittedBytes() {
+    size_t committed = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT) committed += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return committed;
+}

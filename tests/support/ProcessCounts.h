@@ -6,6 +6,9 @@
 DWORD ProcessHandleCount();
 DWORD ProcessThreadCount();
 DWORD ProcessGdiObjectCount();
+// The bytes of the process's address space that are committed now, private
+// and mapped alike (a GDI bitmap's bits are either, by platform).
+size_t ProcessCommittedBytes();
 // How many windows of this process exist now: top-level ones with all their
 // descendants, and message-only ones.
 DWORD ProcessWindowCount();

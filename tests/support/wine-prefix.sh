@@ -26,7 +26,7 @@ WINE_PREFIX_RECIPE=3
 # that the suites ctest starts together make it once.
 wine_prefix_ready() {
     local stamp="$WINEPREFIX/.tavrino-ready"
-    [ "$(cat "$stamp" 2>/dev/null)" = "$WINE_PREFIX_RECIPE" ] && return 0
+    [ "$(cat "$stamp" 2>/dev/null)" = "$WINE_PREFIX_RECIPE" ] && { wine_prefix_link; return 0; }
     mkdir -p "$WINE_BUILD"
     (
         flock 9
@@ -51,6 +51,15 @@ wine_prefix_ready() {
         [ -n "$display" ] && export DISPLAY=$display
         echo "$WINE_PREFIX_RECIPE" >"$stamp"
     ) 9>"$WINE_BUILD/.wineprefix${WINE_SCREEN:+-screen}.lock"
+    wine_prefix_link
+}
+
+# wine_prefix_link: C:\tavrino-temp-link, a symbolic link to the profile's
+# temporary folder, for tests that name a file through one (Wine's own
+# CreateSymbolicLinkW makes none).
+wine_prefix_link() {
+    local temp="$WINEPREFIX/drive_c/users/$(id -un)/Temp" link="$WINEPREFIX/drive_c/tavrino-temp-link"
+    if [ -d "$temp" ] && [ ! -L "$link" ]; then ln -sfn "$temp" "$link" 2>/dev/null || true; fi
 }
 
 # quiet COMMAND...: runs a command with no standard stream of ours. A Wine

@@ -64,7 +64,9 @@ TEST_F(Accessibility, AClientReadsNameRoleStateAndDefaultActionOfEachMessage) {
     const Case cases[] = {
         {u"http://example.com/1", reinterpret_cast<const char16_t*>(LongText), ROLE_SYSTEM_LINK, true, L"Open"},
         {u"", u"Connecting...", ROLE_SYSTEM_STATICTEXT, false, L""},
-        {u"javascript:alert(1)", u"script", ROLE_SYSTEM_LINK, true, L"Open"},
+        // A link that a click would not open is no link here either.
+        {u"javascript:alert(1)", u"script", ROLE_SYSTEM_STATICTEXT, false, L""},
+        {u"file:///c:/windows/win.ini", u"file", ROLE_SYSTEM_STATICTEXT, false, L""},
     };
     for (const Case& c : cases) {
         Show(c.link, c.text);
@@ -82,6 +84,17 @@ TEST_F(Accessibility, AClientReadsNameRoleStateAndDefaultActionOfEachMessage) {
         long children = -1;
         EXPECT_EQ(object->get_accChildCount(&children), S_OK);
         EXPECT_EQ(children, 0);
+        if (!c.linked) EXPECT_EQ(object->accDoDefaultAction(Self()), DISP_E_MEMBERNOTFOUND);
+    }
+
+    // Every direction there is leads nowhere; one that is not there is an error.
+    const ComPtr<IAccessible> navigated = Object();
+    for (const long direction : std::initializer_list<long>{NAVDIR_UP, NAVDIR_DOWN, NAVDIR_LEFT, NAVDIR_RIGHT, NAVDIR_NEXT, NAVDIR_PREVIOUS,
+                                 NAVDIR_FIRSTCHILD, NAVDIR_LASTCHILD, NAVDIR_MIN, NAVDIR_MAX, -1, 100}) {
+        VARIANT end;
+        const bool known = direction > NAVDIR_MIN && direction < NAVDIR_MAX;
+        EXPECT_EQ(navigated->accNavigate(direction, Self(), &end), known ? S_FALSE : E_INVALIDARG) << direction;
+        EXPECT_EQ(end.vt, VT_EMPTY);
     }
 
     // Paused: still marqueed, no longer animated, and said so.

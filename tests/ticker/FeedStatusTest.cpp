@@ -176,6 +176,16 @@ TEST_F(FeedStatusTest, EachFeedsOutcomeCountAndTimeThroughTheMethodTable) {
     const DATE after = Now();
     const double second = 1.0 / 86400;
 
+    // The whole table in one call tells what the members of each feed tell.
+    VARIANT table;
+    ASSERT_EQ(status->get_FeedStatusRows(&table), S_OK);
+    ASSERT_EQ(table.vt, VT_ARRAY | VT_VARIANT);
+    LONG lastFeed = -1, lastField = -1;
+    ASSERT_EQ(SafeArrayGetDim(table.parray), 2u);
+    ASSERT_EQ(SafeArrayGetUBound(table.parray, 1, &lastFeed), S_OK);
+    ASSERT_EQ(SafeArrayGetUBound(table.parray, 2, &lastField), S_OK);
+    EXPECT_EQ(lastFeed, count - 1);
+    EXPECT_EQ(lastField, 3);
     for (LONG i = 0; i < count; ++i) {
         const Row& row = rows[static_cast<size_t>(i)];
         Bstr address;
@@ -189,10 +199,28 @@ TEST_F(FeedStatusTest, EachFeedsOutcomeCountAndTimeThroughTheMethodTable) {
         EXPECT_EQ(messages, row.messages) << row.address;
         EXPECT_GE(time, before - second) << row.address;
         EXPECT_LE(time, after + second) << row.address;
+        VARIANT cell[4];
+        for (LONG field = 0; field < 4; ++field) {
+            VariantInit(&cell[field]);
+            LONG at[2] = {i, field};
+            ASSERT_EQ(SafeArrayGetElement(table.parray, at, &cell[field]), S_OK);
+        }
+        ASSERT_EQ(cell[0].vt, VT_BSTR);
+        EXPECT_EQ(std::wstring(cell[0].bstrVal), std::wstring(address.View()));
+        ASSERT_EQ(cell[1].vt, VT_BSTR);
+        EXPECT_EQ(std::wstring(cell[1].bstrVal), std::wstring(outcome.View()));
+        ASSERT_EQ(cell[2].vt, VT_DATE);
+        EXPECT_EQ(cell[2].date, time);
+        ASSERT_EQ(cell[3].vt, VT_I4);
+        EXPECT_EQ(cell[3].lVal, messages);
+        for (VARIANT& field : cell) VariantClear(&field);
     }
     EXPECT_EQ(status->get_FeedOutcome(count, outcome.Put()), E_INVALIDARG);
     EXPECT_EQ(status->get_FeedAddress(-1, outcome.Put()), E_INVALIDARG);
     EXPECT_EQ(status->get_FeedMessageCount(0, nullptr), E_POINTER);
+
+    EXPECT_EQ(status->get_FeedStatusRows(nullptr), E_POINTER);
+    VariantClear(&table);
 }
 
 TEST_F(FeedStatusTest, AScriptReadsTheSameLateBound) {

@@ -196,4 +196,30 @@ TEST(KeptImagesOfALongText, StayBounded) {
     ExpectSameFrame(text, strip, state.ScrollOffset(), canvas, state);
 }
 
+// A host may draw the view into a target far larger than the strip: the kept
+// images are as tall as the strip's content, and what the draw kept is small
+// once the target is gone.
+TEST(KeptImagesOfALargeTarget, AreAsTallAsTheContent) {
+    for (const int side : {5000, 8000}) {
+        SCOPED_TRACE(side);
+        TickerCanvas canvas;
+        canvas.Create(GetModuleHandleW(nullptr));
+        TickerState state;
+        state.ShowMessage({SharedText(u""), SharedText(Repeat(Story, 2000))});
+        canvas.TakeText(state.CurrentMessage().Text);
+        while (state.ScrollOffset() < 300) state.Tick(INT32_MAX, 0);
+        const size_t before = ProcessCommittedBytes();
+        {
+            DrawingTarget target(side, side);
+            canvas.DrawTickerFrame(target.Dc(), RECT{0, 0, side, side}, state);
+            // Below the content the frame is black, as a whole image of the target's height was.
+            EXPECT_EQ(GetPixel(target.Dc(), side / 2, 16), RGB(0, 0, 0));
+            EXPECT_EQ(GetPixel(target.Dc(), side - 1, side - 1), RGB(0, 0, 0));
+            EXPECT_NE(GetPixel(target.Dc(), side / 2, 8), RGB(0, 0, 0));
+        }
+        const size_t after = ProcessCommittedBytes();
+        EXPECT_LT(after, before + 16 * 1024 * 1024) << (after - before) / 1024 / 1024 << " MiB more";
+    }
+}
+
 }  // namespace

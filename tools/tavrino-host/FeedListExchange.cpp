@@ -25,8 +25,11 @@ std::wstring Feeds(size_t count) { return std::to_wstring(count) + (count == 1 ?
 }  // namespace
 
 ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, bool afterOwn) {
+    return ImportFeeds(control, path, ReadOpmlFile(path), afterOwn);
+}
+
+ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& path, const OpmlRead& read, bool afterOwn) {
     ExchangeOutcome outcome;
-    const OpmlRead read = ReadOpmlFile(path);
     if (!read.Ok) {
         outcome.Message = path + L" " + read.Error + L"; the feed list is unchanged";
         return outcome;
@@ -36,14 +39,14 @@ ExchangeOutcome ImportFeeds(const HostedControl& control, const std::wstring& pa
         outcome.Message = L"the gadget did not tell its feed list; nothing was imported";
         return outcome;
     }
-    const FeedImport merged = MergeFeedAddresses(list, read.Addresses);
+    // The one limit of the gadget, its page and its settings stream.
+    const FeedImport merged = MergeFeedAddresses(list, read.Addresses, MaxFeedListUnits);
+    if (merged.TooLong) {
+        outcome.Message = L"the feed list would grow past what the settings hold with the new feeds of " + path +
+                          L"; it is unchanged";
+        return outcome;
+    }
     if (!merged.Added.empty()) {
-        // The one limit of the gadget, its page and its settings stream.
-        if (JoinedFeedListLength(merged.List) > MaxFeedListUnits) {
-            outcome.Message = L"the feed list would grow past what the settings hold with the " + Feeds(merged.Added.size()) +
-                              L" of " + path + L"; it is unchanged";
-            return outcome;
-        }
         if (FAILED(control.SetFeeds(merged.List))) {
             outcome.Message = L"the gadget did not take the new feed list; it is unchanged";
             return outcome;

@@ -1,11 +1,14 @@
 #include "tools/tavrino-host/FeedStatusWindow.h"
 #include "kit/Bstr.h"
 #include "kit/ErrorBoundary.h"
+#include "kit/Variant.h"
 #include "platform/GlobalMemoryHandle.h"
 #include "tools/tavrino-host/HostResources.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -81,20 +84,36 @@ bool FeedStatusWindow::DialogMessage(MSG& message) {
     return window_ && IsDialogMessageW(window_, &message);
 }
 
+std::wstring FeedStatusWindow::Row::Time() const { return TimeText(Tried); }
+
 std::vector<FeedStatusWindow::Row> FeedStatusWindow::Read(ITavrinoGadget2* feeds) {
     std::vector<Row> rows;
-    LONG count = 0;
-    if (!feeds || FAILED(feeds->get_FeedCount(&count))) return rows;
-    for (LONG i = 0; i < count; ++i) {
-        Row row;
-        row.Address = TextOf([&](BSTR* text) { return feeds->get_FeedAddress(i, text); });
-        row.Outcome = TextOf([&](BSTR* text) { return feeds->get_FeedOutcome(i, text); });
-        DATE time = 0;
-        if (SUCCEEDED(feeds->get_FeedTime(i, &time))) row.Time = TimeText(time);
-        LONG messages = 0;
-        if (SUCCEEDED(feeds->get_FeedMessageCount(i, &messages))) row.Messages = std::to_wstring(messages);
-        rows.push_back(std::move(row));
+    Variant table;
+    if (!feeds || FAILED(feeds->get_FeedStatusRows(table.Put())) || table.Get().vt != (VT_ARRAY | VT_VARIANT))
+        return rows;
+    SAFEARRAY* array = table.Get().parray;
+    LONG lastFeed = -1, lastField = -1;
+    if (SafeArrayGetDim(array) != 2 || FAILED(SafeArrayGetUBound(array, 1, &lastFeed)) ||
+        FAILED(SafeArrayGetUBound(array, 2, &lastField)) || lastField < 3)
+        return rows;
+    const size_t count = static_cast<size_t>(lastFeed + 1);
+    VARIANT* cells = nullptr;
+    if (FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&cells)))) return rows;
+    rows.resize(count);
+    // The first index varies fastest: the cell (feed, field) is at feed + field * count.
+    const auto text = [](const VARIANT& cell) {
+        return cell.vt == VT_BSTR && cell.bstrVal ? std::wstring(cell.bstrVal, SysStringLen(cell.bstrVal)) : std::wstring();
+    };
+    for (size_t i = 0; i < count; ++i) {
+        Row& row = rows[i];
+        row.Address = text(cells[i]);
+        row.Outcome = text(cells[i + count]);
+        const VARIANT& time = cells[i + 2 * count];
+        row.Tried = time.vt == VT_DATE ? time.date : 0;
+        const VARIANT& messages = cells[i + 3 * count];
+        row.Messages = messages.vt == VT_I4 ? std::to_wstring(messages.lVal) : std::wstring();
     }
+    SafeArrayUnaccessData(array);
     return rows;
 }
 
@@ -102,7 +121,7 @@ std::wstring FeedStatusWindow::ListText() const {
     std::wstring text = std::wstring(ColumnNames[0]) + L"\t" + ColumnNames[1] + L"\t" + ColumnNames[2] + L"\t" +
                         ColumnNames[3] + L"\r\n";
     for (const Row& row : rows_)
-        text += row.Address + L"\t" + row.Outcome + L"\t" + row.Time + L"\t" + row.Messages + L"\r\n";
+        text += row.Address + L"\t" + row.Outcome + L"\t" + row.Time() + L"\t" + row.Messages + L"\r\n";
     return text;
 }
 
@@ -125,27 +144,43 @@ void FeedStatusWindow::Prepare() {
     SetTimer(window_, RefreshTimer, RefreshMilliseconds, nullptr);
 }
 
+// The list holds no text of its own: it asks for each cell it draws, and
+// only the rows that changed are drawn again.
 void FeedStatusWindow::Refresh() {
     std::vector<Row> rows = Read(feeds_.Get());
     if (rows == rows_) return;
-    rows_ = std::move(rows);
     const HWND list = GetDlgItem(window_, IDC_FEED_STATUS_LIST);
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    ListView_DeleteAllItems(list);
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const Row& row = rows_[i];
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<wchar_t*>(row.Address.c_str());
-        const int at = ListView_InsertItem(list, &item);
-        if (at < 0) break;
-        ListView_SetItemText(list, at, 1, const_cast<wchar_t*>(row.Outcome.c_str()));
-        ListView_SetItemText(list, at, 2, const_cast<wchar_t*>(row.Time.c_str()));
-        ListView_SetItemText(list, at, 3, const_cast<wchar_t*>(row.Messages.c_str()));
+    const size_t kept = std::min(rows.size(), rows_.size());
+    const bool resized = rows.size() != rows_.size();
+    std::vector<std::pair<int, int>> changed;  // runs of rows, first and last
+    for (size_t i = 0; i < kept; ++i) {
+        if (rows[i] == rows_[i]) continue;
+        if (!changed.empty() && changed.back().second + 1 == static_cast<int>(i))
+            changed.back().second = static_cast<int>(i);
+        else
+            changed.emplace_back(static_cast<int>(i), static_cast<int>(i));
     }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    rows_ = std::move(rows);
+    if (resized) ListView_SetItemCountEx(list, static_cast<int>(rows_.size()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    if (resized && rows_.size() > kept) changed.emplace_back(static_cast<int>(kept), static_cast<int>(rows_.size()) - 1);
+    // Only rows in view are drawn again; the others are asked for when they come into view.
+    const int top = ListView_GetTopIndex(list), bottom = top + ListView_GetCountPerPage(list);
+    for (const auto& [first, last] : changed)
+        if (first <= bottom && last >= top) ListView_RedrawItems(list, std::max(first, top), std::min(last, bottom));
+}
+
+void FeedStatusWindow::CellText(NMLVDISPINFOW& cell) const {
+    if (!(cell.item.mask & LVIF_TEXT) || !cell.item.pszText || cell.item.cchTextMax <= 0) return;
+    cell.item.pszText[0] = L'\0';
+    if (cell.item.iItem < 0 || static_cast<size_t>(cell.item.iItem) >= rows_.size()) return;
+    const Row& row = rows_[static_cast<size_t>(cell.item.iItem)];
+    if (cell.item.iSubItem < 0 || cell.item.iSubItem > 3) return;
+    const std::wstring time = cell.item.iSubItem == 2 ? row.Time() : std::wstring();
+    const std::wstring* fields[] = {&row.Address, &row.Outcome, &time, &row.Messages};
+    const std::wstring& text = *fields[cell.item.iSubItem];
+    const size_t length = std::min(text.size(), static_cast<size_t>(cell.item.cchTextMax - 1));
+    std::wmemcpy(cell.item.pszText, text.data(), length);
+    cell.item.pszText[length] = L'\0';
 }
 
 void FeedStatusWindow::Copy() const {
@@ -180,11 +215,19 @@ INT_PTR CALLBACK FeedStatusWindow::Procedure(HWND dialog, UINT message, WPARAM w
         [](HRESULT) -> INT_PTR { return FALSE; });
 }
 
-INT_PTR FeedStatusWindow::Handle(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR FeedStatusWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
         if (wParam == RefreshTimer) Refresh();
         return TRUE;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header && header->idFrom == IDC_FEED_STATUS_LIST && header->code == LVN_GETDISPINFOW) {
+            CellText(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
+            return TRUE;
+        }
+        return FALSE;
+    }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_FEED_STATUS_COPY) {
             Copy();

@@ -2,19 +2,23 @@
 #include "kit/ComPtr.h"
 #include "resources/TavrinoLib.h"
 #include <windows.h>
+#include <commctrl.h>
 #include <string>
 #include <vector>
 
 // "Feed status...": a window over the strip that lists every feed of the
 // gadget's list with its last outcome, when it was tried and how many
-// messages it gave, read through ITavrinoGadget2. It looks again twice a
-// second, so that the list follows each pass as it lands, and copies the
-// list as text on "Copy".
+// messages it gave, read through ITavrinoGadget2 as one table. It looks
+// again twice a second, so that the list follows each pass as it lands, and
+// draws again only the rows that changed; "Copy" copies the list as text.
 class FeedStatusWindow {
 public:
     // One feed as the list shows it.
+    // The time is written out only for the rows that are drawn or copied.
     struct Row {
-        std::wstring Address, Outcome, Time, Messages;
+        std::wstring Address, Outcome, Messages;
+        DATE Tried = 0;
+        std::wstring Time() const;
         friend bool operator==(const Row&, const Row&) = default;
     };
 
@@ -34,7 +38,7 @@ public:
     // The list as text: a line of column names, then one line a feed, the
     // fields separated by tabs.
     std::wstring ListText() const;
-    // The feeds' rows as the interface tells them now.
+    // The feeds' rows as the interface tells them now, in one call.
     static std::vector<Row> Read(ITavrinoGadget2* feeds);
 
     static constexpr wchar_t Caption[] = L"Feed status";
@@ -45,6 +49,7 @@ private:
     void Prepare();
     void PlaceBeside(HWND owner);
     void Refresh();
+    void CellText(NMLVDISPINFOW& cell) const;
     void Copy() const;
 
     HWND window_ = nullptr;

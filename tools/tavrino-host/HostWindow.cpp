@@ -14,6 +14,8 @@
 namespace {
 
 constexpr UINT_PTR CloseTimer = 1;
+// The import's thread has read its file.
+constexpr UINT ImportReadMessage = WM_APP + 40;
 // Extents beyond this are no strip's.
 constexpr LONG LargestExtent = 100000;
 // The left part of the grip widens the strip to the left.
@@ -297,11 +299,49 @@ void Tell(HWND owner, const ExchangeOutcome& outcome) {
 }  // namespace
 
 void HostWindow::ImportFromChosenFile() {
+    // One import at a time: a second choice waits for the first to be told.
+    if (importer_.Running()) return;
     wchar_t path[MAX_PATH] = L"";
     OPENFILENAMEW dialog = OpmlDialog(window_, path, L"Import feeds", OFN_FILEMUSTEXIST);
     if (!GetOpenFileNameW(&dialog)) return;
-    // A strip still waiting for feeds holds none of the user's: the file's are the list.
-    const ExchangeOutcome outcome = ImportFeeds(control_, path, !AwaitingFeeds());
+    importPath_ = path;
+    const HWND window = window_;
+    const std::wstring file = importPath_;
+    const bool started = importer_.Start([this, window, file] {
+        OpmlRead read;
+        try {
+            // The parser is a COM object of this thread's own.
+            const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            read = ReadOpmlFile(file);
+            if (SUCCEEDED(com)) CoUninitialize();
+        } catch (...) {
+            read = OpmlRead();
+            read.Error = L"cannot be read: out of memory";
+        }
+        {
+            Lock::Guard guard(importLock_);
+            imported_ = std::move(read);
+        }
+        PostMessageW(window, ImportReadMessage, 0, 0);
+    });
+    // Without a thread, the file is read here.
+    if (!started) {
+        // A strip still waiting for feeds holds none of the user's: the file's are the list.
+        const ExchangeOutcome outcome = ImportFeeds(control_, importPath_, !AwaitingFeeds());
+        Tell(window_, outcome);
+        if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
+    }
+}
+
+void HostWindow::ImportRead() {
+    importer_.Join();
+    std::optional<OpmlRead> read;
+    {
+        Lock::Guard guard(importLock_);
+        read.swap(imported_);
+    }
+    if (!read || closing_) return;
+    const ExchangeOutcome outcome = ImportFeeds(control_, importPath_, *read, !AwaitingFeeds());
     Tell(window_, outcome);
     if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
 }
@@ -448,6 +488,9 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CLOSE:
         Close();
+        return 0;
+    case ImportReadMessage:
+        ImportRead();
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;

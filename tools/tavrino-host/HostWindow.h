@@ -6,8 +6,12 @@
 #include "tools/tavrino-host/HostSite.h"
 #include "tools/tavrino-host/HostSiteOwner.h"
 #include "tools/tavrino-host/HostedControl.h"
+#include "tools/tavrino-host/OpmlFile.h"
 #include "tools/tavrino-host/StripPlacement.h"
+#include "platform/Lock.h"
+#include "platform/Thread.h"
 #include <functional>
+#include <optional>
 #include <string>
 
 // The host's strip: a borderless, always-on-top window as high as the
@@ -111,6 +115,8 @@ private:
     // "Import feeds..." and "Export feeds...": a file chosen in the standard dialog, and what came of it.
     void ImportFromChosenFile();
     void ExportToChosenFile();
+    // The chosen file has been read on the import's thread: its feeds join the list.
+    void ImportRead();
     StripRect WorkAreaAt(POINT point) const;
 
     HWND window_ = nullptr;
@@ -128,4 +134,10 @@ private:
     bool closing_ = false;
     std::wstring notice_;
     bool pauseWhilePointing_ = true;
+    // The menu's import reads and parses its file (up to 16 MiB) on a thread
+    // of its own, so that the strip moves on meanwhile; what it read waits here.
+    Lock importLock_;
+    std::optional<OpmlRead> imported_;
+    std::wstring importPath_;
+    Thread importer_;
 };

@@ -2,13 +2,10 @@
 #include "options/FeedUrlCheck.h"
 #include "settings/FeedList.h"
 #include "text/Utf8Conversion.h"
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
-
-bool Contains(const std::vector<std::u16string>& list, const std::u16string& address) {
-    return std::find(list.begin(), list.end(), address) != list.end();
-}
 
 // Whether XML 1.0 can hold the text: no control characters but tab, line
 // feed and carriage return, no lone surrogates, no U+FFFE or U+FFFF.
@@ -46,20 +43,32 @@ void AppendAttribute(std::u16string& out, std::u16string_view text) {
 
 }  // namespace
 
-FeedImport MergeFeedAddresses(const std::vector<std::u16string>& list, const std::vector<std::u16string>& found) {
+FeedImport MergeFeedAddresses(const std::vector<std::u16string>& list, const std::vector<std::u16string>& found,
+                              size_t maxUnits) {
     FeedImport result;
     result.List = list;
+    std::unordered_set<std::u16string_view> present(list.begin(), list.end());
+    size_t units = JoinedFeedListLength(list);
+    // Added and List own the new addresses; the set looks at Added's, which
+    // must not move: room for every address up front.
+    result.Added.reserve(found.size());
     for (const std::u16string& given : found) {
         const FeedUrlCheck check = FeedUrlCheck::Of(given);
         if (check.Verdict != FeedUrlVerdict::Accepted ||
             check.Url.find(FeedListSeparator) != std::u16string::npos ||
             check.Url.ends_with(FeedListSeparator.substr(0, FeedListSeparator.size() - 1))) {
             result.Refused.push_back(check.Url.empty() ? given : check.Url);
-        } else if (Contains(result.List, check.Url)) {
+        } else if (present.contains(check.Url)) {
             result.AlreadyListed.push_back(check.Url);
         } else {
+            units += check.Url.size() + FeedListSeparator.size();
+            if (units > maxUnits) {
+                result.TooLong = true;
+                return result;
+            }
             result.List.push_back(check.Url);
             result.Added.push_back(check.Url);
+            present.insert(result.Added.back());
         }
     }
     return result;

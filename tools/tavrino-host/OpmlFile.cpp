@@ -75,12 +75,13 @@ OpmlRead ReadOpmlBytes(const unsigned char* bytes, size_t length) {
     const Bstr query(L"//outline"), attribute(L"xmlUrl");
     ComPtr<IXMLDOMNodeList> outlines;
     if (!query || !attribute || document->selectNodes(query.Get(), outlines.Put()) != S_OK || !outlines) return read;
-    long count = 0;
-    outlines->get_length(&count);
-    for (long i = 0; i < count; ++i) {
+    // Walked in order: a list that a pattern selected may find an item by its
+    // index only by counting from the start.
+    for (;;) {
         ComPtr<IXMLDOMNode> node;
         ComPtr<IXMLDOMElement> outline;
-        if (outlines->get_item(i, node.Put()) != S_OK || !node || FAILED(node.As(IidXmlDomElement, outline))) continue;
+        if (outlines->nextNode(node.Put()) != S_OK || !node) break;
+        if (FAILED(node.As(IidXmlDomElement, outline))) continue;
         Variant value;
         // An outline without xmlUrl is a folder or a note.
         if (outline->getAttribute(attribute.Get(), value.Put()) != S_OK || value.Get().vt != VT_BSTR) continue;

@@ -66,6 +66,8 @@ SettingsFile::ReadResult SettingsFile::Read() {
         return read;
     }
     file.Reset();
+    // An empty file is one that a host made to know it by: new settings.
+    if (bytes.empty()) return read;
     if (auto settings = DecodeHostSettings(bytes)) {
         read.Result = Outcome::Loaded;
         read.Settings = std::move(*settings);

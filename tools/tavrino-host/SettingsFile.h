@@ -16,7 +16,7 @@ public:
     static std::wstring DefaultPath(std::wstring& error);
 
     enum class Outcome {
-        Missing,     // no file yet: the control starts new
+        Missing,     // no file yet, or an empty one: the control starts new
         Loaded,      // the settings were read
         KeptAside,   // not settings: moved to KeptAsideAs, the control starts new
         Unreadable,  // could not be read or moved: left as it is, and not saved over

@@ -2,6 +2,7 @@
 #include "tools/tavrino-host/HostSettings.h"
 #include "tools/tavrino-host/HostWindow.h"
 #include <shlobj.h>
+#include <vector>
 
 namespace {
 
@@ -21,55 +22,87 @@ std::wstring InOneCase(std::wstring text) {
     return text;
 }
 
-// The same file, however its path is spelt (another drive or share that
-// reaches the same folder, the \\?\ and \\.\ forms, dots, case): the
-// identity of the folder that holds it, its volume's serial number and its
-// file index, with the file's name in one case. The folder rather than the
-// file, because the file may not exist yet when two hosts start; the folder
-// is made here if it is missing, as the first save would make it. Without a
-// folder to open, the full path in one case stands for the file.
-std::wstring FileIdentity(const std::wstring& path) {
+// The names of one settings file, however a path spells it: the file's own
+// path as the platform resolves it (another drive or share that reaches it,
+// the \\?\ and \\.\ forms, dots, case, its short name, symbolic links and
+// junctions on the way), and its identity on its volume, which a hard link
+// shares (a save replaces the file, so that identity holds until the first
+// save; the resolved path holds for good). A file that does not exist yet
+// is made, empty (which the host reads as new settings), with its folder, so
+// that it has both. Only when it can be neither opened nor made does the
+// full path in one case stand for it.
+std::vector<std::wstring> FileIdentities(const std::wstring& path) {
     const std::wstring full = FullPath(path);
-    const size_t slash = full.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash == 0 || slash + 1 == full.size()) return InOneCase(full);
-    const std::wstring folder = full.substr(0, slash);
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    UniqueHandle opened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const auto open = [&](DWORD disposition) {
+        return UniqueHandle(CreateFileW(full.c_str(), disposition == OPEN_EXISTING ? FILE_READ_ATTRIBUTES : GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    UniqueHandle opened = open(OPEN_EXISTING);
+    if (!opened) {
+        if (const size_t slash = full.find_last_of(L'\\'); slash != std::wstring::npos && slash > 2)
+            SHCreateDirectoryExW(nullptr, full.substr(0, slash).c_str(), nullptr);
+        // Of two hosts that make it at once, one makes it and the other opens it.
+        opened = open(OPEN_ALWAYS);
+    }
+    if (!opened) return {InOneCase(full)};
+    std::vector<std::wstring> identities;
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(opened.Get(), resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+    if (length >= resolved.size()) {
+        resolved.resize(length + 1);
+        length = GetFinalPathNameByHandleW(opened.Get(), resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+    }
+    identities.push_back(InOneCase(length && length < resolved.size() ? resolved.substr(0, length) : full));
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!opened || !GetFileInformationByHandle(opened.Get(), &information)) return InOneCase(full);
-    wchar_t identity[32];
-    wsprintfW(identity, L"%08lX.%08lX%08lX\\", static_cast<unsigned long>(information.dwVolumeSerialNumber),
-              static_cast<unsigned long>(information.nFileIndexHigh), static_cast<unsigned long>(information.nFileIndexLow));
-    return identity + InOneCase(full.substr(slash + 1));
+    if (GetFileInformationByHandle(opened.Get(), &information)) {
+        wchar_t identity[32];
+        wsprintfW(identity, L"%08lX.%08lX%08lX", static_cast<unsigned long>(information.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(information.nFileIndexHigh),
+                  static_cast<unsigned long>(information.nFileIndexLow));
+        identities.push_back(identity);
+    }
+    return identities;
 }
 
 }  // namespace
 
-SingleHost::SingleHost(const std::wstring& settingsPath) {
-    const std::wstring canonical = FileIdentity(settingsPath);
-    const uint32_t hash = Crc32(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(canonical.data()),
-                                                               canonical.size() * sizeof(wchar_t)));
-    wchar_t text[16];
-    wsprintfW(text, L"%08lX", static_cast<unsigned long>(hash));
-    key_ = std::wstring(L"TavrinoHost.") + text;
-    mutex_.Reset(CreateMutexW(nullptr, TRUE, (L"Local\\" + key_).c_str()));
-    first_ = !mutex_ || GetLastError() != ERROR_ALREADY_EXISTS;
+SingleHost::SingleHost(const std::wstring& settingsPath) : path_(FullPath(settingsPath)) {
+    for (const std::wstring& identity : FileIdentities(settingsPath)) {
+        const uint32_t hash = Crc32(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(identity.data()),
+                                                                   identity.size() * sizeof(wchar_t)));
+        wchar_t text[16];
+        wsprintfW(text, L"%08lX", static_cast<unsigned long>(hash));
+        const std::wstring key = std::wstring(L"TavrinoHost.") + text;
+        UniqueHandle mutex(CreateMutexW(nullptr, TRUE, (L"Local\\" + key).c_str()));
+        if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) first_ = false;
+        held_.push_back({key, std::move(mutex)});
+    }
 }
 
 SingleHost::~SingleHost() {
-    if (marked_ && IsWindow(marked_)) RemovePropW(marked_, key_.c_str());
-    if (mutex_ && first_) ReleaseMutex(mutex_.Get());
+    // A file still empty holds nothing of the user's (the one made to know it
+    // by, when nothing was saved): it goes, so that no file stays behind.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (first_ && GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 && data.nFileSizeLow == 0)
+        DeleteFileW(path_.c_str());
+    for (const Held& held : held_) {
+        if (marked_ && IsWindow(marked_)) RemovePropW(marked_, held.key.c_str());
+        if (held.mutex && first_) ReleaseMutex(held.mutex.Get());
+    }
 }
 
 void SingleHost::Mark(HWND window) {
-    if (window && SetPropW(window, key_.c_str(), reinterpret_cast<HANDLE>(1))) marked_ = window;
+    if (!window) return;
+    for (const Held& held : held_)
+        if (SetPropW(window, held.key.c_str(), reinterpret_cast<HANDLE>(1))) marked_ = window;
 }
 
 HWND SingleHost::Other() const {
     HWND found = nullptr;
     while ((found = FindWindowExW(nullptr, found, HostWindow::ClassName, nullptr)) != nullptr)
-        if (found != marked_ && GetPropW(found, key_.c_str())) return found;
+        for (const Held& held : held_)
+            if (found != marked_ && GetPropW(found, held.key.c_str())) return found;
     return nullptr;
 }
