@@ -1,7 +1,7 @@
 #include "feeds/formats/DiscoverFeedLink.h"
 #include "feeds/formats/ResolveUrl.h"
 #include "text/AsciiText.h"
-#include "text/Utf8Conversion.h"
+#include "text/Utf8Text.h"
 #include <optional>
 #include <utility>
 #include <vector>

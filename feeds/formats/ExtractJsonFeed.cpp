@@ -3,7 +3,7 @@
 #include "feeds/store/MessageText.h"
 #include "text/CleanFeedText.h"
 #include "text/DropScriptAndStyle.h"
-#include "text/Utf8Conversion.h"
+#include "text/Utf8Text.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <array>
@@ -191,7 +191,7 @@ void MakeHoldable(std::string& text) {
 
 FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUrl, std::vector<FeedMessage>& passList) {
     FeedReading reading;
-    std::string source = Utf16ToUtf8(text);
+    std::string source = ToUtf8(text);
     MakeHoldable(source);
     FeedEvents events;
     bool parsed = false;
@@ -213,12 +213,12 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
     for (const Item& item : events.items) {
         const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml, Title});
         if (!body) continue;
-        std::u16string message = ValidUtf8ToUtf16(*body);
+        std::u16string message = ToUtf16(*body);
         if (item[ContentHtml] && body == &*item[ContentHtml]) DropScriptAndStyle(message);
         CleanFeedText(message);
         message = MessageText(std::move(message));
         std::u16string link;
-        if (const std::string* url = FirstNonEmpty(item, {Url, ExternalUrl})) link = ResolveUrl(feedUrl, ValidUtf8ToUtf16(*url));
+        if (const std::string* url = FirstNonEmpty(item, {Url, ExternalUrl})) link = ResolveUrl(feedUrl, ToUtf16(*url));
         passList.push_back({SharedText(link), SharedText(message)});
     }
     reading.messages = passList.size() - before;

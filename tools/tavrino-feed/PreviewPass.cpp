@@ -8,7 +8,7 @@
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
 #include "ticker/TickerNotices.h"
-#include "tools/tavrino-feed/Utf8Text.h"
+#include "text/Utf8Text.h"
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
