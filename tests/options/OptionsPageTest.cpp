@@ -161,38 +161,29 @@ const Texts Start = {L"a.com", L"b.org", L"c.net"};
 const std::string StartList = "a.com URL b.org URL c.net URL ";
 const char PleaseEnter[] = "Please enter RSS feed URL to add";
 
+// Types a text in the box and presses Add: the box is empty after an item
+// went in, and keeps what was typed when the page refused it.
+std::function<void(OptionsPage&)> Typing(const wchar_t* typed, const wchar_t* left) {
+    return [typed, left](OptionsPage& p) {
+        p.Add(typed);
+        EXPECT_EQ(p.TextOf(IDC_FEED_URL), left);
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditingThePage,
     testing::Values(
-        EditCase{"add_trims_blanks",
-                 [](OptionsPage& p) {
-                     p.Add(L" \t a.b  ");
-                     EXPECT_EQ(p.TextOf(IDC_FEED_URL), L"");
-                 },
-                 {L"a.com", L"b.org", L"c.net", L"a.b"}, {}, 0,
+        EditCase{"add_trims_blanks", Typing(L" \t a.b  ", L""), {L"a.com", L"b.org", L"c.net", L"a.b"}, {}, 0,
                  OptionsPage::Applied(StartList + "a.b URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
-        EditCase{"add_with_the_point_first", [](OptionsPage& p) { p.Add(L".ab"); },
-                 {L"a.com", L"b.org", L"c.net", L".ab"}, {}, 0,
+        EditCase{"add_with_the_point_first", Typing(L".ab", L""), {L"a.com", L"b.org", L"c.net", L".ab"}, {}, 0,
                  OptionsPage::Applied(StartList + ".ab URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
-        EditCase{"add_too_short",
-                 [](OptionsPage& p) {
-                     p.Add(L"ab");
-                     EXPECT_EQ(p.TextOf(IDC_FEED_URL), L"ab");
-                 },
-                 Start, {L"Please enter valid RSS feed URL to add"}, IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3),
-                 {Dirty, Clean, Dirty}},
-        EditCase{"add_without_a_point", [](OptionsPage& p) { p.Add(L"abc"); }, Start,
-                 {L"Please enter valid RSS feed URL to add"}, IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3),
-                 {Dirty, Clean, Dirty}},
-        EditCase{"add_blanks_only",
-                 [](OptionsPage& p) {
-                     p.Add(L" \t  ");
-                     EXPECT_EQ(p.TextOf(IDC_FEED_URL), L" \t  ");
-                 },
-                 Start, {L"Please enter RSS feed URL to add"}, IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3),
-                 {Dirty, Clean, Dirty}},
-        EditCase{"add_a_duplicate", [](OptionsPage& p) { p.Add(L"a.com"); },
-                 {L"a.com", L"b.org", L"c.net", L"a.com"}, {}, 0,
+        EditCase{"add_too_short", Typing(L"ab", L"ab"), Start, {L"Please enter valid RSS feed URL to add"},
+                 IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
+        EditCase{"add_without_a_point", Typing(L"abc", L"abc"), Start, {L"Please enter valid RSS feed URL to add"},
+                 IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
+        EditCase{"add_blanks_only", Typing(L" \t  ", L" \t  "), Start, {L"Please enter RSS feed URL to add"},
+                 IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
+        EditCase{"add_a_duplicate", Typing(L"a.com", L""), {L"a.com", L"b.org", L"c.net", L"a.com"}, {}, 0,
                  OptionsPage::Applied(StartList + "a.com URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
         EditCase{"remove_the_selected", [](OptionsPage& p) { p.Select({2}, 2), p.Press(IDC_REMOVE); },
                  {L"a.com", L"b.org"}, {}, 0, OptionsPage::Applied("a.com URL b.org URL ", 30, 5, 3),
