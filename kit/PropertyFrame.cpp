@@ -165,16 +165,28 @@ bool PropertyFrame::MakeWindow() {
         left += button.right + gap.left;
     }
 
-    // The whole frame, centred on the owner or else on the work area.
+    // The whole frame, centred on the owner or else on the work area, and
+    // kept inside the work area of the owner's monitor (a strip along the
+    // bottom of the screen would put its buttons below the screen's edge).
     RECT frameRect{0, 0, tabRect.right + margin.left, top + button.bottom + margin.top};
     AdjustWindowRectEx(&frameRect, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
                        DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    RECT around{};
-    if (owner_ == nullptr || !GetWindowRect(owner_, &around)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
+    RECT work{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        work = monitor.rcWork;
+    else
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT around = work;
+    if (owner_ != nullptr) GetWindowRect(owner_, &around);
     const int width = frameRect.right - frameRect.left;
     const int height = frameRect.bottom - frameRect.top;
-    const int x = std::max<int>(0, around.left + (around.right - around.left - width) / 2);
-    const int y = std::max<int>(0, around.top + (around.bottom - around.top - height) / 2);
+    const auto within = [](LONG centred, LONG first, LONG end, int size) {
+        return static_cast<int>(std::max<LONG>(first, std::min<LONG>(centred, end - size)));
+    };
+    const int x = within(around.left + (around.right - around.left - width) / 2, work.left, work.right, width);
+    const int y = within(around.top + (around.bottom - around.top - height) / 2, work.top, work.bottom, height);
     SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }

@@ -20,4 +20,7 @@ struct FeedUrlCheck {
     std::u16string Url;
 
     static FeedUrlCheck Of(std::u16string_view typed);
+    // The address with "https://" in front when it names no scheme of its own
+    // ("www.example.com/rss", "localhost:8080/rss", "//example.com/rss"), as it stands otherwise.
+    static std::u16string WithScheme(std::u16string_view url);
 };

@@ -1,6 +1,7 @@
 #include "options/TavrinoGadgetPropPage.h"
 #include "kit/Bstr.h"
 #include "options/FeedUrlCheck.h"
+#include "options/PageLabels.h"
 #include "platform/WideText.h"
 #include "settings/FeedList.h"
 #include <algorithm>
@@ -32,6 +33,7 @@ std::wstring WindowText(HWND window) {
 bool TavrinoGadgetPropPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
     case WM_INITDIALOG:
+        PageLabels::Fit(Page().Window());
         Initialise();
         // The dialog manager does not give the first control the focus.
         result = FALSE;
@@ -75,8 +77,7 @@ void TavrinoGadgetPropPage::Initialise() {
     Bstr list;
     gadget->get_FeedURLs(list.Put());
     const std::vector<std::u16string> urls = SplitFeedList(AsUtf16(list.View()));
-    for (const std::u16string& url : urls)
-        SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+    ShowFeeds(urls);
     listUnits_ = JoinedFeedListLength(urls);
     list.Reset();
     refreshMinutes_ = delaySeconds_ = speed_ = 0;
@@ -112,13 +113,15 @@ void TavrinoGadgetPropPage::Add() {
     case FeedUrlVerdict::Accepted:
         break;
     }
-    const size_t units = listUnits_ + check.Url.size() + FeedListSeparator.size();
+    // An address without a scheme goes in as a web address, and the list shows it so.
+    const std::u16string url = FeedUrlCheck::WithScheme(check.Url);
+    const size_t units = listUnits_ + url.size() + FeedListSeparator.size();
     if (units > MaxFeedListUnits) {
         Tell(ListTooLongText, IDC_FEED_URL);
         return;
     }
     const LRESULT added =
-        SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(check.Url.c_str())));
+        SendDlgItemMessageW(window, IDC_FEED_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
     if (added == LB_ERR || added == LB_ERRSPACE) return;
     listUnits_ = units;
     SetDlgItemTextW(window, IDC_FEED_URL, L"");
@@ -169,6 +172,27 @@ OptionsPageValues TavrinoGadgetPropPage::ShownValues() const {
     return values;
 }
 
+bool TavrinoGadgetPropPage::GiveSchemes(std::vector<std::u16string>& feeds) {
+    bool changed = false;
+    for (std::u16string& url : feeds) {
+        // Only what Add would take for an address: a lone word is no host name.
+        if (FeedUrlCheck::Of(url).Verdict != FeedUrlVerdict::Accepted) continue;
+        std::u16string schemed = FeedUrlCheck::WithScheme(url);
+        if (schemed == url) continue;
+        url = std::move(schemed);
+        changed = true;
+    }
+    return changed;
+}
+
+void TavrinoGadgetPropPage::ShowFeeds(const std::vector<std::u16string>& feeds) const {
+    const HWND list = GetDlgItem(Page().Window(), IDC_FEED_LIST);
+    if (list == nullptr) return;
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::u16string& url : feeds)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(AsWide(url.c_str())));
+}
+
 void TavrinoGadgetPropPage::OnDeactivating() {
     leftValues_.reset();
     Guarded(
@@ -185,6 +209,14 @@ HRESULT TavrinoGadgetPropPage::ApplyToObjects() {
     std::optional<OptionsPageValues> shown = Page().Window() ? ShownValues() : leftValues_;
     // A page that was never shown has no values of its own to write.
     if (!shown) return E_UNEXPECTED;
+    // Addresses the ticker was given without a scheme are written, and shown, as web addresses.
+    if (GiveSchemes(shown->Feeds)) {
+        listChanged_ = true;
+        if (Page().Window()) {
+            ShowFeeds(shown->Feeds);
+            listUnits_ = JoinedFeedListLength(shown->Feeds);
+        }
+    }
     Bstr list;
     if (listChanged_) {
         // What the control would refuse is written to no object, nor are the numbers.

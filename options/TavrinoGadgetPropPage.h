@@ -28,6 +28,10 @@ private:
     // One of the page's three messages, then the focus to the control it is about.
     void Tell(const wchar_t* text, int focus) const;
     OptionsPageValues ShownValues() const;
+    // Gives every address that Add would take and that has no scheme the
+    // web's; true when one had none.
+    static bool GiveSchemes(std::vector<std::u16string>& feeds);
+    void ShowFeeds(const std::vector<std::u16string>& feeds) const;
 
     // Set by every Add or Remove that changed the list, never cleared.
     bool listChanged_ = false;

@@ -122,10 +122,35 @@ void TavrinoGadget::ApplySettings() {
 
 void TavrinoGadget::TakeNextMessage() {
     if (!feedReader_ || !ticker_.ReadyForNext()) return;
-    ticker_.ShowMessage(feedReader_->NextMessage());
+    ShowMessage(NextOfRound());
+}
+
+FeedMessage TavrinoGadget::NextOfRound() {
+    // After a step back the round goes on from there before the store gives more.
+    if (std::optional<FeedMessage> kept = history_.Forward()) return std::move(*kept);
+    FeedMessage next = feedReader_->NextMessage();
+    history_.Taken(next);
+    return next;
+}
+
+void TavrinoGadget::ShowMessage(FeedMessage message) {
+    ticker_.ShowMessage(std::move(message));
     canvas_.TakeText(ticker_.CurrentMessage().Text);
     // Each message taken is read out once, in full.
     NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+void TavrinoGadget::StepMessage(bool forward) {
+    if (!feedReader_) return;
+    if (forward) {
+        ShowMessage(NextOfRound());
+    } else if (std::optional<FeedMessage> previous = history_.Back()) {
+        ShowMessage(std::move(*previous));
+    } else {
+        return;
+    }
+    // Also while the text stands still, the strip shows the message it stepped to.
+    control_.Redraw();
 }
 
 void TavrinoGadget::StartWaitBetweenMessages() {
@@ -144,6 +169,7 @@ void TavrinoGadget::Tick() {
     // The tick alone moves the text, across the strip as wide as the view
     // stands, and decides when it has left; each frame drawn then only reads.
     const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    ticker_.SetStep(canvas_.Step());
     const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), ticker_.WidthNeededByNextTick(width));
     if (ticker_.Tick(width, textWidth)) StartWaitBetweenMessages();
     control_.Redraw();
@@ -189,6 +215,7 @@ STDMETHODIMP TavrinoGadget::put_FeedURLs(BSTR value) {
         if (list != settings_.FeedList) dirty_ = true;
         settings_.FeedList.swap(list);
         ticker_.FeedListChanged();
+        history_.Clear();
         // A worker that cannot start (no memory, no thread) is reported; the
         // list stays stored and the next change or load starts it.
         if (feedReader_ && !feedReader_->Restart(settings_.FeedList)) return E_OUTOFMEMORY;
@@ -335,6 +362,12 @@ STDMETHODIMP TavrinoGadget::put_PauseWhilePointing(VARIANT_BOOL on) {
     return S_OK;
 }
 
+STDMETHODIMP TavrinoGadget::RefreshNow() {
+    // The messages shown stay until the pass brings new ones.
+    if (feedReader_) feedReader_->RefreshNow();
+    return S_OK;
+}
+
 // IObjectWithSite -----------------------------------------------------------
 
 STDMETHODIMP TavrinoGadget::SetSite(IUnknown* site) {
@@ -430,6 +463,9 @@ HRESULT TavrinoGadget::OnDraw(HDC dc, const RECT& bounds) {
 
 // Pointer ---------------------------------------------------------------------
 
+// WM_DPICHANGED_AFTERPARENT, which the headers declare only for newer systems.
+constexpr UINT DpiChangedAfterParent = 0x02E3;
+
 bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -464,6 +500,15 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_SYSKEYUP:
         if (!KeyMessage(message, wParam, lParam)) return false;
         result = 0;
+        return true;
+    case DpiChangedAfterParent:
+        // The strip's window came onto a monitor of another DPI.
+        canvas_.ForgetTargetDpi();
+        control_.Redraw();
+        return false;
+    case WM_GETDLGCODE:
+        // In a dialog, Right and Left step through the messages rather than move the focus.
+        result = DLGC_WANTARROWS;
         return true;
     case WM_CONTEXTMENU:
         // From the keyboard, through the default procedure: at the strip.
@@ -534,6 +579,11 @@ bool TavrinoGadget::KeyMessage(UINT message, WPARAM key, LPARAM flags) {
     }
     if (key == VK_RETURN) {
         if (!repeat) OpenCurrentLink();
+        return true;
+    }
+    if (key == VK_RIGHT || key == VK_LEFT) {
+        // Held down, it steps on through the messages.
+        StepMessage(key == VK_RIGHT);
         return true;
     }
     return false;

@@ -18,6 +18,7 @@
 #include "platform/TickTimer.h"
 #include "settings/FeedSettings.h"
 #include "ticker/SidebarHostInterfaces.h"
+#include "ticker/MessageHistory.h"
 #include "ticker/TavrinoTypeLibrary.h"
 #include "ticker/TickerAccessible.h"
 #include "ticker/TickerCanvas.h"
@@ -81,6 +82,7 @@ public:
     STDMETHODIMP get_PauseWhilePointing(VARIANT_BOOL* on) override;
     STDMETHODIMP put_PauseWhilePointing(VARIANT_BOOL on) override;
     STDMETHODIMP get_FeedStatusRows(VARIANT* rows) override;
+    STDMETHODIMP RefreshNow() override;
 
     // IObjectWithSite
     STDMETHODIMP SetSite(IUnknown* site) override;
@@ -132,7 +134,8 @@ public:
     // WM_SETCURSOR: the hand over a message whose link a click opens; false leaves the arrow.
     bool ShowLinkCursor();
     // A key pressed while the strip has the focus: Space toggles Pause,
-    // Enter opens the link as a click does, Shift+F10 and the menu key ask
+    // Enter opens the link as a click does, Right and Left show the next
+    // and the previous message, Shift+F10 and the menu key ask
     // the container for the context menu at the strip. True when it was one
     // of them (or the release of the menu key, which then goes no further).
     bool KeyMessage(UINT message, WPARAM key, LPARAM flags);
@@ -154,6 +157,12 @@ public:
 
 private:
     bool HandleNotice(UINT message, WPARAM wParam, LRESULT& result);
+    // The message after the one shown: the next of those shown before, else the store's next.
+    FeedMessage NextOfRound();
+    // Shows a message from the right edge and tells screen readers its name.
+    void ShowMessage(FeedMessage message);
+    // Right and Left: the next or the previous message at once.
+    void StepMessage(bool forward);
     // The status of the feed at index, for a member of ITavrinoGadget2 whose result goes to out.
     HRESULT WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer);
     void SettingsTakeEffect();
@@ -176,6 +185,7 @@ private:
 
     ControlState control_;
     TickerState ticker_;
+    MessageHistory history_;
     TickerCanvas canvas_;
     HCURSOR handCursor_ = nullptr;
     bool dirty_ = false;

@@ -1,4 +1,5 @@
 #include "ticker/TickerCanvas.h"
+#include "platform/DisplayDpi.h"
 #include "platform/SelectedObject.h"
 #include "platform/WindowDc.h"
 #include "resources/ResourceIds.h"
@@ -35,9 +36,9 @@ TickerCanvas::~TickerCanvas() {
     if (stripDc_ && stripDcOriginal_ != nullptr) SelectObject(stripDc_.Get(), stripDcOriginal_);
 }
 
-HFONT TickerCanvas::MakeTickerFont() {
+HFONT TickerCanvas::MakeTickerFont(int dpi) {
     LOGFONTW logical{};
-    logical.lfHeight = -11;
+    logical.lfHeight = -DisplayDpi::Scale(BaseCharacterHeight, dpi);
     logical.lfWeight = FW_NORMAL;
     wcscpy_s(logical.lfFaceName, L"Tahoma");
     return CreateFontIndirectW(&logical);
@@ -58,6 +59,31 @@ void TickerCanvas::Create(HINSTANCE module) {
         const HGDIOBJ original = SelectObject(measureDc_.Get(), font_.Get());
         measureDcOriginal_ = original == HGDI_ERROR ? nullptr : original;
     }
+}
+
+int TickerCanvas::BandHeight() const { return DisplayDpi::Scale(StripHeight, dpi_); }
+int TickerCanvas::Step() const { return DisplayDpi::Scale(1, dpi_); }
+
+void TickerCanvas::SetDpi(int dpi) {
+    if (dpi == dpi_) return;
+    FontHandle font(MakeTickerFont(dpi));
+    // Without a font for the new DPI the canvas stays whole at the old one.
+    if (!font) return;
+    if (measureDc_) {
+        const HGDIOBJ held = SelectObject(measureDc_.Get(), font.Get());
+        if (measureDcOriginal_ == nullptr && held != HGDI_ERROR) measureDcOriginal_ = held;
+    }
+    font_ = std::move(font);
+    dpi_ = dpi;
+    // Every kept image and measure was made at the old DPI.
+    background_.Reset();
+    format_ = Format{};
+    for (Piece& piece : pieces_) {
+        piece.index = -1;
+        piece.image.Reset();
+    }
+    barLeft_ = -1;
+    text_.Reset(SharedText());
 }
 
 RECT TickerCanvas::StripRect(const RECT& bounds) {
@@ -114,7 +140,7 @@ bool TickerCanvas::PrepareBackground(HDC target, int width, int height) {
     if (!background.Make(MemoryDcHandle(MakeTickerDC(like)), like, width, height)) return false;
     // The three left columns of StripBitmap stretched across: every row is one colour.
     if (stripDcOriginal_ != nullptr)
-        StretchBlt(background.Dc(), 0, 0, width, StripHeight, stripDc_.Get(), 0, 0, 3, StripHeight, SRCCOPY);
+        StretchBlt(background.Dc(), 0, 0, width, BandHeight(), stripDc_.Get(), 0, 0, 3, StripHeight, SRCCOPY);
     background_ = std::move(background);
     format_ = format;
     for (Piece& piece : pieces_) {
@@ -152,12 +178,13 @@ int64_t TickerCanvas::DrawnAdvance(std::u16string_view characters, int64_t measu
     // The run is drawn alone, and again followed by a bar: the first column
     // in which the two differ is the bar's, as far on as the run puts what
     // follows it (less the bar's own first column, drawn alone).
-    const int64_t width = measured + measured / 4 + 4 * StripHeight;
+    const int height = BandHeight();
+    const int64_t width = measured + measured / 4 + 4 * height;
     if (width > 1 << 16) return -1;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -StripHeight;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -166,7 +193,7 @@ int64_t TickerCanvas::DrawnAdvance(std::u16string_view characters, int64_t measu
     if (!bitmap || bits == nullptr) return -1;
     const SelectedObject selected(measureDc_.Get(), bitmap.Get());
     if (!selected) return -1;
-    const size_t pixels = static_cast<size_t>(width) * StripHeight;
+    const size_t pixels = static_cast<size_t>(width) * height;
     const auto* drawn = static_cast<const uint32_t*>(bits);
     auto draw = [&](std::u16string_view text) {
         std::fill_n(static_cast<uint32_t*>(bits), pixels, 0u);
@@ -177,7 +204,7 @@ int64_t TickerCanvas::DrawnAdvance(std::u16string_view characters, int64_t measu
     // The first column from the left in which two drawings differ.
     auto firstDifference = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) -> int64_t {
         for (int64_t x = 0; x < width; ++x)
-            for (int y = 0; y < StripHeight; ++y)
+            for (int y = 0; y < height; ++y)
                 if (a[y * width + x] != b[y * width + x]) return x;
         return -1;
     };
@@ -251,7 +278,7 @@ bool TickerCanvas::DrawPiece(Piece& piece, int64_t index) {
         if (!piece.image.Make(MemoryDcHandle(MakeTickerDC(like)), like, w, format_.height)) return false;
     }
     const HDC dc = piece.image.Dc();
-    if (stripDcOriginal_ != nullptr) StretchBlt(dc, 0, 0, w, StripHeight, stripDc_.Get(), 0, 0, 3, StripHeight, SRCCOPY);
+    if (stripDcOriginal_ != nullptr) StretchBlt(dc, 0, 0, w, BandHeight(), stripDc_.Get(), 0, 0, 3, StripHeight, SRCCOPY);
     // Column c of the piece is column first + c of the way, whose text starts at column W.
     const int64_t first = index * stride;
     const int64_t from = first - width - InkMargin, to = first + pieceWidth - width + InkMargin;
@@ -289,9 +316,15 @@ void TickerCanvas::DrawTickerFrame(HDC target, const RECT& strip, const TickerSt
     const int64_t height = int64_t(strip.bottom) - strip.top;
     if (target == nullptr || width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX) return;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
+    // A context keeps its DPI while it lives, unless its window's monitor changes (ForgetTargetDpi).
+    if (target != dpiTarget_) {
+        dpiTarget_ = target;
+        targetDpi_ = DisplayDpi::OfTarget(target);
+    }
+    SetDpi(targetDpi_);
     // The kept images are as tall as what is drawn in them, whatever the
     // target: a host may draw the view into a page-sized context.
-    const int content = std::min(h, static_cast<int>(StripHeight));
+    const int content = std::min(h, BandHeight());
     if (!PrepareBackground(target, w, content)) return;
     int column = 0;
     const MemoryImage* source = FrameSource(state.DrawnText(), state.ScrollOffset(), column);

@@ -22,6 +22,10 @@
 class TickerCanvas {
 public:
     static constexpr COLORREF TextColour = RGB(255, 128, 0);
+    // TickerFont's character height at 96 DPI; it, the striped band's height
+    // (StripHeight at 96 DPI) and the step a tick moves the text scale with
+    // the DPI of the target.
+    static constexpr int BaseCharacterHeight = 11;
 
     TickerCanvas() = default;
     ~TickerCanvas();
@@ -32,8 +36,18 @@ public:
     // leaves the system's font, or no background, but drawing goes on.
     void Create(HINSTANCE module);
     HFONT TickerFont() const { return font_.Get(); }
-    // TickerFont: Tahoma, 11 pixels high, normal weight. The caller deletes it.
-    static HFONT MakeTickerFont();
+    // TickerFont: Tahoma, 11 pixels high at 96 DPI, normal weight. The caller deletes it.
+    static HFONT MakeTickerFont(int dpi = 96);
+
+    // The DPI the canvas draws at, from the last target; a change makes the
+    // font and every kept image anew, and measures the text again.
+    void SetDpi(int dpi);
+    int Dpi() const { return dpi_; }
+    // The striped band's height, and the pixels a tick moves the text, at that DPI.
+    int BandHeight() const;
+    int Step() const;
+    // The window drawn in moved to another DPI: the next frame asks its target again.
+    void ForgetTargetDpi() { dpiTarget_ = nullptr; }
 
     // The bounds a frame is composed in: at least the minimum width.
     static RECT StripRect(const RECT& bounds);
@@ -87,6 +101,9 @@ private:
     void DropPieces();
 
     FontHandle font_;
+    int dpi_ = 96;
+    HDC dpiTarget_ = nullptr;
+    int targetDpi_ = 96;
     BitmapHandle stripBitmap_;
     // StripBitmap stays selected here, TickerFont in the context that measures.
     MemoryDcHandle stripDc_;

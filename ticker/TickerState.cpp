@@ -10,14 +10,17 @@ const SharedText& NoText() {
 
 }  // namespace
 
+bool HoldsPlace(const FeedMessage& message) {
+    return message.Placeholder || message.Text == std::u16string_view(PlaceholderText) ||
+           message.Text == std::u16string_view(NoSubscriptionsText);
+}
+
 void TickerState::ShowMessage(FeedMessage message) {
     readyForNext_ = false;
     waitingBetweenMessages_ = false;
     scrollOffset_ = 0;
     currentMessage_ = std::move(message);
-    if (currentMessage_.Placeholder || currentMessage_.Text == std::u16string_view(PlaceholderText) ||
-        currentMessage_.Text == std::u16string_view(NoSubscriptionsText))
-        readyForNext_ = true;
+    if (HoldsPlace(currentMessage_)) readyForNext_ = true;
 }
 
 void TickerState::BeginWait() {
@@ -31,12 +34,12 @@ const SharedText& TickerState::DrawnText() const {
 
 bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
     if (Held() || waitingBetweenMessages_) return false;
-    if (int64_t(scrollOffset_) + 1 > stripWidth + textWidth) {
+    if (int64_t(scrollOffset_) + step_ > stripWidth + textWidth) {
         scrollOffset_ = 0;
         return true;
     }
     // A strip billions of pixels wide must not carry the offset past its range.
-    if (scrollOffset_ < INT32_MAX) ++scrollOffset_;
+    scrollOffset_ = scrollOffset_ > INT32_MAX - step_ ? INT32_MAX : scrollOffset_ + step_;
     return false;
 }
 

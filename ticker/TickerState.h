@@ -5,6 +5,10 @@
 // The second text that, like "Connecting...", only holds the place of a message.
 inline constexpr char16_t NoSubscriptionsText[] = u"No feed subscriptions. Please add feeds, using <Options>.";
 
+// Whether a message only holds the place of news: the placeholder, one of the
+// two texts, or a feed's message that says it could not be read.
+bool HoldsPlace(const FeedMessage& message);
+
 // The ticker's own state and the rules that change it, apart from windows,
 // timers and threads: which message shows and where its text stands, the
 // wait between messages, the pause, and what a frame, a tick and a click do.
@@ -49,10 +53,13 @@ public:
     // says that the wait must start. A frame only reads where the text
     // stands: its left edge at W - offset from the strip's left edge.
     bool Tick(int64_t stripWidth, int64_t textWidth);
+    // How many pixels a tick moves the text: 1 at 96 DPI, more on denser screens.
+    void SetStep(int pixels) { step_ = pixels < 1 ? 1 : pixels; }
+    int Step() const { return step_; }
     int64_t TextLeft(int64_t stripWidth) const { return stripWidth - scrollOffset_; }
     // How far the text must be known (measured) for the next tick to decide
     // whether it has left: up to this width, or to its end.
-    int64_t WidthNeededByNextTick(int64_t stripWidth) const { return int64_t(scrollOffset_) + 1 - stripWidth; }
+    int64_t WidthNeededByNextTick(int64_t stripWidth) const { return int64_t(scrollOffset_) + step_ - stripWidth; }
 
     // The pointer: a click opens the link, and the hand shows, only while a
     // message scrolls whose link the shell may be given (OpensInBrowser).
@@ -61,6 +68,7 @@ public:
 private:
     FeedMessage currentMessage_;
     int32_t scrollOffset_ = 0;
+    int step_ = 1;
     bool readyForNext_ = true;
     bool waitingBetweenMessages_ = false;
     bool paused_ = false;

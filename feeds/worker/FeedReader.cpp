@@ -53,6 +53,10 @@ void FeedReader::StartWorker(std::u16string_view feedList, std::vector<std::u16s
 
 bool FeedReader::RunsWith(std::u16string_view feedList) const { return worker_ && startedList_ == feedList; }
 
+void FeedReader::RefreshNow() noexcept {
+    if (worker_) worker_->RequestPass();
+}
+
 void FeedReader::SetRefreshPeriod(int32_t milliseconds) {
     refreshPeriod_.store(milliseconds);
     if (worker_) worker_->PeriodChanged();

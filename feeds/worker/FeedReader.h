@@ -39,6 +39,9 @@ public:
     // no worker could be started (out of memory, no thread): the reader then
     // stays stopped with an empty store, and a later Restart may succeed.
     bool Restart(std::u16string_view feedList) noexcept;
+    // The running worker begins its next pass at once, the store kept
+    // meanwhile (after the pass under way, if one is); nothing when no worker runs.
+    void RefreshNow() noexcept;
     FeedMessage NextMessage() { return store_.NextMessage(); }
     // Each feed of the current list with its last result, in list order.
     std::vector<FeedStatus> FeedStatuses() { return store_.Statuses(); }

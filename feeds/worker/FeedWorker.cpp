@@ -111,6 +111,8 @@ void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& 
 
 void FeedWorker::Run() {
     while (!StopRequested()) {
+        // A request made before this pass is answered by it.
+        passRequested_.store(false);
         std::vector<FeedMessage> passList;
         std::vector<FeedStatus> statuses = NotYetRead(feedUrlList_);
         // Held for the whole pass, so that a thread let go inside a parse
@@ -125,6 +127,8 @@ void FeedWorker::Run() {
         if (passList.empty()) passList = FailureMessages(statuses);
         receiver_->PassFinished(std::move(passList), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.
-        clock_->WaitBetweenPasses(stopEvent_.Get(), periodChanged_.Get(), [this] { return receiver_->RefreshPeriod(); });
+        // A pass asked for at once is due as soon as the wait begins.
+        clock_->WaitBetweenPasses(stopEvent_.Get(), periodChanged_.Get(),
+                                  [this] { return passRequested_.load() ? 0 : receiver_->RefreshPeriod(); });
     }
 }

@@ -43,6 +43,12 @@ public:
     // Owner side: the refresh period changed; a refresh wait in progress
     // takes the new one at once.
     void PeriodChanged() { SetEvent(periodChanged_.Get()); }
+    // Owner side: the wait between passes ends, so that the next pass begins
+    // at once; asked during a pass, the next follows it without a wait.
+    void RequestPass() {
+        passRequested_.store(true);
+        SetEvent(periodChanged_.Get());
+    }
     // True while the thread is inside a blocking call; such a thread may be
     // let go once a stop is requested.
     bool InBlockingCall() const { return inBlockingCall_.load(); }
@@ -64,6 +70,7 @@ private:
     const std::shared_ptr<PassClock> clock_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     const UniqueHandle periodChanged_;
+    std::atomic<bool> passRequested_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
 };

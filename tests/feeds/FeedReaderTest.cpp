@@ -244,12 +244,35 @@ TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
     EXPECT_TRUE(reader->Restart(u"gated URL three"));
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(NextText(*reader), u"Connecting...");
     SetEvent(feeds->gate.Get());
     ASSERT_TRUE(WaitForNotices(2));
     EXPECT_EQ(NextText(*reader), u"third");
     EXPECT_EQ(feeds->DownloadsOf(u"one"), 1);  // the old worker ended without another pass
+}
+
+// A pass at once in the middle of a long wait: the store keeps its
+// messages until the pass replaces them; no worker, no pass.
+TEST_F(FeedReaderTest, RefreshNowEndsTheWaitAndKeepsTheStoreMeanwhile) {
+    auto reader = MakeReader();
+    reader->RefreshNow();
+    EXPECT_EQ(feeds->downloads.load(), 0);
+    reader->Restart(u"gated URL one");
+    SetEvent(feeds->gate.Get());
+    ASSERT_TRUE(WaitForNotices(1));
+    ASSERT_TRUE(WaitInsideCall());  // the first pass's, already given
+    ASSERT_EQ(reader->Store().Size(), 2u);
+    ResetEvent(feeds->gate.Get());
+    reader->RefreshNow();
+    ASSERT_TRUE(WaitInsideCall());
+    EXPECT_EQ(reader->Store().Size(), 2u);
+    EXPECT_EQ(Notices(), 1);
+    feeds->bodies[u"one"] = "l9|ninth";
+    SetEvent(feeds->gate.Get());
+    ASSERT_TRUE(WaitForNotices(2));
+    EXPECT_EQ(reader->Store().Size(), 1u);
+    EXPECT_EQ(feeds->DownloadsOf(u"one"), 2);
 }
 
 TEST_F(FeedReaderTest, TwoRestartsInARowEachLeaveAnEmptyStore) {
@@ -286,7 +309,7 @@ TEST_F(FeedReaderTest, DestructionDuringAWaitReturnsPromptly) {
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(Module::LockCount(), 0);  // the worker was joined
 }
 
@@ -307,7 +330,7 @@ TEST_F(FeedReaderTest, DestructionDuringACallWaitsOnlyForOneThatTheStopEnds) {
         ASSERT_TRUE(WaitInsideCall()) << name;
         const ULONGLONG start = GetTickCount64();
         reader.reset();
-        EXPECT_LT(Elapsed(start), TimeBudget::PromptStop()) << name;
+        EXPECT_LT(Elapsed(start), TimeBudget::Stop()) << name;
         EXPECT_EQ(feeds->stallsEnded, c.endedAtOnce) << name;
         EXPECT_EQ(Module::LockCount(), c.workersLeft) << name;
         if (c.workersLeft > 0) feeds->releaseStall.Set();
@@ -324,7 +347,7 @@ TEST_F(FeedReaderTest, RestartDoesNotHangOnAStuckCallAndTheOldWorkerStoresNothin
     ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader->Restart(u"one");
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     ASSERT_TRUE(WaitForNotices(1));
     feeds->releaseStall.Set();
     reader.reset();

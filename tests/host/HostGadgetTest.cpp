@@ -7,6 +7,7 @@
 #include "kit/ClassObject.h"
 #include "options/TavrinoGadgetPropPage.h"
 #include "platform/WideText.h"
+#include "platform/WindowHandle.h"
 #include "resources/ResourceIds.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/options/DialogWatcher.h"
@@ -20,16 +21,21 @@
 #include "tools/tavrino-host/OpmlFile.h"
 #include "tools/tavrino-host/PngScreenshot.h"
 #include "tools/tavrino-host/SettingsFile.h"
+#include "tools/tavrino-host/StartWithWindows.h"
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <ole2.h>
 #include <commctrl.h>
 #include <algorithm>
+#include <atomic>
+#include <map>
 
 namespace {
 
 constexpr uint32_t TextColour = 0xFF8000;
 constexpr char16_t FirstMessage[] = u"Harbour festival opens on Saturday";
+constexpr const char* ThreeMessages[] = {"Alpha ferry timetable changes", "Bravo bridge closes at night",
+                                         "Charlie market returns in spring"};
 // The interval the pause check is about: what a person watching would call "still".
 constexpr DWORD OneSecond = 1000;
 
@@ -107,6 +113,16 @@ protected:
     HostGadgetTest()
         : server([this](LoopbackHttpServer::Exchange& exchange) {
               WaitForSingleObject(release_.Get(), TimeBudget::Arrival());
+              if (exchange.Path() == "/feed") ++feedRequests;
+              if (exchange.Path() == "/three") {
+                  std::string items;
+                  for (const char* text : ThreeMessages)
+                      items += std::string("<item><link>http://127.0.0.1/") + text[0] + "</link><description>" + text +
+                               "</description></item>";
+                  exchange.Send(LoopbackHttpServer::Response(
+                      200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>" + items + "</channel></rss>"));
+                  return;
+              }
               if (exchange.Path() == "/missing") {
                   exchange.Send(LoopbackHttpServer::Response(404, "<html>Not Found</html>"));
                   return;
@@ -119,14 +135,15 @@ protected:
         ForgetQuitNotice();
     }
 
-    void Start(const std::function<HRESULT(HostedControl&)>& prepare = [](HostedControl& c) { return c.InitNew(); }) {
+    void Start(const std::function<HRESULT(HostedControl&)>& prepare = [](HostedControl& c) { return c.InitNew(); },
+               StripDock dock = StripDock::Top) {
         ASSERT_TRUE(window.Create());
         ComPtr<ITavrinoGadget> made;
         ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
         gadget = static_cast<TavrinoGadget*>(made.Get());
         ASSERT_EQ(window.Site(made.Get(), prepare), S_OK);
         window.SetPropertyFrame(ShowPropertyFrame);
-        ASSERT_EQ(window.Show(StripPlacement{StripDock::Top, 0, 0, 400}), S_OK);
+        ASSERT_EQ(window.Show(StripPlacement{dock, 0, 0, 400}), S_OK);
     }
     void Subscribe() { ASSERT_EQ(window.Control().SetFeeds({server.Url("/feed")}), S_OK); }
     void ReleaseFeed() { SetEvent(release_.Get()); }
@@ -228,6 +245,7 @@ protected:
 
     OleThread ole;
     PageClass pageClass;
+    std::atomic<int> feedRequests{0};
     UniqueHandle release_;
     LoopbackHttpServer server;
     HostWindow window;
@@ -263,7 +281,8 @@ TEST_F(HostGadgetTest, TheMenuHoldsPauseAndTheHostsCommandsAndPauseStopsTheText)
         ASSERT_TRUE(escape.Seen);
         EXPECT_EQ(escape.Seen->Items,
                   (std::vector<std::wstring>{L"Pause", L"Pause while pointing", L"Options...", L"Feed status...",
-                                             L"Import feeds...", L"Export feeds...", L"About Tavrino", L"Exit"}));
+                                             L"Import feeds...", L"Export feeds...", L"Refresh now", L"Always on top",
+                                             L"Start with Windows", L"Hide", L"About Tavrino", L"Exit"}));
         EXPECT_FALSE(escape.Seen->PauseChecked);
     }
     EXPECT_FALSE(gadget->Paused());
@@ -427,6 +446,300 @@ TEST_F(HostGadgetTest, TabGivesTheGadgetTheKeysAndShiftF10ShowsTheMenu) {
     ASSERT_TRUE(menu.Seen);
     EXPECT_EQ(menu.Seen->Items.front(), L"Pause");
     EXPECT_TRUE(menu.Seen->PauseChecked);
+}
+
+// Right and Left, as the host's loop hands keys to the gadget: the next
+// message at once, and back to those shown before; the strip shows each
+// from the right edge, also while the text is paused.
+TEST_F(HostGadgetTest, RightAndLeftShowTheNextAndThePreviousMessage) {
+    Start();
+    ASSERT_EQ(window.Control().SetFeeds({server.Url("/three")}), S_OK);
+    ReleaseFeed();
+    const auto message = [](int n) {
+        return std::u16string(ThreeMessages[n], ThreeMessages[n] + strlen(ThreeMessages[n]));
+    };
+    ASSERT_TRUE(Showing(message(0)));
+    HWND control = window.Control().Window();
+    SetFocus(window.Window());
+    PostMessageW(window.Window(), WM_KEYDOWN, VK_TAB, 1);
+    ASSERT_TRUE(PumpAsTheHost([&] { return GetFocus() == control; }, TimeBudget::Arrival()));
+    const auto press = [&](WPARAM key) {
+        PostMessageW(control, WM_KEYDOWN, key, 1);
+        PostMessageW(control, WM_KEYUP, key, LPARAM(0xC0000001));
+        PumpAsTheHost([] { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0; }, TimeBudget::Arrival());
+    };
+    ASSERT_TRUE(PumpAsTheHost([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+    press(VK_SPACE);
+    ASSERT_TRUE(gadget->Paused());
+    const auto paused = Shot();
+    press(VK_RIGHT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+    // The next text stands beyond the right edge: the paused strip shows the background alone.
+    const auto stepped = Shot();
+    EXPECT_NE(stepped.Values, paused.Values);
+    EXPECT_EQ(Orange(stepped), 0);
+    press(VK_RIGHT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(2));
+    press(VK_LEFT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+    press(VK_LEFT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(0));
+    // There is none before the first shown.
+    press(VK_LEFT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(0));
+    press(VK_RIGHT);
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+    press(VK_SPACE);
+    ASSERT_FALSE(gadget->Paused());
+    ASSERT_TRUE(PumpAsTheHost([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
+    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+}
+
+// The values under a Run key, by name.
+std::map<std::wstring, std::wstring> RunValues(HKEY root) {
+    std::map<std::wstring, std::wstring> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, StartWithWindows::RunKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0, size = 0;
+        BYTE data[2048];
+        size = sizeof data;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        values[std::wstring(name, nameLength)] =
+            std::to_wstring(type) + L":" + std::wstring(reinterpret_cast<wchar_t*>(data), size / sizeof(wchar_t));
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+// "Start with Windows" writes the current user's Run value "Tavrino" with
+// the quoted path of the program, and removes just that value again; the
+// menu shows which it is, and no other user's key changes.
+TEST_F(HostGadgetTest, StartWithWindowsWritesAndRemovesOneRunValueOfTheCurrentUser) {
+    Start();
+    long error = 0;
+    ASSERT_TRUE(StartWithWindows::Set(false, error)) << error;
+    const auto before = RunValues(HKEY_CURRENT_USER);
+    const auto machineBefore = RunValues(HKEY_LOCAL_MACHINE);
+    UINT commands = 0;
+    EXPECT_FALSE(GetMenuState(window.BuildMenu(commands).Get(), HostWindow::StartWithWindowsCommand, MF_BYCOMMAND) &
+                 MF_CHECKED);
+    window.RunCommand(HostWindow::StartWithWindowsCommand, commands);
+    auto after = RunValues(HKEY_CURRENT_USER);
+    wchar_t path[MAX_PATH];
+    const std::wstring program(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after[L"Tavrino"], L"1:\"" + program + L"\"" + std::wstring(1, L'\0'));
+    after.erase(L"Tavrino");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(StartWithWindows::IsOn());
+    EXPECT_TRUE(GetMenuState(window.BuildMenu(commands).Get(), HostWindow::StartWithWindowsCommand, MF_BYCOMMAND) &
+                MF_CHECKED);
+    window.RunCommand(HostWindow::StartWithWindowsCommand, commands);
+    EXPECT_EQ(RunValues(HKEY_CURRENT_USER), before);
+    EXPECT_EQ(RunValues(HKEY_LOCAL_MACHINE), machineBefore);
+    EXPECT_FALSE(StartWithWindows::IsOn());
+}
+
+// On top by default; turned off, another window may cover the strip, and
+// the choice is handed on to be saved.
+TEST_F(HostGadgetTest, AlwaysOnTopOffLetsAnotherWindowCoverTheStrip) {
+    Start();
+    int saves = 0;
+    window.OnSettingsChanged = [&] { ++saves; };
+    EXPECT_TRUE(window.AlwaysOnTop());
+    EXPECT_NE(GetWindowLongPtrW(window.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    RECT strip{};
+    GetWindowRect(window.Window(), &strip);
+    const POINT middle{(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2};
+    // A window that answers hit tests, as other programs' windows do.
+    WindowHandle cover(CreateWindowExW(0, L"Static", L"cover", WS_POPUP | WS_VISIBLE | SS_NOTIFY, strip.left, strip.top, 400, 100,
+                                       nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(cover);
+    SetForegroundWindow(cover.Get());
+    SetWindowPos(cover.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Watch(TimeBudget::Quiet());
+    EXPECT_EQ(GetAncestor(WindowFromPoint(middle), GA_ROOT), window.Window());
+    UINT commands = 0;
+    window.BuildMenu(commands);
+    window.RunCommand(HostWindow::AlwaysOnTopCommand, commands);
+    EXPECT_FALSE(window.AlwaysOnTop());
+    EXPECT_EQ(GetWindowLongPtrW(window.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_FALSE(GetMenuState(window.BuildMenu(commands).Get(), HostWindow::AlwaysOnTopCommand, MF_BYCOMMAND) & MF_CHECKED);
+    // The user brings another window forward.
+    SetForegroundWindow(cover.Get());
+    SetWindowPos(cover.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Watch(TimeBudget::Quiet());
+    EXPECT_EQ(WindowFromPoint(middle), cover.Get());
+    EXPECT_EQ(saves, 1);
+    window.RunCommand(HostWindow::AlwaysOnTopCommand, commands);
+    EXPECT_NE(GetWindowLongPtrW(window.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetAncestor(WindowFromPoint(middle), GA_ROOT), window.Window());
+    window.OnSettingsChanged = nullptr;
+}
+
+// "Hide" leaves an icon in the notification area: its menu is the strip's,
+// and a click on it brings the strip back where it was.
+TEST_F(HostGadgetTest, HideLeavesATrayIconWhoseMenuIsTheStripsAndWhoseClickShowsIt) {
+    Start();
+    RECT shown{};
+    GetWindowRect(window.Window(), &shown);
+    UINT commands = 0;
+    window.BuildMenu(commands);
+    window.RunCommand(HostWindow::HideCommand, commands);
+    ASSERT_TRUE(window.Hidden());
+    EXPECT_TRUE(window.Tray().Shown());
+    EXPECT_FALSE(IsWindowVisible(window.Window()));
+    {
+        MenuDriver tray({VK_ESCAPE});
+        SetCursorPos(AwayFromTheStrip().x, AwayFromTheStrip().y);
+        PostMessageW(window.Window(), TrayIcon::CallbackMessage, 1, WM_RBUTTONUP);
+        Watch(TimeBudget::Quiet());
+        ASSERT_TRUE(tray.Seen);
+        EXPECT_EQ(tray.Seen->Items,
+                  (std::vector<std::wstring>{L"Pause", L"Pause while pointing", L"Options...", L"Feed status...",
+                                             L"Import feeds...", L"Export feeds...", L"Refresh now", L"Always on top",
+                                             L"Start with Windows", L"Hide", L"About Tavrino", L"Exit"}));
+    }
+    EXPECT_TRUE(window.Hidden());
+    PostMessageW(window.Window(), TrayIcon::CallbackMessage, 1, WM_LBUTTONUP);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return IsWindowVisible(window.Window()) != FALSE; }, TimeBudget::Arrival()));
+    EXPECT_FALSE(window.Hidden());
+    EXPECT_FALSE(window.Tray().Shown());
+    RECT again{};
+    GetWindowRect(window.Window(), &again);
+    EXPECT_TRUE(EqualRect(&shown, &again));
+}
+
+// A full-screen window in front on the strip's monitor sends the strip out
+// of its way; a window that does not cover the monitor does not, and the
+// full-screen window's end brings the strip back where it was.
+TEST_F(HostGadgetTest, AFullScreenWindowHidesTheStripAndItsEndBringsItBack) {
+    Start();
+    RECT shown{};
+    GetWindowRect(window.Window(), &shown);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window.Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& screen = monitor.rcMonitor;
+    const auto open = [](const RECT& rect) {
+        WindowHandle made(CreateWindowExW(0, L"Static", L"video", WS_POPUP | WS_VISIBLE | SS_NOTIFY, rect.left, rect.top,
+                                          rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr,
+                                          nullptr));
+        SetForegroundWindow(made.Get());
+        return made;
+    };
+    {
+        const WindowHandle smaller = open(RECT{screen.left, screen.top + 40, screen.right, screen.bottom});
+        Watch(TimeBudget::Quiet());
+        EXPECT_TRUE(IsWindowVisible(window.Window()));
+    }
+    {
+        const WindowHandle video = open(screen);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !IsWindowVisible(window.Window()); }, TimeBudget::Arrival()));
+        EXPECT_TRUE(window.UnderFullScreen());
+        EXPECT_FALSE(window.Hidden());
+    }
+    ASSERT_TRUE(PumpMessagesUntil([&] { return IsWindowVisible(window.Window()) != FALSE; }, TimeBudget::Arrival()));
+    EXPECT_FALSE(window.UnderFullScreen());
+    RECT again{};
+    GetWindowRect(window.Window(), &again);
+    EXPECT_TRUE(EqualRect(&shown, &again));
+}
+
+// "Refresh now" fetches the feeds at once, the message shown kept meanwhile.
+TEST_F(HostGadgetTest, RefreshNowFetchesTheFeedsAtOnce) {
+    Start();
+    Subscribe();
+    ReleaseFeed();
+    ASSERT_TRUE(Showing(FirstMessage));
+    EXPECT_EQ(feedRequests.load(), 1);
+    UINT commands = 0;
+    window.BuildMenu(commands);
+    window.RunCommand(HostWindow::RefreshCommand, commands);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return feedRequests.load() == 2; }, TimeBudget::Arrival()));
+    EXPECT_EQ(gadget->CurrentMessage().Text, std::u16string_view(FirstMessage));
+}
+
+// The dialogs a test opened, as they stood once up, each then closed.
+struct PlacedDialogs {
+    static inline std::vector<std::pair<std::wstring, RECT>> Seen;
+    static inline HWND Opened = nullptr;
+    static void CALLBACK ReadAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        if (!Opened) return;
+        RECT rect{};
+        GetWindowRect(Opened, &rect);
+        Seen.emplace_back(DialogWatcher::Text(Opened), rect);
+        PostMessageW(Opened, WM_COMMAND, IDCANCEL, 0);
+        Opened = nullptr;
+    }
+};
+
+// From a strip docked at the bottom of the screen, every window it opens
+// lies wholly inside the work area of its monitor.
+TEST_F(HostGadgetTest, WindowsOpenedFromAStripAtTheBottomLieInsideTheWorkArea) {
+    Start([](HostedControl& c) { return c.InitNew(); }, StripDock::Bottom);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window.Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    RECT strip{};
+    GetWindowRect(window.Window(), &strip);
+    ASSERT_EQ(strip.bottom, work.bottom);
+    const auto inside = [&](const RECT& rect) {
+        return rect.left >= work.left && rect.top >= work.top && rect.right <= work.right && rect.bottom <= work.bottom &&
+               rect.right > rect.left;
+    };
+    // Each dialog is read once it is up, after whatever placed it, then closed.
+    PlacedDialogs::Seen.clear();
+    DialogWatcher watch([](HWND dialog) {
+        PlacedDialogs::Opened = dialog;
+        SetTimer(nullptr, 0, 0, PlacedDialogs::ReadAndClose);
+    });
+    UINT commands = 0;
+    window.BuildMenu(commands);
+    for (const UINT command : {HostWindow::OptionsCommand, HostWindow::AboutCommandId, HostWindow::ImportCommand})
+        window.RunCommand(command, commands);
+    window.ShowFeedStatus();
+    RECT status{};
+    ASSERT_TRUE(GetWindowRect(window.FeedStatus().Window(), &status));
+    EXPECT_TRUE(inside(status));
+    ASSERT_EQ(PlacedDialogs::Seen.size(), 3u);
+    for (const auto& [caption, rect] : PlacedDialogs::Seen)
+        EXPECT_TRUE(inside(rect)) << std::string(caption.begin(), caption.end()) << " at " << rect.left << ","
+                                  << rect.top << "-" << rect.right << "," << rect.bottom;
+}
+
+// The feed status window may be made larger, its list growing with it, and
+// opens again at the size it had.
+TEST_F(HostGadgetTest, TheFeedStatusWindowResizesAndKeepsItsSize) {
+    Start();
+    window.ShowFeedStatus();
+    HWND box = window.FeedStatus().Window();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(GetWindowLongPtrW(box, GWL_STYLE) & WS_THICKFRAME, 0);
+    RECT opened{}, list{};
+    GetWindowRect(box, &opened);
+    GetWindowRect(GetDlgItem(box, IDC_FEED_STATUS_LIST), &list);
+    const int width = opened.right - opened.left + 120, height = opened.bottom - opened.top + 150;
+    SetWindowPos(box, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    RECT grown{};
+    GetWindowRect(GetDlgItem(box, IDC_FEED_STATUS_LIST), &grown);
+    EXPECT_EQ(grown.right - grown.left, list.right - list.left + 120);
+    EXPECT_EQ(grown.bottom - grown.top, list.bottom - list.top + 150);
+    // Never smaller than it first opened.
+    MINMAXINFO limits{};
+    SendMessageW(box, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, opened.right - opened.left);
+    window.FeedStatus().Close();
+    window.ShowFeedStatus();
+    box = window.FeedStatus().Window();
+    RECT again{};
+    GetWindowRect(box, &again);
+    EXPECT_EQ(again.right - again.left, width);
+    EXPECT_EQ(again.bottom - again.top, height);
 }
 
 // The host closes the gadget as a container that saves only dirty objects:

@@ -128,8 +128,9 @@ TEST(HostSettings, RoundTripsPlacementAndTheControlsStreamUnchanged) {
     HostSettings settings;
     settings.Placement = {StripDock::Floating, -300, 250, 777};
     settings.ControlState = ControlStream(u"http://127.0.0.1:8080/en URL ");
-    for (const bool pointing : {true, false}) {
+    for (const auto& [pointing, onTop] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
         settings.PauseWhilePointing = pointing;
+        settings.AlwaysOnTop = onTop;
         const auto bytes = EncodeHostSettings(settings);
         ASSERT_EQ(bytes.size(), 36 + settings.ControlState.size());
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TVRH");
@@ -137,6 +138,7 @@ TEST(HostSettings, RoundTripsPlacementAndTheControlsStreamUnchanged) {
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->Placement, settings.Placement);
         EXPECT_EQ(decoded->PauseWhilePointing, pointing);
+        EXPECT_EQ(decoded->AlwaysOnTop, onTop);
         EXPECT_EQ(decoded->ControlState, settings.ControlState);
     }
 }
@@ -156,7 +158,25 @@ TEST(HostSettings, FilesOfTheFirstFormatReadWithTheHostsDefaults) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->Placement, (StripPlacement{StripDock::Floating, 10, 20, 300}));
     EXPECT_TRUE(decoded->PauseWhilePointing);
+    EXPECT_TRUE(decoded->AlwaysOnTop);
     EXPECT_EQ(decoded->ControlState, state);
+}
+
+// A window opened off the work area moves onto it as little as it must, its size kept.
+TEST(StripPlacement, KeepsAWindowInsideTheWorkArea) {
+    const struct {
+        StripRect Window;
+        StripRect Expected;
+    } cases[] = {
+        {{100, 100, 500, 521}, {100, 100, 500, 521}},
+        // Centred on a strip docked at the bottom of an 800 px screen.
+        {{300, 582, 700, 1003}, {300, 319, 700, 740}},
+        {{-50, -20, 350, 401}, {0, 0, 400, 421}},
+        {{900, 10, 1300, 431}, {624, 10, 1024, 431}},
+        // Larger than the work area: its top left corner at the area's.
+        {{-10, 100, 1110, 900}, {0, 0, 1120, 800}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeepInside(c.Window, Work), c.Expected);
 }
 
 // Every way a file can be damaged is caught before the control sees it.

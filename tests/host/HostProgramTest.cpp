@@ -188,6 +188,102 @@ TEST_F(HostProgramTest, ShowsTheStripedStripWithTheFeedsTextAndKeepsWhereItStood
     EXPECT_EQ(kept->ControlState, saved->ControlState);
 }
 
+// The screen's DPI as Wine reads it when a program starts (LogPixels), set
+// for the programs started while it lives and put back after.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(DWORD dpi) {
+        for (Place& place : places_) {
+            DWORD size = sizeof place.before;
+            place.had = RegGetValueW(place.root, place.key, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &place.before,
+                                     &size) == ERROR_SUCCESS;
+            RegSetKeyValueW(place.root, place.key, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
+        }
+    }
+    ~ScreenDpi() {
+        for (const Place& place : places_) {
+            if (place.had)
+                RegSetKeyValueW(place.root, place.key, L"LogPixels", REG_DWORD, &place.before, sizeof place.before);
+            else
+                RegDeleteKeyValueW(place.root, place.key, L"LogPixels");
+        }
+    }
+    ScreenDpi(const ScreenDpi&) = delete;
+    ScreenDpi& operator=(const ScreenDpi&) = delete;
+
+private:
+    struct Place {
+        HKEY root;
+        const wchar_t* key;
+        bool had = false;
+        DWORD before = 0;
+    };
+    Place places_[2] = {{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
+                        {HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"}};
+};
+
+// At 100 %, 150 % and 200 % the strip is 16, 24 and 32 pixels high, its
+// stripes and its text's height scale with it, and so do the grip and edge.
+TEST_F(HostProgramTest, TheStripScalesWithTheScreensDpi) {
+    // Capitals and descenders from the first letter on: however far the
+    // text has come, what shows spans the font's whole height.
+    message = "Jy Jy Jy Jy Jy Jy Jy Jy Jy Jy Jy Jy";
+    int textRows96 = 0;
+    std::set<uint32_t> colours96;
+    for (const int dpi : {96, 144, 192}) {
+        const ScreenDpi screen(dpi);
+        const std::wstring shot = folder / (L"strip-" + std::to_wstring(dpi) + L".png");
+        HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"0,60", L"--width", L"600", L"--exit-after", L"6",
+                             L"--screenshot", shot});
+        ASSERT_TRUE(run.Started());
+        ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+        PngScreenshot::Pixels pixels;
+        ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
+        const auto scaled = [&](int length) { return MulDiv(length, dpi, 96); };
+        EXPECT_EQ(pixels.Height, scaled(StripHeight)) << dpi;
+        const int grip = scaled(HostWindow::GripWidth);
+        EXPECT_EQ(pixels.Width, 600 + grip + scaled(HostWindow::EdgeWidth)) << dpi;
+        // The stripes: the band's colours, each row as many times higher.
+        std::set<uint32_t> colours;
+        for (int y = 0; y < pixels.Height; ++y) colours.insert(pixels.At(grip + 1, y));
+        EXPECT_GE(colours.size(), 3u) << dpi;
+        if (dpi == 96) colours96 = colours;
+        EXPECT_EQ(colours, colours96) << dpi;
+        int top = pixels.Height, bottom = -1, orange = 0;
+        for (int y = 0; y < pixels.Height; ++y)
+            for (int x = grip; x < pixels.Width - scaled(HostWindow::EdgeWidth); ++x)
+                if (pixels.At(x, y) == TextColour) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    ++orange;
+                }
+        ASSERT_GT(orange, 20) << dpi;
+        const int rows = bottom - top + 1;
+        if (dpi == 96) textRows96 = rows;
+        EXPECT_NEAR(rows, MulDiv(textRows96, dpi, 96), 2) << dpi;
+    }
+}
+
+// The options page's labels hold their texts at 150 % and 200 % too: its
+// suite's check, run at those DPIs.
+TEST_F(HostProgramTest, TheOptionsPagesLabelsHoldTheirTextsAtEachDpi) {
+    for (const int dpi : {144, 192}) {
+        const ScreenDpi screen(dpi);
+        const std::wstring line = Quoted(ProgramFolder() + L"\\options_page_test.exe") +
+                                  L" --gtest_filter=OptionsPage.EveryLabelHoldsItsText:OptionsPage.MadeFromItsTemplateInTabOrder";
+        std::wstring command = line;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+        const UniqueHandle child(process.hProcess), thread(process.hThread);
+        ASSERT_EQ(WaitForSingleObject(child.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0) << dpi;
+        DWORD code = 1;
+        GetExitCodeProcess(child.Get(), &code);
+        EXPECT_EQ(code, 0u) << "the options page's suite at " << dpi << " DPI";
+    }
+}
+
 // A feed's text costs the strip in proportion to its length (right-to-left
 // text far more, as the platform shapes it on every frame): whatever the
 // feed holds, the strip draws at most a thousand units, the user-interface

@@ -241,6 +241,7 @@ TEST_F(HostSiteTest, AWindowWithoutAGadgetOffersOnlyTheHostsCommands) {
         items.push_back(text);
     }
     EXPECT_EQ(items, (std::vector<std::wstring>{L"Options...", L"Feed status...", L"Import feeds...", L"Export feeds...",
+                                                L"Refresh now", L"", L"Always on top", L"Start with Windows", L"Hide", L"",
                                                 L"About Tavrino", L"", L"Exit"}));
     // Nothing to show them with: greyed.
     EXPECT_TRUE(GetMenuState(menu.Get(), HostWindow::OptionsCommand, MF_BYCOMMAND) & MF_GRAYED);

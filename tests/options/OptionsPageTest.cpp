@@ -1,5 +1,7 @@
 #include "kit/Module.h"
+#include "options/PageLabels.h"
 #include "options/TavrinoGadgetPropPage.h"
+#include "platform/DisplayDpi.h"
 #include "platform/WindowHandle.h"
 #include "settings/FeedList.h"
 #include "tests/options/DialogWatcher.h"
@@ -12,6 +14,9 @@
 #include <algorithm>
 #include <functional>
 
+// The suite sees the screen's DPI as a per-monitor aware host does.
+[[maybe_unused]] static const bool DpiAware = DisplayDpi::BecomePerMonitorAware();
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -19,7 +24,7 @@ using Texts = std::vector<std::wstring>;
 constexpr DWORD Dirty = PROPPAGESTATUS_DIRTY;
 constexpr DWORD Clean = PROPPAGESTATUS_CLEAN;
 
-const wchar_t StartFeeds[] = L"a.com URL b.org URL c.net URL ";
+const wchar_t StartFeeds[] = L"http://a.com URL http://b.org URL http://c.net URL ";
 
 // A page with its site, a top-level window to hold it as a frame would, and
 // stand-ins for the tickers it edits.
@@ -157,8 +162,8 @@ TEST_P(EditingThePage, ShowsAndAppliesWhatTheUserDid) {
     EXPECT_EQ(page->IsPageDirty(), S_OK);
 }
 
-const Texts Start = {L"a.com", L"b.org", L"c.net"};
-const std::string StartList = "a.com URL b.org URL c.net URL ";
+const Texts Start = {L"http://a.com", L"http://b.org", L"http://c.net"};
+const std::string StartList = "http://a.com URL http://b.org URL http://c.net URL ";
 const char PleaseEnter[] = "Please enter RSS feed URL to add";
 
 // Types a text in the box and presses Add: the box is empty after an item
@@ -173,23 +178,37 @@ std::function<void(OptionsPage&)> Typing(const wchar_t* typed, const wchar_t* le
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditingThePage,
     testing::Values(
-        EditCase{"add_trims_blanks", Typing(L" \t a.b  ", L""), {L"a.com", L"b.org", L"c.net", L"a.b"}, {}, 0,
-                 OptionsPage::Applied(StartList + "a.b URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
-        EditCase{"add_with_the_point_first", Typing(L".ab", L""), {L"a.com", L"b.org", L"c.net", L".ab"}, {}, 0,
-                 OptionsPage::Applied(StartList + ".ab URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+        EditCase{"add_trims_blanks", Typing(L" \t a.b  ", L""),
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://a.b"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://a.b URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+        EditCase{"add_with_the_point_first", Typing(L".ab", L""),
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://.ab"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://.ab URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+        // An address typed without a scheme is a web address, and the list says so.
+        EditCase{"add_without_a_scheme", Typing(L"www.theguardian.com/uk/rss", L""),
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://www.theguardian.com/uk/rss"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://www.theguardian.com/uk/rss URL ", 30, 5, 3),
+                 {Dirty, Clean, Dirty, Dirty}},
+        EditCase{"add_a_host_and_port", Typing(L"localhost:8080/feed.xml", L""),
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"https://localhost:8080/feed.xml"}, {}, 0,
+                 OptionsPage::Applied(StartList + "https://localhost:8080/feed.xml URL ", 30, 5, 3),
+                 {Dirty, Clean, Dirty, Dirty}},
         EditCase{"add_too_short", Typing(L"ab", L"ab"), Start, {L"Please enter valid RSS feed URL to add"},
                  IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
         EditCase{"add_without_a_point", Typing(L"abc", L"abc"), Start, {L"Please enter valid RSS feed URL to add"},
                  IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
         EditCase{"add_blanks_only", Typing(L" \t  ", L" \t  "), Start, {L"Please enter RSS feed URL to add"},
                  IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
-        EditCase{"add_a_duplicate", Typing(L"a.com", L""), {L"a.com", L"b.org", L"c.net", L"a.com"}, {}, 0,
-                 OptionsPage::Applied(StartList + "a.com URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
+        EditCase{"add_a_duplicate", Typing(L"http://a.com", L""),
+                 {L"http://a.com", L"http://b.org", L"http://c.net", L"http://a.com"}, {}, 0,
+                 OptionsPage::Applied(StartList + "http://a.com URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
         EditCase{"remove_the_selected", [](OptionsPage& p) { p.Select({2}, 2), p.Press(IDC_REMOVE); },
-                 {L"a.com", L"b.org"}, {}, 0, OptionsPage::Applied("a.com URL b.org URL ", 30, 5, 3),
+                 {L"http://a.com", L"http://b.org"}, {}, 0,
+                 OptionsPage::Applied("http://a.com URL http://b.org URL ", 30, 5, 3),
                  {Dirty, Clean, Dirty, Dirty}},
         EditCase{"remove_only_the_current_of_several", [](OptionsPage& p) { p.Select({0, 1}, 1), p.Press(IDC_REMOVE); },
-                 {L"a.com", L"c.net"}, {}, 0, OptionsPage::Applied("a.com URL c.net URL ", 30, 5, 3),
+                 {L"http://a.com", L"http://c.net"}, {}, 0,
+                 OptionsPage::Applied("http://a.com URL http://c.net URL ", 30, 5, 3),
                  {Dirty, Clean, Dirty, Dirty}},
         // The list names its first item as current although the user chose none.
         EditCase{"remove_with_nothing_selected", [](OptionsPage& p) { p.Press(IDC_REMOVE); }, Start,
@@ -243,9 +262,9 @@ TEST_F(OptionsPage, ReadsTheFirstObjectOnceAndIsCleanUntilApplied) {
     log.clear();
     Add(L"d.info");
     EXPECT_EQ(page->Apply(), S_OK);
-    Calls expected = {"gadget put FeedURLs a.com URL b.org URL c.net URL d.info URL "};
+    Calls expected = {"gadget put FeedURLs " + StartList + "https://d.info URL "};
     for (std::string& call : Numbers("gadget", 30, 5, 3)) expected.push_back(call);
-    expected.push_back("second put FeedURLs a.com URL b.org URL c.net URL d.info URL ");
+    expected.push_back("second put FeedURLs " + StartList + "https://d.info URL ");
     for (std::string& call : Numbers("second", 30, 5, 3)) expected.push_back(call);
     EXPECT_EQ(log, expected);
     // Every Apply reports the page dirty, with or without an edit.
@@ -296,7 +315,7 @@ TEST_F(OptionsPage, TakesNoFeedListTheTickerWouldRefuse) {
     const std::wstring feeds = first + L" URL ";
     gadget->Feeds = feeds;
     Open();
-    const auto url = [](size_t units) { return L"b." + std::wstring(units - 2, L'b'); };
+    const auto url = [](size_t units) { return L"http://b." + std::wstring(units - 9, L'b'); };
     // Each URL with its separator: 14 + 5 units leave the list one short of
     // the limit, 15 + 5 fill it, 16 + 5 go past it.
     Add(url(14).c_str());
@@ -413,8 +432,13 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
         const RECT units{MulDiv(place.left, 4, base.right), MulDiv(place.top, 8, base.bottom),
                          MulDiv(place.right - place.left, 4, base.right), MulDiv(place.bottom - place.top, 8, base.bottom)};
-        EXPECT_TRUE(EqualRect(&units, &row.units))
-            << units.left << ", " << units.top << ", " << units.right << ", " << units.bottom;
+        // A label may have grown beside its place to hold its text; nothing else moves.
+        const bool label = PageLabels::IsLabel(child);
+        const bool placed = label ? units.top == row.units.top && units.bottom == row.units.bottom &&
+                                        units.left <= row.units.left &&
+                                        units.left + units.right >= row.units.left + row.units.right
+                                  : EqualRect(&units, &row.units) != FALSE;
+        EXPECT_TRUE(placed) << units.left << ", " << units.top << ", " << units.right << ", " << units.bottom;
     }
     EXPECT_EQ(index, std::size(Rows));
     // Tab goes round the seven boxes and buttons in template order, and the
@@ -444,6 +468,36 @@ SIZE TemplateSizeIn(const wchar_t* face, int points) {
     SelectObject(dc.Get(), old);
     const int width = (letters.cx / 26 + 1) / 2;
     return {MulDiv(229, width, 4), MulDiv(193, metrics.tmHeight, 8)};
+}
+
+// Whatever the screen's DPI (this suite also runs at 144 and 192 DPI, from
+// the host's program suite), each label holds its whole text and overlaps
+// no other control.
+TEST_F(OptionsPage, EveryLabelHoldsItsText) {
+    Open();
+    const HWND window = Window();
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    int labels = 0;
+    for (const HWND label : children) {
+        if (!PageLabels::IsLabel(label)) continue;
+        ++labels;
+        const std::wstring text = DialogWatcher::Text(label);
+        RECT client{}, place{};
+        GetClientRect(label, &client);
+        EXPECT_LE(PageLabels::TextWidth(label), client.right) << GadgetStandIn::Narrow(text.c_str()) << " at " << ScreenDpi();
+        GetWindowRect(label, &place);
+        for (const HWND other : children) {
+            wchar_t kind[16] = L"";
+            GetClassNameW(other, kind, 16);
+            const bool box = (GetWindowLongPtrW(other, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && _wcsicmp(kind, L"Button") == 0;
+            if (other == label || box) continue;
+            RECT beside{}, both{};
+            GetWindowRect(other, &beside);
+            EXPECT_FALSE(IntersectRect(&both, &place, &beside)) << GadgetStandIn::Narrow(text.c_str());
+        }
+    }
+    EXPECT_EQ(labels, 6);
 }
 
 TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {
@@ -515,10 +569,22 @@ TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {
     EXPECT_EQ(page->Show(SW_SHOW), E_UNEXPECTED);
 }
 
+// Addresses that reached the ticker without a scheme are written as web
+// addresses by the next Apply, and the list shows what was written; a word
+// that Add would not take for an address stays as it is.
+TEST_F(OptionsPage, AppliesListedAddressesWithTheirScheme) {
+    gadget->Feeds = L"www.example.com/rss URL feed://c.net URL //d.org/x URL intranet URL ";
+    Open();
+    log.clear();
+    EXPECT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(log, Applied("https://www.example.com/rss URL feed://c.net URL https://d.org/x URL intranet URL ", 30, 5, 3));
+    EXPECT_EQ(Items(), (Texts{L"https://www.example.com/rss", L"feed://c.net", L"https://d.org/x", L"intranet"}));
+}
+
 TEST_F(OptionsPage, RunningOutOfMemoryForTheListChangesNothing) {
     // Six feeds of 20000 characters each: the list string needs far more than 100 kB.
     std::wstring feeds;
-    for (wchar_t letter = L'a'; letter < L'g'; ++letter) feeds += std::wstring(20000, letter) + L".example URL ";
+    for (wchar_t letter = L'a'; letter < L'g'; ++letter) feeds += L"http://" + std::wstring(20000, letter) + L".example URL ";
     gadget->Feeds = feeds;
     ComPtr<GadgetStandIn> second = Gadget("second", L"x.y", 1, 2, 4);
     Open({gadget.Get(), second.Get()});
@@ -536,7 +602,7 @@ TEST_F(OptionsPage, RunningOutOfMemoryForTheListChangesNothing) {
     // With memory back, the same Apply writes both tickers.
     EXPECT_EQ(page->Apply(), S_OK);
     EXPECT_EQ(log.size(), 8u);
-    EXPECT_EQ(second->Feeds, feeds + L"d.info URL ");
+    EXPECT_EQ(second->Feeds, feeds + L"https://d.info URL ");
 }
 
 TEST_F(OptionsPage, WorksOnAfterItsSiteHasGone) {
@@ -547,7 +613,7 @@ TEST_F(OptionsPage, WorksOnAfterItsSiteHasGone) {
     SetText(IDC_RELOAD_MINUTES, L"9");
     log.clear();
     EXPECT_EQ(page->Apply(), S_OK);
-    EXPECT_EQ(log, Applied(StartList + "d.info URL ", 9, 5, 3));
+    EXPECT_EQ(log, Applied(StartList + "https://d.info URL ", 9, 5, 3));
     EXPECT_EQ(page->IsPageDirty(), S_OK);
     EXPECT_EQ(site->Notices.size(), notices);
 }
@@ -590,7 +656,7 @@ TEST_F(OptionsPage, AppliesWhatItLastShowedAndNothingBeforeItShowedAnything) {
     ASSERT_EQ(page->Deactivate(), S_OK);
     log.clear();
     EXPECT_EQ(page->Apply(), S_OK);
-    EXPECT_EQ(log, Applied(StartList + "d.info URL ", 45, 5, 3));
+    EXPECT_EQ(log, Applied(StartList + "https://d.info URL ", 45, 5, 3));
 }
 
 // The page that Tavrino.dll makes carries the same template and title.

@@ -40,6 +40,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedUrlCheckTest, testing::Values(
     UrlCase{u"\nhttp://x y.z/ ?q\r\n", FeedUrlVerdict::Accepted, u"http://x y.z/ ?q"},
     UrlCase{u"...", FeedUrlVerdict::Accepted, u"..."}));
 
+struct SchemeCase {
+    const char16_t* given;
+    const char16_t* written;
+};
+
+class FeedUrlSchemeTest : public testing::TestWithParam<SchemeCase> {};
+
+TEST_P(FeedUrlSchemeTest, GivesTheWebSchemeOnlyWhereNoneIsNamed) {
+    EXPECT_EQ(FeedUrlCheck::WithScheme(GetParam().given), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FeedUrlSchemeTest, testing::Values(
+    SchemeCase{u"www.theguardian.com/uk/rss", u"https://www.theguardian.com/uk/rss"},
+    SchemeCase{u"a.b", u"https://a.b"},
+    SchemeCase{u"//example.com/rss", u"https://example.com/rss"},
+    // A host and its port are no scheme.
+    SchemeCase{u"localhost:8080/rss", u"https://localhost:8080/rss"},
+    SchemeCase{u"www.example.com:8080/rss", u"https://www.example.com:8080/rss"},
+    SchemeCase{u"http://example.com/rss", u"http://example.com/rss"},
+    SchemeCase{u"HTTPS://example.com", u"HTTPS://example.com"},
+    SchemeCase{u"feed:https://example.com/rss", u"feed:https://example.com/rss"},
+    SchemeCase{u"svn+ssh://example.com", u"svn+ssh://example.com"},
+    SchemeCase{u"1ab.com:x", u"https://1ab.com:x"}));
+
 // The site hears an edit once, the end of filling when it made the page
 // dirty, and every Apply.
 TEST(PropertyPageDirtyTest, TellsTheSiteOfEachChangeOnce) {

@@ -151,6 +151,14 @@ TEST_F(ControlSurfaceTest, TheDispatchAnswersEveryNameOfBothInterfaces) {
         if (type == VT_I4) EXPECT_EQ(result.Get().lVal, member.number) << name;
         if (type == VT_BOOL) EXPECT_EQ(result.Get().boolVal, member.number) << name;
     }
+    // The one method: a pass at once.
+    LPOLESTR refresh = const_cast<LPOLESTR>(L"RefreshNow");
+    DISPID refreshId = DISPID_UNKNOWN;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, &refresh, 1, LOCALE_USER_DEFAULT, &refreshId), S_OK);
+    EXPECT_EQ(refreshId, 12);
+    DISPPARAMS none{};
+    EXPECT_EQ(dispatch->Invoke(refreshId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              S_OK);
     Variant urls;
     ASSERT_EQ(Get(*dispatch.Get(), 1, urls), S_OK);
     EXPECT_EQ(std::wstring(urls.Get().bstrVal), FeedList);

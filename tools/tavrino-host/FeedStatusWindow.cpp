@@ -60,6 +60,10 @@ bool FeedStatusWindow::Show(HWND owner, ComPtr<ITavrinoGadget2> feeds) {
         feeds_ = {};
         return false;
     }
+    RECT opened{};
+    GetWindowRect(window_, &opened);
+    if (smallest_.cx == 0) smallest_ = SIZE{opened.right - opened.left, opened.bottom - opened.top};
+    if (kept_.cx > 0) SetWindowPos(window_, nullptr, 0, 0, kept_.cx, kept_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     PlaceBeside(owner);
     ShowWindow(window_, SW_SHOW);
     return true;
@@ -126,11 +130,21 @@ std::wstring FeedStatusWindow::ListText() const {
 }
 
 void FeedStatusWindow::Prepare() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    laidOutFor_ = SIZE{client.right, client.bottom};
+    placed_.clear();
+    for (const int id : {IDC_FEED_STATUS_LIST, IDC_FEED_STATUS_COPY, IDCANCEL}) {
+        RECT rect{};
+        GetWindowRect(GetDlgItem(window_, id), &rect);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+        placed_.push_back({id, rect});
+    }
     const HWND list = GetDlgItem(window_, IDC_FEED_STATUS_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-    RECT client{};
-    GetClientRect(list, &client);
-    const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    RECT listClient{};
+    GetClientRect(list, &listClient);
+    const int width = listClient.right - GetSystemMetrics(SM_CXVSCROLL);
     for (int i = 0; i < 4; ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | (i == 3 ? LVCF_FMT : 0);
@@ -215,8 +229,29 @@ INT_PTR CALLBACK FeedStatusWindow::Procedure(HWND dialog, UINT message, WPARAM w
         [](HRESULT) -> INT_PTR { return FALSE; });
 }
 
+void FeedStatusWindow::Layout(int width, int height) {
+    const int dx = width - laidOutFor_.cx, dy = height - laidOutFor_.cy;
+    for (const Placed& control : placed_) {
+        RECT rect = control.rect;
+        if (control.id == IDC_FEED_STATUS_LIST) {
+            rect.right += dx;
+            rect.bottom += dy;
+        } else {
+            OffsetRect(&rect, dx, dy);
+        }
+        MoveWindow(GetDlgItem(window_, control.id), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   TRUE);
+    }
+}
+
 INT_PTR FeedStatusWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED && !placed_.empty()) Layout(LOWORD(lParam), HIWORD(lParam));
+        return TRUE;
+    case WM_GETMINMAXINFO:
+        if (smallest_.cx > 0) reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{smallest_.cx, smallest_.cy};
+        return TRUE;
     case WM_TIMER:
         if (wParam == RefreshTimer) Refresh();
         return TRUE;
@@ -239,6 +274,7 @@ INT_PTR FeedStatusWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     case WM_DESTROY:
+        if (RECT rect{}; GetWindowRect(window_, &rect)) kept_ = SIZE{rect.right - rect.left, rect.bottom - rect.top};
         KillTimer(window_, RefreshTimer);
         SetWindowLongPtrW(window_, DWLP_USER, 0);
         window_ = nullptr;

@@ -11,6 +11,8 @@
 // messages it gave, read through ITavrinoGadget2 as one table. It looks
 // again twice a second, so that the list follows each pass as it lands, and
 // draws again only the rows that changed; "Copy" copies the list as text.
+// The user may make it larger (never smaller than it opens the first time);
+// it opens again at the size it had when it closed.
 class FeedStatusWindow {
 public:
     // One feed as the list shows it.
@@ -51,6 +53,19 @@ private:
     void Refresh();
     void CellText(NMLVDISPINFOW& cell) const;
     void Copy() const;
+    // The list grows with the window, the buttons keep to its lower right corner.
+    void Layout(int width, int height);
+
+    // The client size the controls were laid out for, and where each stood then.
+    SIZE laidOutFor_{};
+    struct Placed {
+        int id;
+        RECT rect;
+    };
+    std::vector<Placed> placed_;
+    // The window's size when it first opened (its least) and when it last closed.
+    SIZE smallest_{};
+    SIZE kept_{};
 
     HWND window_ = nullptr;
     ComPtr<ITavrinoGadget2> feeds_;

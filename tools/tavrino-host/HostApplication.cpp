@@ -84,7 +84,10 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     if (single) single->Mark(window.Window());
     window.SetPropertyFrame(propertyFrame);
     const bool loaded = read.Result == SettingsFile::Outcome::Loaded;
-    if (loaded) window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
+    if (loaded) {
+        window.SetPauseWhilePointing(read.Settings.PauseWhilePointing);
+        window.SetAlwaysOnTop(read.Settings.AlwaysOnTop);
+    }
     // Without saved settings or feeds of the command line, the user has chosen
     // no feed yet: the strip says how to, and the control is not initialised
     // (which would fetch its built-in default feed) until the user has.
@@ -105,7 +108,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     if (options_.Dock) placement.Dock = *options_.Dock;
     if (options_.X) placement.X = *options_.X;
     if (options_.Y) placement.Y = *options_.Y;
-    if (options_.Width) placement.Width = *options_.Width + HostWindow::GripWidth + HostWindow::EdgeWidth;
+    if (options_.Width) placement.Width = *options_.Width + window.ChromeWidth();
 
     // Reported once: the same fault would only repeat at every save.
     bool saveReported = false;
@@ -115,6 +118,7 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
         HostSettings settings;
         settings.Placement = window.Placement();
         settings.PauseWhilePointing = window.PauseWhilePointing();
+        settings.AlwaysOnTop = window.AlwaysOnTop();
         const HRESULT saved = window.Control().Save(settings.ControlState);
         std::wstring error;
         if (FAILED(saved)) {

@@ -10,6 +10,7 @@ constexpr unsigned char Magic[4] = {'T', 'V', 'R', 'H'};
 constexpr size_t HeaderSize1 = 28;
 constexpr size_t HeaderSize = 32;
 constexpr uint32_t PauseWhilePointingFlag = 1;
+constexpr uint32_t BelowOthersFlag = 2;
 constexpr size_t TrailerSize = 4;
 
 void PutUint32(std::vector<unsigned char>& bytes, uint32_t value) {
@@ -69,7 +70,7 @@ std::vector<unsigned char> EncodeHostSettings(const HostSettings& settings) {
     PutUint32(bytes, static_cast<uint32_t>(settings.Placement.X));
     PutUint32(bytes, static_cast<uint32_t>(settings.Placement.Y));
     PutUint32(bytes, static_cast<uint32_t>(settings.Placement.Width));
-    PutUint32(bytes, settings.PauseWhilePointing ? PauseWhilePointingFlag : 0);
+    PutUint32(bytes, (settings.PauseWhilePointing ? PauseWhilePointingFlag : 0) | (settings.AlwaysOnTop ? 0 : BelowOthersFlag));
     PutUint32(bytes, static_cast<uint32_t>(settings.ControlState.size()));
     bytes.insert(bytes.end(), settings.ControlState.begin(), settings.ControlState.end());
     PutUint32(bytes, Crc32(bytes));
@@ -95,7 +96,11 @@ std::optional<HostSettings> DecodeHostSettings(std::span<const unsigned char> by
     settings.Placement.X = static_cast<int32_t>(Uint32At(bytes, 12));
     settings.Placement.Y = static_cast<int32_t>(Uint32At(bytes, 16));
     settings.Placement.Width = static_cast<int32_t>(Uint32At(bytes, 20));
-    if (format != 1) settings.PauseWhilePointing = (Uint32At(bytes, 24) & PauseWhilePointingFlag) != 0;
+    if (format != 1) {
+        const uint32_t flags = Uint32At(bytes, 24);
+        settings.PauseWhilePointing = (flags & PauseWhilePointingFlag) != 0;
+        settings.AlwaysOnTop = (flags & BelowOthersFlag) == 0;
+    }
     const auto state = bytes.subspan(headerSize, length);
     SpanByteStream stream(state);
     FeedSettings parsed;

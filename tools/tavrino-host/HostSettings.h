@@ -10,7 +10,7 @@
 // control wrote it.
 //
 // Layout (little-endian): "TVRH", format 2, dock, x, y, width, the host's
-// option flags (1: pause while pointing), the control stream's length N, its
+// option flags (1: pause while pointing, 2: not on top of other windows), the control stream's length N, its
 // N bytes, then a CRC-32 of everything before it. Format 1 has no flags word;
 // its files read with the host's default options. A file that is cut short,
 // grown, or changed anywhere does not decode.
@@ -18,6 +18,8 @@ struct HostSettings {
     StripPlacement Placement;
     // The text stands still under the pointer: on unless the user turned it off.
     bool PauseWhilePointing = true;
+    // The strip stands above other windows: on unless the user turned it off.
+    bool AlwaysOnTop = true;
     std::vector<unsigned char> ControlState;
 };
 

@@ -1,5 +1,6 @@
 #include "tools/tavrino-host/HostWindow.h"
 #include "kit/ErrorBoundary.h"
+#include "platform/DisplayDpi.h"
 #include "platform/PaintScope.h"
 #include "platform/SelectedObject.h"
 #include "platform/StringResource.h"
@@ -8,6 +9,7 @@
 #include "tools/tavrino-host/FeedListExchange.h"
 #include "tools/tavrino-host/HostResources.h"
 #include "tools/tavrino-host/PictureIcon.h"
+#include "tools/tavrino-host/StartWithWindows.h"
 #include <commdlg.h>
 #include <windowsx.h>
 
@@ -28,11 +30,14 @@ StripRect AsStripRect(const RECT& rect) { return StripRect{rect.left, rect.top, 
 
 }  // namespace
 
-HostWindow::HostWindow() {
-    // The gadget's own extents until it tells its own.
-    limits_.MinWidth = SmallestStripWidth + GripWidth + EdgeWidth;
-    limits_.MaxWidth = LargestStripWidth + GripWidth + EdgeWidth;
-    limits_.Height = StripHeight;
+HostWindow::HostWindow() { ScaleLimits(); }
+
+int HostWindow::Scaled(int pixels) const { return DisplayDpi::Scale(pixels, dpi_); }
+
+void HostWindow::ScaleLimits() {
+    limits_.MinWidth = Scaled(smallest_) + ChromeWidth();
+    limits_.MaxWidth = Scaled(largest_) + ChromeWidth();
+    limits_.Height = Scaled(StripHeight);
 }
 
 HostWindow::~HostWindow() {
@@ -50,9 +55,12 @@ bool HostWindow::Create() {
     windowClass.lpszClassName = ClassName;
     windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAVRINO_HOST));
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_APPWINDOW, ClassName, title_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
-                              0, limits_.MinWidth, StripHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    window_ = CreateWindowExW((alwaysOnTop_ ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW, ClassName, title_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
+                              0, limits_.MinWidth, limits_.Height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) return false;
+    dpi_ = DisplayDpi::OfWindow(window_);
+    ScaleLimits();
+    keeper_.Keep(window_);
     site_ = ComPtr<HostSite>(new HostSite(*this));
     return true;
 }
@@ -85,6 +93,68 @@ void HostWindow::SetPauseWhilePointing(bool on) {
     if (control_.Attached()) control_.SetPauseWhilePointing(on);
 }
 
+void HostWindow::SetAlwaysOnTop(bool on) {
+    alwaysOnTop_ = on;
+    if (window_) SetWindowPos(window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+HICON HostWindow::TrayImage() {
+    if (smallIcon_) return smallIcon_.Get();
+    if (!trayImage_)
+        trayImage_.Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAVRINO_HOST), IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+    return trayImage_.Get();
+}
+
+bool HostWindow::Hide() {
+    if (!window_) return false;
+    if (hidden_) return true;
+    // Without an icon to come back by, the strip stays.
+    if (!tray_.Add(window_, TrayImage(), title_)) return false;
+    hidden_ = true;
+    ShowWindow(window_, SW_HIDE);
+    return true;
+}
+
+void HostWindow::ShowAgain() {
+    tray_.Remove();
+    if (!window_ || !hidden_) return;
+    hidden_ = false;
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    PlaceAgain();
+}
+
+void HostWindow::FullScreenChanged(bool fullScreen) {
+    // A strip the user hid stays hidden either way.
+    if (!window_ || hidden_ || closing_) return;
+    ShowWindow(window_, fullScreen ? SW_HIDE : SW_SHOWNOACTIVATE);
+    if (!fullScreen) PlaceAgain();
+}
+
+void HostWindow::TrayNotice(LPARAM mouseMessage) {
+    switch (static_cast<UINT>(mouseMessage)) {
+    case WM_LBUTTONUP:
+        ShowAgain();
+        break;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        ShowMenu(cursor);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void HostWindow::ToggleStartWithWindows() {
+    long error = 0;
+    if (StartWithWindows::Set(!StartWithWindows::IsOn(), error)) return;
+    MessageBoxW(window_, (L"The start with Windows could not be changed (error " + std::to_wstring(error) + L").").c_str(),
+                L"Tavrino", MB_OK | MB_ICONWARNING);
+}
+
 StripRect HostWindow::WorkAreaAt(POINT point) const {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
@@ -99,6 +169,7 @@ HRESULT HostWindow::Show(const StripPlacement& placement) {
     PlaceAgain();
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
+    fullScreen_.Watch(window_, [this](bool fullScreen) { FullScreenChanged(fullScreen); });
     if (AwaitingFeeds()) return S_OK;
     ComPtr<IOleClientSite> clientSite;
     site_.As(IID_IOleClientSite, clientSite);
@@ -135,7 +206,8 @@ void HostWindow::PlaceAgain() {
     placement_.Width = rect.Width();
     placement_.X = rect.Left;
     placement_.Y = rect.Top;
-    SetWindowPos(window_, HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(), SWP_NOACTIVATE);
+    SetWindowPos(window_, HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(),
+                 SWP_NOACTIVATE | (alwaysOnTop_ ? 0 : SWP_NOZORDER));
 }
 
 StripPlacement HostWindow::Placement() const {
@@ -148,7 +220,8 @@ StripPlacement HostWindow::Placement() const {
 RECT HostWindow::ControlRect() const {
     RECT client{};
     if (window_) GetClientRect(window_, &client);
-    return RECT{GripWidth, 0, std::max<LONG>(GripWidth, client.right - EdgeWidth), client.bottom};
+    const LONG grip = Scaled(GripWidth);
+    return RECT{grip, 0, std::max<LONG>(grip, client.right - Scaled(EdgeWidth)), client.bottom};
 }
 
 void HostWindow::CloseAfter(UINT milliseconds) { SetTimer(window_, CloseTimer, milliseconds, nullptr); }
@@ -188,15 +261,17 @@ void HostWindow::PictureChanged(IPicture* picture) {
 
 void HostWindow::SmallestSizeChanged(SIZE size) {
     if (size.cx <= 0 || size.cx > LargestExtent) return;
-    limits_.MinWidth = size.cx + GripWidth + EdgeWidth;
-    limits_.MaxWidth = std::max(limits_.MaxWidth, limits_.MinWidth);
+    smallest_ = size.cx;
+    largest_ = std::max(largest_, smallest_);
+    ScaleLimits();
     if (window_ && IsWindowVisible(window_)) PlaceAgain();
 }
 
 void HostWindow::LargestSizeChanged(SIZE size) {
     if (size.cx <= 0 || size.cx > LargestExtent) return;
-    limits_.MaxWidth = size.cx + GripWidth + EdgeWidth;
-    limits_.MinWidth = std::min(limits_.MinWidth, limits_.MaxWidth);
+    largest_ = size.cx;
+    smallest_ = std::min(smallest_, largest_);
+    ScaleLimits();
     if (window_ && IsWindowVisible(window_)) PlaceAgain();
 }
 
@@ -245,6 +320,14 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
     const bool feeds = control_.OffersFeeds();
     AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ImportCommand, HostString(IDS_HOST_IMPORT).c_str());
     AppendMenuW(menu.Get(), MF_STRING | (feeds ? 0 : MF_GRAYED), ExportCommand, HostString(IDS_HOST_EXPORT).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (status ? 0 : MF_GRAYED), RefreshCommand, HostString(IDS_HOST_REFRESH).c_str());
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.Get(), MF_STRING | (alwaysOnTop_ ? MF_CHECKED : 0), AlwaysOnTopCommand,
+                HostString(IDS_HOST_ALWAYS_ON_TOP).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (StartWithWindows::IsOn() ? MF_CHECKED : 0), StartWithWindowsCommand,
+                HostString(IDS_HOST_START_WITH_WINDOWS).c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (hidden_ ? MF_CHECKED : 0), HideCommand, HostString(IDS_HOST_HIDE).c_str());
+    AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING | (about ? 0 : MF_GRAYED), AboutCommandId, HostString(IDS_HOST_ABOUT).c_str());
     AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.Get(), MF_STRING, ExitCommand, HostString(IDS_HOST_EXIT).c_str());
@@ -261,6 +344,16 @@ void HostWindow::RunCommand(UINT command, UINT controlCommands) {
         ShowOptions();
     } else if (command == FeedStatusCommand) {
         ShowFeedStatus();
+    } else if (command == RefreshCommand) {
+        if (const ComPtr<ITavrinoGadget2> feeds = control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2))) feeds->RefreshNow();
+    } else if (command == AlwaysOnTopCommand) {
+        SetAlwaysOnTop(!alwaysOnTop_);
+        if (OnSettingsChanged) OnSettingsChanged();
+    } else if (command == StartWithWindowsCommand) {
+        ToggleStartWithWindows();
+    } else if (command == HideCommand) {
+        if (hidden_) ShowAgain();
+        else Hide();
     } else if (command == ImportCommand) {
         ImportFromChosenFile();
     } else if (command == ExportCommand) {
@@ -371,6 +464,8 @@ void HostWindow::Close() {
     closing_ = true;
     KillTimer(window_, CloseTimer);
     if (OnClosing) OnClosing();
+    fullScreen_.Stop();
+    tray_.Remove();
     feedStatus_.Close();
     control_.Close();
     DestroyWindow(window_);
@@ -381,8 +476,8 @@ void HostWindow::Paint() {
     const HDC dc = paint.Dc();
     RECT client{};
     GetClientRect(window_, &client);
-    const RECT grip{0, 0, GripWidth, client.bottom};
-    const RECT edge{client.right - EdgeWidth, 0, client.right, client.bottom};
+    const RECT grip{0, 0, Scaled(GripWidth), client.bottom};
+    const RECT edge{client.right - Scaled(EdgeWidth), 0, client.right, client.bottom};
     FillRect(dc, &grip, GetSysColorBrush(COLOR_BTNFACE));
     FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNFACE));
     // A column of raised dots to take hold of.
@@ -436,9 +531,9 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ScreenToClient(window_, &point);
         RECT client{};
         GetClientRect(window_, &client);
-        if (point.x < LeftEdgeWidth) return HTLEFT;
-        if (point.x < GripWidth) return HTCAPTION;
-        if (point.x >= client.right - EdgeWidth) return HTRIGHT;
+        if (point.x < Scaled(LeftEdgeWidth)) return HTLEFT;
+        if (point.x < Scaled(GripWidth)) return HTCAPTION;
+        if (point.x >= client.right - Scaled(EdgeWidth)) return HTRIGHT;
         return HTCLIENT;
     }
     case WM_GETMINMAXINFO: {
@@ -467,6 +562,14 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
         PlaceAgain();
         return 0;
+    case WM_DPICHANGED:
+        // Moved onto a monitor of another DPI, or its DPI changed: the strip's
+        // height and parts follow, and it stands again where its placement says.
+        dpi_ = HIWORD(wParam) != 0 ? HIWORD(wParam) : DisplayDpi::OfWindow(window_);
+        ScaleLimits();
+        PlaceAgain();
+        InvalidateRect(window_, nullptr, FALSE);
+        return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA) PlaceAgain();
         return 0;
@@ -474,7 +577,7 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (point.x == -1 && point.y == -1) {
             // From the keyboard: under the grip.
-            point = POINT{0, StripHeight};
+            point = POINT{0, limits_.Height};
             ClientToScreen(window_, &point);
         }
         ShowMenu(point);
@@ -501,7 +604,14 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         control_.Close();
         PostQuitMessage(0);
         return 0;
+    case TrayIcon::CallbackMessage:
+        TrayNotice(lParam);
+        return 0;
     default:
+        if (message == TrayIcon::TaskbarCreatedMessage() && message != 0) {
+            tray_.Restore();
+            return 0;
+        }
         return DefWindowProcW(window_, message, wParam, lParam);
     }
 }

@@ -2,6 +2,7 @@
 #include "ticker/StripExtents.h"
 #include "kit/ComPtr.h"
 #include "tools/tavrino-host/FeedStatusWindow.h"
+#include "tools/tavrino-host/FullScreenWatch.h"
 #include "tools/tavrino-host/HostHandles.h"
 #include "tools/tavrino-host/HostSite.h"
 #include "tools/tavrino-host/HostSiteOwner.h"
@@ -10,18 +11,26 @@
 #include "tools/tavrino-host/StripPlacement.h"
 #include "platform/Lock.h"
 #include "platform/Thread.h"
+#include "tools/tavrino-host/TrayIcon.h"
+#include "tools/tavrino-host/WorkAreaKeeper.h"
 #include <functional>
 #include <optional>
 #include <string>
 
-// The host's strip: a borderless, always-on-top window as high as the
-// gadget, with a grip on its left to drag it by and an edge on its right to
-// widen it by, docked along the top or bottom edge of the work area or
-// floating. The gadget stands in place between grip and edge. A right click
-// shows the gadget's own menu items and the host's. The host keeps one option
-// of its own for the gadget: the text stands still under the pointer.
+// The host's strip: a borderless window as high as the gadget, on top of
+// other windows unless the user says otherwise, with a grip on its left to
+// drag it by and an edge on its right to widen it by, docked along the top or
+// bottom edge of the work area or floating. The gadget stands in place
+// between grip and edge. A right click shows the gadget's own menu items and
+// the host's; hidden, the strip leaves an icon in the notification area
+// whose click shows it again and whose menu is the strip's. The host keeps
+// one option of its own for the gadget: the text stands still under the
+// pointer. Every window opened from the strip stays inside the work area of
+// its monitor. While a full-screen application is in front on its monitor,
+// the strip keeps out of its way.
 class HostWindow final : public HostSiteOwner {
 public:
+    // The strip's parts at 96 DPI; they scale with the DPI of the strip's monitor.
     static constexpr int GripWidth = 8;
     static constexpr int EdgeWidth = 3;
     // Menu identifiers: the gadget's items from FirstControlCommand on, then the host's.
@@ -34,6 +43,10 @@ public:
     static constexpr UINT ImportCommand = 0x8005;
     static constexpr UINT ExportCommand = 0x8006;
     static constexpr UINT FeedStatusCommand = 0x8007;
+    static constexpr UINT AlwaysOnTopCommand = 0x8008;
+    static constexpr UINT StartWithWindowsCommand = 0x8009;
+    static constexpr UINT HideCommand = 0x800A;
+    static constexpr UINT RefreshCommand = 0x800B;
     static constexpr wchar_t ClassName[] = L"TavrinoHostWindow";
 
     HostWindow();
@@ -65,6 +78,18 @@ public:
     // The host's own option, on by default, handed to the control now and at siting.
     bool PauseWhilePointing() const { return pauseWhilePointing_; }
     void SetPauseWhilePointing(bool on);
+    // Above other windows, or among them; on by default.
+    bool AlwaysOnTop() const { return alwaysOnTop_; }
+    void SetAlwaysOnTop(bool on);
+    // "Hide": the strip goes and its icon comes into the notification area;
+    // false (the strip stays) when the shell has no notification area.
+    bool Hide();
+    // The strip again where it was, its icon gone.
+    void ShowAgain();
+    bool Hidden() const { return hidden_; }
+    // Out of the way of a full-screen application in front on its monitor.
+    bool UnderFullScreen() const { return fullScreen_.FullScreen(); }
+    const TrayIcon& Tray() const { return tray_; }
 
     // Offers a keystroke to the control that has the keyboard; true when it took it.
     bool TranslateAccelerator(MSG& message);
@@ -86,6 +111,9 @@ public:
     HostSite* Site() const { return site_.Get(); }
     const std::wstring& Title() const { return title_; }
     StripLimits Limits() const { return limits_; }
+    // The DPI the strip is drawn at, and the width of the grip and edge there.
+    int Dpi() const { return dpi_; }
+    int ChromeWidth() const { return Scaled(GripWidth) + Scaled(EdgeWidth); }
     bool OptionsOpen() const { return optionsOpen_; }
     // "Feed status...": opens the window, or brings it forward.
     void ShowFeedStatus();
@@ -118,6 +146,12 @@ private:
     // The chosen file has been read on the import's thread: its feeds join the list.
     void ImportRead();
     StripRect WorkAreaAt(POINT point) const;
+    void TrayNotice(LPARAM mouseMessage);
+    void FullScreenChanged(bool fullScreen);
+    int Scaled(int pixels) const;
+    void ScaleLimits();
+    void ToggleStartWithWindows();
+    HICON TrayImage();
 
     HWND window_ = nullptr;
     ComPtr<HostSite> site_;
@@ -127,6 +161,10 @@ private:
     IconHandle bigIcon_;
     IconHandle smallIcon_;
     StripLimits limits_;
+    int dpi_ = 96;
+    // The gadget's extents as it tells them, at 96 DPI (the strip's own until it does).
+    int smallest_ = SmallestStripWidth;
+    int largest_ = LargestStripWidth;
     StripPlacement placement_;
     PropertyFrameFunction propertyFrame_ = nullptr;
     FeedStatusWindow feedStatus_;
@@ -140,4 +178,10 @@ private:
     std::optional<OpmlRead> imported_;
     std::wstring importPath_;
     Thread importer_;
+    bool alwaysOnTop_ = true;
+    bool hidden_ = false;
+    WorkAreaKeeper keeper_;
+    TrayIcon tray_;
+    FullScreenWatch fullScreen_;
+    IconHandle trayImage_;
 };

@@ -66,3 +66,9 @@ StripPlacement PlacementOf(const StripRect& window, const StripRect& workArea) {
         placement.Dock = StripDock::Floating;
     return placement;
 }
+
+StripRect KeepInside(const StripRect& window, const StripRect& workArea) {
+    const int left = Clamp(window.Left, workArea.Left, workArea.Right - window.Width());
+    const int top = Clamp(window.Top, workArea.Top, workArea.Bottom - window.Height());
+    return StripRect{left, top, left + window.Width(), top + window.Height()};
+}

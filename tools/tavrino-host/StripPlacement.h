@@ -44,3 +44,8 @@ StripRect SnapWhileMoving(const StripRect& moving, const StripRect& workArea);
 
 // The placement a strip has where it was dropped.
 StripPlacement PlacementOf(const StripRect& window, const StripRect& workArea);
+
+// A window moved as little as it takes to lie wholly inside the work area,
+// its size kept; one larger than the area stands at the area's top left
+// corner, so that its caption and what begins at its top stay in reach.
+StripRect KeepInside(const StripRect& window, const StripRect& workArea);
