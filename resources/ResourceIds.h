@@ -16,6 +16,9 @@
 #define IDC_WAIT_SECONDS 207
 #define IDC_FEED_URL 208
 #define IDC_FEED_LIST 209
+#define IDC_SPEED_SLOWEST 210
+#define IDC_SPEED_SHOWN 211
+#define IDC_SPEED_FASTEST 212
 
 // The ticker's bitmaps: the gadget's picture for the host, the strip's background.
 #define IDB_GADGET 206
