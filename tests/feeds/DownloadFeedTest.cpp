@@ -271,7 +271,7 @@ TEST_F(DownloadFeedTest, AStopGivesTheTransferUpAtOnceAndTheNextTransferOfItsUrl
     const DWORD stop = Since(stopped);
     stopper.join();
     std::cout << "A stop during a transfer returned after " << stop << " ms\n";
-    EXPECT_LT(stop, TimeBudget::PromptStop());
+    EXPECT_LT(stop, TimeBudget::Stop());
     EXPECT_EQ(debug.Lines(), Lines{});  // a stop is no failure
     // The call given up is still blocked: a new transfer of the URL waits for
     // it, and asks nothing of the server meanwhile, until its deadline...
@@ -327,7 +327,7 @@ TEST_F(DownloadFeedTest, AStopEndsTheWaitForAGivenUpTransferOfTheSameUrl) {
     EXPECT_FALSE(DownloadFeed(waiting, url).body);
     const DWORD stop = Since(stopped);
     waitStopper.join();
-    EXPECT_LT(stop, TimeBudget::PromptStop());
+    EXPECT_LT(stop, TimeBudget::Stop());
     EXPECT_EQ(server.Requests(), Lines{"/held"});
     EXPECT_EQ(debug.Lines(), Lines{});
     SetEvent(release.Get());
@@ -347,6 +347,6 @@ TEST_F(DownloadFeedTest, ATransferPastTheDeadlineIsGivenUpLikeAFailedRead) {
     EXPECT_FALSE(DownloadFeed(control, server.Url("/trickle"), {}, limits).body);
     const DWORD elapsed = Since(start);
     EXPECT_GE(elapsed, limits.deadlineMilliseconds - 16);
-    EXPECT_LT(elapsed, limits.deadlineMilliseconds + TimeBudget::PromptStop());
+    EXPECT_LT(elapsed, limits.deadlineMilliseconds + TimeBudget::Stop());
     EXPECT_EQ(debug.Lines(), Lines{"Tavrino: feed given up: its download passed the deadline\n"});
 }

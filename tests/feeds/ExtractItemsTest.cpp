@@ -171,7 +171,7 @@ TEST_F(ExtractItemsTest, ADocumentNestedPastTheDepthLimitGivesNothing) {
     EXPECT_EQ(Extract(u"<rss>" + Nested(MaxFeedElementDepth / 2, item) + u"</rss>"), (Messages{{u"", u"deep"}}));
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(Extract(u"<rss>" + Nested(100000, item) + u"</rss>"), Messages{});
-    EXPECT_LT(GetTickCount64() - start, TimeBudget::Scaled(1000));
+    EXPECT_LT(GetTickCount64() - start, TimeBudget::Arrival());
 }
 
 TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothing) {

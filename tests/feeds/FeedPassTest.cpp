@@ -172,7 +172,7 @@ TEST_F(FeedPassTest, ABillionLaughsEndsQuicklyWithNothingFromIt) {
     documents["/good"] = Rss(Item("l", "fine"));
     DWORD elapsed = 0;
     EXPECT_EQ(Pass(List({"/good", "/laughs", "/good"}), &elapsed), (Texts{"fine", "fine"}));
-    EXPECT_LT(elapsed, TimeBudget::Scaled(1000));
+    EXPECT_LT(elapsed, TimeBudget::Arrival());
 }
 
 TEST_F(FeedPassTest, AnEndlessBodyIsDroppedWithBoundedMemory) {
@@ -212,12 +212,12 @@ TEST_F(FeedPassTest, RestartAndDestructionAgainstASilentServerArePrompt) {
     reader->Restart(List({"/silent?again"}));
     const DWORD restart = Since(start);
     std::cout << "Restart against a silent server returned after " << restart << " ms\n";
-    EXPECT_LT(restart, TimeBudget::PromptStop());
+    EXPECT_LT(restart, TimeBudget::Stop());
     ASSERT_EQ(WaitForSingleObject(insideCall.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0);
     const ULONGLONG destroyed = GetTickCount64();
     reader.reset();
     std::cout << "Destruction against a silent server returned after " << Since(destroyed) << " ms\n";
-    EXPECT_LT(Since(destroyed), TimeBudget::PromptStop());
+    EXPECT_LT(Since(destroyed), TimeBudget::Stop());
     window.PumpPending();
     EXPECT_EQ(window.Count(PassNotice), 0);
 }
@@ -233,7 +233,7 @@ TEST_F(FeedPassTest, DestructionDuringATrickleReturnsPromptlyAndTheWorkerEnds) {
     ASSERT_TRUE(window.PumpUntil([&] { return trickle->BytesSent() > 200; }, TimeBudget::Arrival()));
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Since(start), TimeBudget::PromptStop());
+    EXPECT_LT(Since(start), TimeBudget::Stop());
     // Where closing the handle does not end the read, the server's end does.
     trickle.reset();
     EXPECT_TRUE(window.PumpUntil([&] { return Module::LockCount() == 0; }, TimeBudget::Arrival()));

@@ -244,7 +244,7 @@ TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
     EXPECT_TRUE(reader->Restart(u"gated URL three"));
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(NextText(*reader), u"Connecting...");
     SetEvent(feeds->gate.Get());
     ASSERT_TRUE(WaitForNotices(2));
@@ -309,7 +309,7 @@ TEST_F(FeedReaderTest, DestructionDuringAWaitReturnsPromptly) {
     ASSERT_TRUE(WaitForNotices(1));
     const ULONGLONG start = GetTickCount64();
     reader.reset();
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     EXPECT_EQ(Module::LockCount(), 0);  // the worker was joined
 }
 
@@ -330,7 +330,7 @@ TEST_F(FeedReaderTest, DestructionDuringACallWaitsOnlyForOneThatTheStopEnds) {
         ASSERT_TRUE(WaitInsideCall()) << name;
         const ULONGLONG start = GetTickCount64();
         reader.reset();
-        EXPECT_LT(Elapsed(start), TimeBudget::PromptStop()) << name;
+        EXPECT_LT(Elapsed(start), TimeBudget::Stop()) << name;
         EXPECT_EQ(feeds->stallsEnded, c.endedAtOnce) << name;
         EXPECT_EQ(Module::LockCount(), c.workersLeft) << name;
         if (c.workersLeft > 0) feeds->releaseStall.Set();
@@ -347,7 +347,7 @@ TEST_F(FeedReaderTest, RestartDoesNotHangOnAStuckCallAndTheOldWorkerStoresNothin
     ASSERT_TRUE(WaitInsideCall());
     const ULONGLONG start = GetTickCount64();
     reader->Restart(u"one");
-    EXPECT_LT(Elapsed(start), TimeBudget::PromptStop());
+    EXPECT_LT(Elapsed(start), TimeBudget::Stop());
     ASSERT_TRUE(WaitForNotices(1));
     feeds->releaseStall.Set();
     reader.reset();

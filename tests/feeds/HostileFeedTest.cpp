@@ -313,10 +313,14 @@ enum class Stuck { Download, Parse, Query, ItemLoop };
 // The worker's control, passed on to the real reading, which raises
 // "inside" when the reading reaches the chosen point: the parse (the
 // blocking call after the decoding), the item query (the next), or the item
-// loop (a thousand looks at the stop request after the query).
+// loop (a thousand looks at the stop request after the query). The chosen
+// blocking call is then not left before "release" (or the time for an
+// arrival): a stop that waited for the call would wait that long, not merely
+// as long as the platform takes to parse.
 class ObservedControl final : public WorkerControl {
 public:
-    ObservedControl(WorkerControl& real, Stuck where, HANDLE inside) : real_(real), where_(where), inside_(inside) {}
+    ObservedControl(WorkerControl& real, Stuck where, HANDLE inside, HANDLE release)
+        : real_(real), where_(where), inside_(inside), release_(release) {}
 
     bool StopRequested() const override {
         if (where_ == Stuck::ItemLoop && blockingCalls_ >= 3 && ++checks_ == 1000) SetEvent(inside_);
@@ -326,16 +330,23 @@ public:
     bool EnterBlocking(bool evenAfterStop) override {
         if (!real_.EnterBlocking(evenAfterStop)) return false;
         ++blockingCalls_;
-        if ((where_ == Stuck::Parse && blockingCalls_ == 2) || (where_ == Stuck::Query && blockingCalls_ == 3))
+        if ((where_ == Stuck::Parse && blockingCalls_ == 2) || (where_ == Stuck::Query && blockingCalls_ == 3)) {
+            held_ = true;
             SetEvent(inside_);
+        }
         return true;
     }
-    void LeaveBlocking() noexcept override { real_.LeaveBlocking(); }
+    void LeaveBlocking() noexcept override {
+        if (held_) WaitForSingleObject(release_, TimeBudget::Arrival());
+        held_ = false;
+        real_.LeaveBlocking();
+    }
 
 private:
     WorkerControl& real_;
     const Stuck where_;
-    const HANDLE inside_;
+    const HANDLE inside_, release_;
+    bool held_ = false;
     int blockingCalls_ = 0;
     mutable int checks_ = 0;
 };
@@ -343,22 +354,26 @@ private:
 class WatchedOperations final : public FeedOperations {
 public:
     WatchedOperations(std::shared_ptr<FeedOperations> real, Stuck where)
-        : real_(std::move(real)), where_(where), inside_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+        : real_(std::move(real)),
+          where_(where),
+          inside_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
     FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery& query) override {
         return real_->Fetch(control, url, query);
     }
     FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body, const std::u16string& url,
                      std::vector<FeedMessage>& messages) override {
-        ObservedControl observed(control, where_, inside_.Get());
+        ObservedControl observed(control, where_, inside_.Get(), release_.Get());
         return real_->Read(observed, document, std::move(body), url, messages);
     }
     HANDLE Inside() const { return inside_.Get(); }
+    void Release() const { SetEvent(release_.Get()); }
 
 private:
     const std::shared_ptr<FeedOperations> real_;
     const Stuck where_;
-    const UniqueHandle inside_;
+    const UniqueHandle inside_, release_;
 };
 
 struct StuckState {
@@ -392,7 +407,8 @@ TEST_P(StopTiming, RestartAndDestructionArePromptAndEveryThreadEndsOnceTheServer
         const auto elapsed = static_cast<uint32_t>(GetTickCount64() - start);
         std::cout << state.name << ": " << (restart ? "Restart" : "destruction") << " returned after " << elapsed
                   << " ms\n";
-        EXPECT_LT(elapsed, TimeBudget::PromptStop());
+        EXPECT_LT(elapsed, TimeBudget::Stop());
+        operations->Release();
         if (restart) {
             // The new worker fetches at once, whatever the old one still does.
             ASSERT_TRUE(window.PumpUntil([&] { return window.Count(PassNotice) > before; }, TimeBudget::Arrival()));

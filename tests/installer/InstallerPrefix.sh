@@ -11,10 +11,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 
+# The loaders and the probe of what this machine runs.
+# shellcheck source=tools/wine.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine.sh"
+
 # The NSIS installer and the 32-bit script host are 32-bit programs.
 needs_32bit_programs() {
-    if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-        echo "skipped: this machine does not run 32-bit programs (/usr/lib/wine/wine does not start)"
+    if ! wine_runs i686; then
+        echo "skipped: $(wine_why_not i686)"
         exit "$SKIPPED"
     fi
 }
@@ -25,17 +29,17 @@ prefix_start() {
     # No menu entries on the machine running the test, no mono or gecko installers.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     unset DISPLAY WAYLAND_DISPLAY TAVRINO_SHARED_SERVER
-    if [ "$arch" = win64 ]; then wine=/usr/lib/wine/wine64; else wine=/usr/lib/wine/wine; fi
-    server=/usr/lib/wine/wineserver
+    if [ "$arch" = win64 ]; then wine=$(wine_loader x86_64); else wine=$(wine_loader i686); fi
+    server=$WINE_SERVER
     work=$(mktemp -d)
     trap prefix_finish EXIT
     rm -rf "$WINEPREFIX"
-    "$wine" wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || true
+    local what="making the prefix $WINEPREFIX"
+    wine_boot "$what" "$([ "$arch" = win64 ] && echo x86_64 || echo i686)" || fail "no prefix"
     # Windows without a display.
-    quiet "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+    wine_checked "$what" "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f || fail "no prefix"
     # The server writes the registry files when it ends.
     quiet "$server" -w || true
-    [ -f "$WINEPREFIX/system.reg" ] || fail "wineboot -i made no prefix: $(tail -n 1 "$work/wineboot.log")"
     drive="$WINEPREFIX/drive_c"
     appdata=$(cd "$drive/users" && echo "$drive/users/$(ls | grep -vx Public | head -n 1)/AppData/Roaming")
 }

@@ -23,7 +23,7 @@ if [ "$arch" = x86 ]; then
 else
     prefix_start msi-x64 win64
     views=(64)
-    if /usr/lib/wine/wine --version >/dev/null 2>&1; then views+=(32); else echo "note: the 32-bit view is not tried: this machine does not run 32-bit programs"; fi
+    if wine_runs i686; then views+=(32); else echo "note: the 32-bit view is not tried: $(wine_why_not i686)"; fi
 fi
 folder="$drive/Program Files/Tavrino"
 # Wine's msiexec puts a per-machine package's Start menu entry into the
@@ -38,7 +38,7 @@ msiexec() {
 }
 # The DLL of a view, where the package puts it, and the script host of that view.
 dll_of() { if [ "$1" = 64 ] || [ "$arch" = x86 ]; then echo 'C:\Program Files\Tavrino\Tavrino.dll'; else echo 'C:\Program Files\Tavrino\x86\Tavrino.dll'; fi; }
-regsvr32_of() { if [ "$1" = 32 ] && [ "$arch" = x64 ]; then echo /usr/lib/wine/wine 'C:\windows\syswow64\regsvr32.exe'; else echo "$wine" regsvr32; fi; }
+regsvr32_of() { if [ "$1" = 32 ] && [ "$arch" = x64 ]; then echo "$(wine_loader i686)" 'C:\windows\syswow64\regsvr32.exe'; else echo "$wine" regsvr32; fi; }
 cscript_of() { if [ "$1" = 32 ] && [ "$arch" = x64 ]; then echo 'C:\windows\syswow64\cscript.exe'; else echo 'C:\windows\system32\cscript.exe'; fi; }
 
 # A script host registers its own type library at its first run: done before any snapshot.
@@ -83,6 +83,10 @@ snapshot "$work/installed"
 # own flags, 0) and HELPDIR (the package names its folder with a closing
 # backslash; the registration names whichever DLL came last).
 left_out=(typelib/{420bfbf2-458d-48da-b74c-554abafa1863}/1.0/flags typelib/{420bfbf2-458d-48da-b74c-554abafa1863}/1.0/helpdir)
+# A 32-bit view that no 32-bit registration could write here is not compared.
+if [ "$arch" = x64 ] && [ "${#views[@]}" = 1 ]; then
+    left_out+=(wow6432node/ typelib/{420bfbf2-458d-48da-b74c-554abafa1863}/1.0/0/win32)
+fi
 python3 "$here/RegistryEntries.py" --same-classes "$work/clean" "$work/self" "$work/before" "$work/installed" \
     "${left_out[@]//\//\\}" || fail "the package's registry entries are not those the module's registration writes"
 

@@ -9,7 +9,7 @@ own empty containers, which it makes at its first use, may stay.
 RegistryEntries.py --same-classes A_BEFORE A_AFTER B_BEFORE B_AFTER [KEY...]:
 the classes (both views) that A's step wrote are those that B's step wrote,
 value for value; each KEY named (lower case, below software\\classes) is
-left out of the comparison."""
+left out of the comparison, and everything below one that ends in a backslash."""
 import re
 import sys
 
@@ -42,12 +42,17 @@ INSTALLER_SERVICE = (
 )
 
 
+def left_out_key(key, left_out):
+    """A KEY ending in a backslash leaves out everything below it."""
+    return key in left_out or any(k.endswith("\\") and key.startswith(k) for k in left_out)
+
+
 def written_classes(before, after, left_out):
     return {
         key: after[key] - before.get(key, set())
         for key in after
         if key.startswith("software\\classes\\") and not key.startswith(INSTALLER_SERVICE)
-        and key[len("software\\classes\\"):] not in left_out
+        and not left_out_key(key[len("software\\classes\\"):], left_out)
         and (key not in before or after[key] - before.get(key, set()))
     }
 

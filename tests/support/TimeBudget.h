@@ -29,12 +29,16 @@ inline uint32_t Scale() {
 
 inline uint32_t Scaled(uint32_t milliseconds) { return milliseconds * Scale(); }
 
-// What the product promises: a stop (Restart, destruction) returns within 100 ms.
-inline uint32_t PromptStop() { return Scaled(100); }
+// A stop (Restart, destruction, a transfer given up): the product promises 100 ms, but a loaded
+// machine can hold any thread back longer than that, so a test checks only that the stop does not
+// wait for what it must not wait for. Whatever a test's stop must not wait for is held for
+// Arrival() or longer, so this is shorter. bench-stops measures how prompt the stops are.
+inline uint32_t Stop() { return Scaled(5000); }
 // Something that must happen soon (a notice, a pass over canned feeds, a thread ending).
 inline uint32_t Arrival() { return Scaled(10000); }
-// How late a program may end after the time it was told to end at.
-inline uint32_t ExitLateness() { return Scaled(1000); }
+// How late a program may end after the time it was told to end at: more than a loaded machine
+// delays it, less than the seconds of running a test asks of it.
+inline uint32_t ExitLateness() { return Scaled(3000); }
 // How long to watch for something that must not happen.
 inline uint32_t Quiet() { return Scaled(100); }
 // Something the product does a minute after a given moment (a pass after

@@ -1,5 +1,7 @@
 # Sourced by wine-run and wine-server: the environment of a build's test
 # prefix, and making the prefix once.
+# shellcheck source=tools/wine.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine.sh"
 
 # wine_prefix_environment ARCH BUILD SCREEN: exports the prefix's variables.
 wine_prefix_environment() {
@@ -10,11 +12,12 @@ wine_prefix_environment() {
     unset WAYLAND_DISPLAY
     [ -n "$screen" ] || unset DISPLAY
     case "$arch" in
-        i686) export WINEARCH=win32; WINE_LOADER=/usr/lib/wine/wine ;;
-        x86_64) export WINEARCH=win64; WINE_LOADER=/usr/lib/wine/wine64 ;;
+        i686) export WINEARCH=win32 ;;
+        x86_64) export WINEARCH=win64 ;;
         *) echo "wine-run: unknown architecture $arch" >&2; exit 2 ;;
     esac
-    WINE_SERVER=/usr/lib/wine/wineserver
+    WINE_LOADER=$(wine_loader "$arch")
+    WINE_ARCH=$arch
     WINE_BUILD=$build
     WINE_SCREEN=$screen
 }
@@ -23,7 +26,8 @@ wine_prefix_environment() {
 WINE_PREFIX_RECIPE=3
 
 # wine_prefix_ready: makes the prefix unless it is ready, under a lock, so
-# that the suites ctest starts together make it once.
+# that the suites ctest starts together make it once. A step that fails says
+# which command it was and ends the caller; the prefix is then not ready.
 wine_prefix_ready() {
     local stamp="$WINEPREFIX/.tavrino-ready"
     [ "$(cat "$stamp" 2>/dev/null)" = "$WINE_PREFIX_RECIPE" ] && { wine_prefix_link; return 0; }
@@ -34,20 +38,21 @@ wine_prefix_ready() {
         quiet "$WINE_SERVER" -k || true
         quiet "$WINE_SERVER" -w || true
         rm -rf "$WINEPREFIX"
-        local display=${DISPLAY:-}
-        unset DISPLAY
-        quiet "$WINE_LOADER" wineboot -i || true
+        local what="making the $WINE_ARCH prefix $WINEPREFIX"
+        wine_boot "$what" "$WINE_ARCH" || exit 1
         # Debian's Wine does not look in the folder where fonts-wine puts
         # Wine's own fonts (Tahoma, MS Sans Serif, ...), so "Tahoma" would
         # fall back to an antialiased DejaVu Sans; the prefix gets copies.
         mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
         cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+        local display=${DISPLAY:-}
+        unset DISPLAY
         if [ -z "$WINE_SCREEN" ]; then
-            quiet "$WINE_LOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+            wine_checked "$what" "$WINE_LOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f || exit 1
         else
-            quiet "$WINE_LOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+            wine_checked "$what" "$WINE_LOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f || exit 1
         fi
-        quiet "$WINE_SERVER" -w || true
+        wine_checked "$what" "$WINE_SERVER" -w || exit 1
         [ -n "$display" ] && export DISPLAY=$display
         echo "$WINE_PREFIX_RECIPE" >"$stamp"
     ) 9>"$WINE_BUILD/.wineprefix${WINE_SCREEN:+-screen}.lock"

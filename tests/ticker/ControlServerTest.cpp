@@ -180,8 +180,11 @@ TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
     ASSERT_EQ(control.As(IID_IViewObject, view), S_OK);
     TestContainer container(TestContainer::Mode::NotInPlace, {0, 0, 80, 16});
     ASSERT_EQ(container.Site(control.Get()), S_OK);
-    // The control's notification window: its ticks and notices are handed to it here.
-    HWND notify = FindWindowExW(HWND_MESSAGE, nullptr, MessageWindow::ClassName, nullptr);
+    // The control's notification window, this thread's: its ticks and notices are handed to it
+    // here. Other test programs' controls beside this one have message windows of the same class.
+    HWND notify = nullptr;
+    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, MessageWindow::ClassName, nullptr));)
+        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) notify = window;
     ASSERT_NE(notify, nullptr);
     // "Connecting..." across the strip (its extent is 2 inches) and gone, by
     // ticks: then a wait of an hour, which the next notice cuts short.
@@ -199,7 +202,7 @@ TEST_F(ControlServer, GoingAwayEndsEveryWaitAtOnce) {
     gadget.Reset();
     const auto start = std::chrono::steady_clock::now();
     control.Reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::PromptStop()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::Stop()));
     EXPECT_EQ(ProcessThreadCount(), threads);
     EXPECT_EQ(Tavrino().CanUnloadNow(), S_OK);
 }

@@ -458,7 +458,7 @@ TEST_F(TavrinoGadgetTest, ReleaseDuringLongWaitsEndsThemAtOnce) {
     persist.Reset();
     const auto start = std::chrono::steady_clock::now();
     gadget.Reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::PromptStop()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TimeBudget::Stop()));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(ProcessThreadCount(), threads);
     MSG message;

@@ -3,6 +3,7 @@
 #include "tools/tavrino-feed/RecordCleaner.h"
 #include "tools/tavrino-feed/Utf8Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <io.h>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -29,29 +31,46 @@ const char* FindNul(const char* p, const char* end) {
     return p;
 }
 
-// Standard output, a chunk at a time.
+// Standard output, a chunk at a time, straight to the handle: the C run time's stream writes what
+// does not fill its buffer one byte a call under Wine. The buffer keeps its size, so that no record
+// pays for filling the room it is converted into.
 class Output {
 public:
+    Output() : bytes_(2 * Chunk, '\0') {}
+
     // The cleaned records as UTF-8, each followed by a NUL but the input's last.
     void Append(const RecordCleaner::Batch& batch) {
         for (size_t i = 0; i < batch.count; ++i) {
-            AppendUtf8(bytes_, batch.records[i]);
-            if (!batch.last || i + 1 < batch.count) bytes_ += '\0';
+            const std::u16string& record = batch.records[i];
+            const size_t room = 3 * record.size() + 1;
+            if (bytes_.size() - used_ < room) {
+                Flush();
+                if (bytes_.size() < room) bytes_.resize(room);
+            }
+            used_ += WriteUtf8(bytes_.data() + used_, record);
+            if (!batch.last || i + 1 < batch.count) bytes_[used_++] = '\0';
         }
-        if (bytes_.size() >= Chunk) Flush();
+        if (used_ >= Chunk) Flush();
     }
     bool Finish() {
         Flush();
-        return written_ && std::fflush(stdout) == 0;
+        return written_;
     }
 
 private:
     void Flush() {
-        written_ = written_ && std::fwrite(bytes_.data(), 1, bytes_.size(), stdout) == bytes_.size();
-        bytes_.clear();
+        const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        for (size_t done = 0; written_ && done < used_;) {
+            const DWORD part = static_cast<DWORD>(std::min<size_t>(used_ - done, Chunk));
+            DWORD wrote = 0;
+            written_ = WriteFile(out, bytes_.data() + done, part, &wrote, nullptr) && wrote > 0;
+            done += wrote;
+        }
+        used_ = 0;
     }
 
     std::string bytes_;
+    size_t used_ = 0;
     bool written_ = true;
 };
 
@@ -62,7 +81,6 @@ private:
 // and written a chunk at a time, each record once each way, while the records before are cleaned.
 int RunCleanMode() {
     _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
     // Three batches: one filling, one cleaning, one being written. They outlive the cleaner's thread.
     std::array<RecordCleaner::Batch, 3> batches;
     RecordCleaner cleaner;
@@ -89,9 +107,10 @@ int RunCleanMode() {
             spare.pop_back();
         }
         if (filling->count == filling->records.size()) filling->records.emplace_back();
+        // Only room past the buffer's last size is filled in before the record is written over it.
         std::u16string& text = filling->records[filling->count++];
-        text.clear();
-        AppendUtf16(text, bytes);
+        if (text.size() < bytes.size() + 1) text.resize(bytes.size() + 1);
+        text.resize(WriteUtf16(text.data(), bytes));
         filling->units += text.size();
     };
     auto submit = [&] {

@@ -92,12 +92,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
 }  // namespace
 
-void AppendUtf16(std::u16string& text, std::string_view bytes) {
-    const size_t base = text.size();
-    // Never more units than bytes (and the terminator the system may be given), whatever it makes
-    // of an invalid part.
-    text.resize(base + bytes.size() + 1);
-    char16_t* out = text.data() + base;
+size_t WriteUtf16(char16_t* const start, std::string_view bytes) {
+    char16_t* out = start;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
@@ -148,14 +144,17 @@ void AppendUtf16(std::u16string& text, std::string_view bytes) {
             p = end;
         }
     }
-    text.resize(static_cast<size_t>(out - text.data()));
+    return static_cast<size_t>(out - start);
 }
 
-void AppendUtf8(std::string& bytes, std::u16string_view text) {
-    const size_t base = bytes.size();
-    // Three bytes a unit at most: a pair of surrogates takes four, a lone one its replacement's three.
-    bytes.resize(base + 3 * text.size());
-    char* out = bytes.data() + base;
+void AppendUtf16(std::u16string& text, std::string_view bytes) {
+    const size_t base = text.size();
+    text.resize(base + bytes.size() + 1);
+    text.resize(base + WriteUtf16(text.data() + base, bytes));
+}
+
+size_t WriteUtf8(char* const start, std::u16string_view text) {
+    char* out = start;
     const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
     while (p < end) {
@@ -199,7 +198,13 @@ void AppendUtf8(std::string& bytes, std::u16string_view text) {
             }
         }
     }
-    bytes.resize(static_cast<size_t>(out - bytes.data()));
+    return static_cast<size_t>(out - start);
+}
+
+void AppendUtf8(std::string& bytes, std::u16string_view text) {
+    const size_t base = bytes.size();
+    bytes.resize(base + 3 * text.size());
+    bytes.resize(base + WriteUtf8(bytes.data() + base, text));
 }
 
 std::string ToUtf8(std::u16string_view text) {
