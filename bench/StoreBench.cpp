@@ -5,6 +5,7 @@
 #include "feeds/store/MessageStore.h"
 #include "platform/Lock.h"
 #include "platform/UniqueHandle.h"
+#include "bench/BenchClock.h"
 #include <windows.h>
 #include <algorithm>
 #include <atomic>
@@ -17,17 +18,6 @@ namespace {
 
 constexpr int StoreSize = 10000;
 constexpr int Samples = 200000;
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / frequency;
-}
 
 std::u16string Description(int i) {
     return u"Item " + std::u16string(1, u'A' + i % 26) +

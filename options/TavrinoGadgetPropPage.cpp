@@ -5,6 +5,7 @@
 #include "platform/WideText.h"
 #include "settings/FeedList.h"
 #include "settings/ScrollSpeed.h"
+#include "settings/TickerOptions.h"
 #include <algorithm>
 
 namespace {
@@ -22,6 +23,16 @@ ComPtr<ITavrinoGadget> GadgetOf(const ComPtr<IUnknown>& object) {
     if (!object || FAILED(object.As(__uuidof(ITavrinoGadget), gadget))) return {};
     return gadget;
 }
+
+ComPtr<ITavrinoGadget2> OptionsOf(const ComPtr<IUnknown>& object) {
+    ComPtr<ITavrinoGadget2> gadget;
+    if (!object || FAILED(object.As(__uuidof(ITavrinoGadget2), gadget))) return {};
+    return gadget;
+}
+
+constexpr const wchar_t* ShowsChoices[] = {L"Description", L"Headline", L"Headline and description"};
+
+int32_t Within(int32_t value, int32_t least, int32_t most) { return value < least ? least : value > most ? most : value; }
 
 std::wstring WindowText(HWND window) {
     std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -45,6 +56,14 @@ bool TavrinoGadgetPropPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lP
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
         if ((id == IDC_RELOAD_MINUTES || id == IDC_WAIT_SECONDS) && code == EN_CHANGE) {
+            Page().Edited();
+        } else if ((id == IDC_RUN_PER_FEED || id == IDC_MAX_AGE_DAYS) && code == EN_CHANGE) {
+            if (showsOptions_) Page().Edited();
+        } else if (id == IDC_SHOWS && code == CBN_SELCHANGE) {
+            Page().Edited();
+        } else if ((id == IDC_SOURCE_AND_AGE || id == IDC_NEWEST_FIRST || id == IDC_HIDE_OLDER || id == IDC_CONTINUOUS) &&
+                   code == BN_CLICKED) {
+            EnableNumberBoxes();
             Page().Edited();
         } else if (id == IDC_ADD && code == BN_CLICKED) {
             Add();
@@ -100,6 +119,7 @@ void TavrinoGadgetPropPage::Initialise() {
     SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, TRUE, speed_);
     sliderPosition_ = static_cast<int32_t>(SendDlgItemMessageW(window, IDC_SPEED, TBM_GETPOS, 0, 0));
     ShowSpeed(sliderPosition_);
+    if (const ComPtr<ITavrinoGadget2> options = OptionsOf(Page().Objects().front())) ShowMessageOptions(*options.Get());
     // Filling the boxes raised their change notices; the user has edited nothing yet.
     Page().Filled();
 }
@@ -115,6 +135,37 @@ void TavrinoGadgetPropPage::ShowSpeedScale() const {
 void TavrinoGadgetPropPage::ShowSpeed(int32_t speed) const {
     SetDlgItemTextW(Page().Window(), IDC_SPEED_SHOWN,
                     (std::to_wstring(PixelsPerSecond(speed)) + L" pixels per second").c_str());
+}
+
+void TavrinoGadgetPropPage::ShowMessageOptions(ITavrinoGadget2& gadget) {
+    const HWND window = Page().Window();
+    LONG shows = 0, run = 3, days = 0;
+    VARIANT_BOOL sourceAndAge = VARIANT_FALSE, newestFirst = VARIANT_FALSE, continuous = VARIANT_FALSE;
+    gadget.get_Shows(&shows);
+    gadget.get_SourceAndAge(&sourceAndAge);
+    gadget.get_NewestFirst(&newestFirst);
+    gadget.get_RunPerFeed(&run);
+    gadget.get_MaxAgeDays(&days);
+    gadget.get_Continuous(&continuous);
+    SendDlgItemMessageW(window, IDC_SHOWS, CB_RESETCONTENT, 0, 0);
+    for (const wchar_t* choice : ShowsChoices)
+        SendDlgItemMessageW(window, IDC_SHOWS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
+    SendDlgItemMessageW(window, IDC_SHOWS, CB_SETCURSEL, static_cast<WPARAM>(Within(shows, 0, 2)), 0);
+    CheckDlgButton(window, IDC_SOURCE_AND_AGE, sourceAndAge != VARIANT_FALSE ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window, IDC_NEWEST_FIRST, newestFirst != VARIANT_FALSE ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window, IDC_HIDE_OLDER, days > 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window, IDC_CONTINUOUS, continuous != VARIANT_FALSE ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemInt(window, IDC_RUN_PER_FEED, static_cast<UINT>(Within(run, 1, MaxRunPerFeed)), FALSE);
+    // Off, the box offers a week, the common choice.
+    SetDlgItemInt(window, IDC_MAX_AGE_DAYS, static_cast<UINT>(days > 0 ? Within(days, 1, MaxAgeDaysLimit) : 7), FALSE);
+    showsOptions_ = true;
+    EnableNumberBoxes();
+}
+
+void TavrinoGadgetPropPage::EnableNumberBoxes() const {
+    const HWND window = Page().Window();
+    EnableWindow(GetDlgItem(window, IDC_RUN_PER_FEED), IsDlgButtonChecked(window, IDC_NEWEST_FIRST) == BST_CHECKED);
+    EnableWindow(GetDlgItem(window, IDC_MAX_AGE_DAYS), IsDlgButtonChecked(window, IDC_HIDE_OLDER) == BST_CHECKED);
 }
 
 void TavrinoGadgetPropPage::Add() {
@@ -187,6 +238,21 @@ OptionsPageValues TavrinoGadgetPropPage::ShownValues() const {
     values.RefreshMinutes = static_cast<int32_t>(GetDlgItemInt(window, IDC_RELOAD_MINUTES, nullptr, TRUE));
     values.DelaySeconds = static_cast<int32_t>(GetDlgItemInt(window, IDC_WAIT_SECONDS, nullptr, TRUE));
     values.Speed = static_cast<int32_t>(SendDlgItemMessageW(window, IDC_SPEED, TBM_GETPOS, 0, 0));
+    if (showsOptions_) {
+        OptionsPageValues::MessageOptions options;
+        const LRESULT shows = SendDlgItemMessageW(window, IDC_SHOWS, CB_GETCURSEL, 0, 0);
+        options.Shows = shows == CB_ERR ? 0 : Within(static_cast<int32_t>(shows), 0, 2);
+        options.SourceAndAge = IsDlgButtonChecked(window, IDC_SOURCE_AND_AGE) == BST_CHECKED;
+        options.NewestFirst = IsDlgButtonChecked(window, IDC_NEWEST_FIRST) == BST_CHECKED;
+        options.Continuous = IsDlgButtonChecked(window, IDC_CONTINUOUS) == BST_CHECKED;
+        // A box left empty or out of range takes the nearest value the ticker keeps.
+        options.RunPerFeed =
+            Within(static_cast<int32_t>(GetDlgItemInt(window, IDC_RUN_PER_FEED, nullptr, FALSE)), 1, MaxRunPerFeed);
+        if (IsDlgButtonChecked(window, IDC_HIDE_OLDER) == BST_CHECKED)
+            options.MaxAgeDays =
+                Within(static_cast<int32_t>(GetDlgItemInt(window, IDC_MAX_AGE_DAYS, nullptr, FALSE)), 1, MaxAgeDaysLimit);
+        values.Messages = options;
+    }
     return values;
 }
 
@@ -253,6 +319,16 @@ HRESULT TavrinoGadgetPropPage::ApplyToObjects() {
         gadget->put_FeedRefreshRate(shown->RefreshMinutes);
         gadget->put_DelayBetweenFeeds(shown->DelaySeconds);
         gadget->put_SpeechSpeed(shown->Speed);
+        if (!shown->Messages) continue;
+        if (const ComPtr<ITavrinoGadget2> options = OptionsOf(object)) {
+            const OptionsPageValues::MessageOptions& messages = *shown->Messages;
+            options->put_Shows(messages.Shows);
+            options->put_SourceAndAge(messages.SourceAndAge ? VARIANT_TRUE : VARIANT_FALSE);
+            options->put_NewestFirst(messages.NewestFirst ? VARIANT_TRUE : VARIANT_FALSE);
+            options->put_RunPerFeed(messages.RunPerFeed);
+            options->put_MaxAgeDays(messages.MaxAgeDays);
+            options->put_Continuous(messages.Continuous ? VARIANT_TRUE : VARIANT_FALSE);
+        }
     }
     // Dirty after every Apply, as the frame is told.
     Page().Applied();

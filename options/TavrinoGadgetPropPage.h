@@ -28,6 +28,9 @@ private:
     // One of the page's three messages, then the focus to the control it is about.
     void Tell(const wchar_t* text, int focus) const;
     OptionsPageValues ShownValues() const;
+    // The ticker's options of the first object, shown; the boxes follow their boxes' checks.
+    void ShowMessageOptions(ITavrinoGadget2& gadget);
+    void EnableNumberBoxes() const;
     // Gives every address that Add would take and that has no scheme the
     // web's; true when one had none.
     static bool GiveSchemes(std::vector<std::u16string>& feeds);
@@ -38,6 +41,8 @@ private:
 
     // Set by every Add or Remove that changed the list, never cleared.
     bool listChanged_ = false;
+    // The first object offers the ticker's options, and the page shows them.
+    bool showsOptions_ = false;
     // The length of the list box's items as one list string, kept with every
     // Add and Remove, so that an Add need not read the whole box.
     size_t listUnits_ = 0;

@@ -15,3 +15,4 @@ struct GdiObjectTraits {
 using BitmapHandle = OwnedHandle<GdiObjectTraits<HBITMAP>>;
 using FontHandle = OwnedHandle<GdiObjectTraits<HFONT>>;
 using RegionHandle = OwnedHandle<GdiObjectTraits<HRGN>>;
+using BrushHandle = OwnedHandle<GdiObjectTraits<HBRUSH>>;

@@ -16,9 +16,16 @@
 #define IDC_WAIT_SECONDS 207
 #define IDC_FEED_URL 208
 #define IDC_FEED_LIST 209
-#define IDC_SPEED_SLOWEST 210
-#define IDC_SPEED_SHOWN 211
-#define IDC_SPEED_FASTEST 212
+#define IDC_SHOWS 210
+#define IDC_SOURCE_AND_AGE 211
+#define IDC_NEWEST_FIRST 212
+#define IDC_RUN_PER_FEED 213
+#define IDC_HIDE_OLDER 214
+#define IDC_MAX_AGE_DAYS 215
+#define IDC_CONTINUOUS 216
+#define IDC_SPEED_SLOWEST 217
+#define IDC_SPEED_SHOWN 218
+#define IDC_SPEED_FASTEST 219
 
 // The ticker's bitmaps: the gadget's picture for the host, the strip's background.
 #define IDB_GADGET 206

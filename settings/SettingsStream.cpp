@@ -1,6 +1,7 @@
 #include "settings/SettingsStream.h"
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,40 @@ bool ReadFeedList(ByteStream& stream, uint32_t length, std::u16string& list) {
     return true;
 }
 
+// The options of a block that follows the speed, when it is ours, whole and
+// valid; otherwise nothing, and the stream goes back to where it stood.
+std::optional<TickerOptions> ReadOptionsBlock(ByteStream& stream) {
+    std::array<unsigned char, MaxOptionsBlockBytes> bytes{};
+    uint32_t arrived = 0;
+    const auto notOurs = [&](uint32_t consumed) {
+        if (consumed > 0) stream.SeekRelative(-int64_t(consumed));
+        return std::nullopt;
+    };
+    if (ReadExactly(stream, bytes.data(), 8, &arrived) != ReadOutcome::Complete ||
+        !std::equal(bytes.begin(), bytes.begin() + 4, OptionsBlockName))
+        return notOurs(arrived);
+    const uint32_t length = Uint32At(&bytes[4]);
+    if (length > MaxOptionsBlockBytes || length % 4 != 0) return notOurs(8);
+    uint32_t payload = 0;
+    if (ReadExactly(stream, bytes.data(), length, &payload) != ReadOutcome::Complete) return notOurs(8 + payload);
+    // Fields the block does not hold keep their defaults; fields after the known ones are a later writer's.
+    std::array<int32_t, OptionsBlockFields> fields{0, 0, 0, 3, 0, 0};
+    for (uint32_t i = 0; i < OptionsBlockFields && (i + 1) * 4 <= length; ++i)
+        fields[i] = static_cast<int32_t>(Uint32At(&bytes[i * 4]));
+    const auto flag = [](int32_t value) { return value == 0 || value == 1; };
+    if (!ValidShows(fields[0]) || !flag(fields[1]) || !flag(fields[2]) || !ValidRunPerFeed(fields[3]) ||
+        !ValidMaxAgeDays(fields[4]) || !flag(fields[5]))
+        return notOurs(8 + length);
+    TickerOptions options;
+    options.Shows = static_cast<MessageShows>(fields[0]);
+    options.SourceAndAge = fields[1] != 0;
+    options.NewestFirst = fields[2] != 0;
+    options.RunPerFeed = fields[3];
+    options.MaxAgeDays = fields[4];
+    options.Continuous = fields[5] != 0;
+    return options;
+}
+
 bool LoadFields(ByteStream& stream, FeedSettings& settings, std::u16string& list) {
     uint32_t version = 0;
     if (ReadUint32(stream, version) != ReadOutcome::Complete || version > SettingsStreamVersion) return false;
@@ -119,9 +154,14 @@ bool LoadFields(ByteStream& stream, FeedSettings& settings, std::u16string& list
         uint32_t value = 0;
         const ReadOutcome outcome = ReadUint32(stream, value);
         if (outcome == ReadOutcome::Failed) return false;
-        if (outcome == ReadOutcome::Short) break;  // the stream simply ends: the rest stays as it was
+        if (outcome == ReadOutcome::Short) {
+            // The stream simply ends: the rest stays as it was, and no options follow.
+            settings.Options = TickerOptions();
+            return true;
+        }
         *field = static_cast<int32_t>(value);
     }
+    settings.Options = ReadOptionsBlock(stream).value_or(TickerOptions());
     return true;
 }
 
@@ -141,7 +181,8 @@ bool LoadSettings(ByteStream& stream, FeedSettings& settings) {
 
 uint64_t SettingsStreamSize(const FeedSettings& settings) {
     const uint64_t listBytes = (uint64_t(settings.FeedList.size()) + 1) * 2;
-    return 4 + 4 + listBytes + 3 * 4;
+    const uint64_t options = settings.Options == TickerOptions() ? 0 : 8 + OptionsBlockFields * 4;
+    return 4 + 4 + listBytes + 3 * 4 + options;
 }
 
 int32_t SaveSettings(ByteStream& stream, const FeedSettings& settings) {
@@ -160,6 +201,15 @@ int32_t SaveSettings(ByteStream& stream, const FeedSettings& settings) {
     }
     if (int32_t result = stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size())); result < 0) return result;
     for (int32_t field : {settings.RefreshPeriod, settings.Delay, settings.Speed}) {
+        if (int32_t result = WriteUint32(stream, static_cast<uint32_t>(field)); result < 0) return result;
+    }
+    // The defaults need no block: such a stream is the four settings' alone.
+    const TickerOptions& options = settings.Options;
+    if (options == TickerOptions()) return 0;
+    if (int32_t result = stream.Write(OptionsBlockName, 4); result < 0) return result;
+    if (int32_t result = WriteUint32(stream, OptionsBlockFields * 4); result < 0) return result;
+    for (int32_t field : {static_cast<int32_t>(options.Shows), int32_t(options.SourceAndAge), int32_t(options.NewestFirst),
+                          options.RunPerFeed, options.MaxAgeDays, int32_t(options.Continuous)}) {
         if (int32_t result = WriteUint32(stream, static_cast<uint32_t>(field)); result < 0) return result;
     }
     return 0;

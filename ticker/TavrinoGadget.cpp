@@ -5,6 +5,7 @@
 #include "kit/Module.h"
 #include "platform/FileTimeEpoch.h"
 #include "platform/GdiObjectHandle.h"
+#include "platform/LocalOffset.h"
 #include "platform/Notice.h"
 #include "platform/StringResource.h"
 #include "platform/WideText.h"
@@ -14,10 +15,14 @@
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
 #include "settings/WaitBounds.h"
+#include "feeds/worker/PassClock.h"
 #include "ticker/ComByteStream.h"
+#include "ticker/ComposedText.h"
 #include "ticker/WebLink.h"
 #include <olectl.h>
 #include <shellapi.h>
+#include <windowsx.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <string>
 
@@ -120,6 +125,27 @@ void TavrinoGadget::ApplySettings() {
     if (feedReader_ && !feedReader_->RunsWith(settings_.FeedList)) feedReader_->Restart(settings_.FeedList);
 }
 
+FeedMessage TavrinoGadget::TakeFromStore() {
+    // The age is that of the moment the message is taken, so that it stays true.
+    const int64_t now = SystemPassClock()->Now();
+    MessageStore::Taken taken = feedReader_->Store().Take(now);
+    roundEnded_ = taken.endsRound;
+    const ShowRules rules{settings_.Options.Shows, settings_.Options.SourceAndAge};
+    taken.message.Text = ComposedText(taken.message, rules, now, LocalOffsetMinutes());
+    return std::move(taken.message);
+}
+
+void TavrinoGadget::FollowWithNextMessage(int64_t stripWidth, int64_t lineWidth) {
+    FeedMessage next = NextOfRound();
+    // An empty store has no next message: the line runs out, and the wait follows.
+    if (next.Text == std::u16string_view(PlaceholderText) && next.Link.Empty()) {
+        roundEnded_ = true;
+        return;
+    }
+    ticker_.Follow(std::move(next), stripWidth, lineWidth);
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
 void TavrinoGadget::TakeNextMessage() {
     if (!feedReader_ || !ticker_.ReadyForNext()) return;
     ShowMessage(NextOfRound());
@@ -128,7 +154,7 @@ void TavrinoGadget::TakeNextMessage() {
 FeedMessage TavrinoGadget::NextOfRound() {
     // After a step back the round goes on from there before the store gives more.
     if (std::optional<FeedMessage> kept = history_.Forward()) return std::move(*kept);
-    FeedMessage next = feedReader_->NextMessage();
+    FeedMessage next = TakeFromStore();
     history_.Taken(next);
     return next;
 }
@@ -170,8 +196,15 @@ void TavrinoGadget::Tick() {
     // stands, and decides when it has left; each frame drawn then only reads.
     const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
     ticker_.SetStep(canvas_.Step());
-    const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), ticker_.WidthNeededByNextTick(width));
-    if (ticker_.Tick(width, textWidth)) StartWaitBetweenMessages();
+    // The continuous flow must know whether the line's end has come onto the strip.
+    const int64_t needed = ticker_.Continuous() ? int64_t(ticker_.ScrollOffset()) + ticker_.Step()
+                                                : ticker_.WidthNeededByNextTick(width);
+    const int64_t textWidth = canvas_.TextWidth(ticker_.DrawnText(), needed);
+    if (ticker_.Tick(width, textWidth)) {
+        StartWaitBetweenMessages();
+    } else if (!roundEnded_ && ticker_.WantsFollower(textWidth)) {
+        FollowWithNextMessage(width, textWidth);
+    }
     control_.Redraw();
 }
 
@@ -185,7 +218,32 @@ void TavrinoGadget::Change(int32_t& setting, int32_t value) {
     setting = value;
 }
 
+void TavrinoGadget::OptionsTakeEffect() {
+    const TickerOptions& options = settings_.Options;
+    if (feedReader_) {
+        RoundRules rules;
+        rules.titleOnlyShown = options.Shows != MessageShows::Description;
+        rules.newestFirst = options.NewestFirst;
+        rules.runPerFeed = static_cast<uint32_t>(std::max(options.RunPerFeed, 1));
+        rules.maxAgeDays = static_cast<uint32_t>(std::max(options.MaxAgeDays, 0));
+        feedReader_->TitleOnlyShown = rules.titleOnlyShown;
+        feedReader_->Store().SetRules(rules);
+    }
+    ticker_.SetContinuous(options.Continuous);
+}
+
+HRESULT TavrinoGadget::ChangeOption(const std::function<void(TickerOptions&)>& change) {
+    TickerOptions options = settings_.Options;
+    change(options);
+    if (options == settings_.Options) return S_OK;
+    dirty_ = true;
+    settings_.Options = options;
+    OptionsTakeEffect();
+    return S_OK;
+}
+
 void TavrinoGadget::SettingsTakeEffect() {
+    OptionsTakeEffect();
     GiveReaderThePeriod();
     PostNotice(notifyWindow_.Handle(), WM_TICKER_APPLY);
 }
@@ -368,6 +426,64 @@ STDMETHODIMP TavrinoGadget::RefreshNow() {
     return S_OK;
 }
 
+// The ticker's options: kept in the settings stream; a value outside an
+// option's range is E_INVALIDARG and changes nothing.
+
+namespace {
+
+HRESULT ReadFlag(bool value, VARIANT_BOOL* on) {
+    if (on == nullptr) return E_POINTER;
+    *on = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT ReadNumber(int32_t value, LONG* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+}  // namespace
+
+STDMETHODIMP TavrinoGadget::get_Shows(LONG* shows) { return ReadNumber(static_cast<int32_t>(settings_.Options.Shows), shows); }
+
+STDMETHODIMP TavrinoGadget::put_Shows(LONG shows) {
+    if (!ValidShows(shows)) return E_INVALIDARG;
+    return ChangeOption([&](TickerOptions& options) { options.Shows = static_cast<MessageShows>(shows); });
+}
+
+STDMETHODIMP TavrinoGadget::get_SourceAndAge(VARIANT_BOOL* on) { return ReadFlag(settings_.Options.SourceAndAge, on); }
+
+STDMETHODIMP TavrinoGadget::put_SourceAndAge(VARIANT_BOOL on) {
+    return ChangeOption([&](TickerOptions& options) { options.SourceAndAge = on != VARIANT_FALSE; });
+}
+
+STDMETHODIMP TavrinoGadget::get_NewestFirst(VARIANT_BOOL* on) { return ReadFlag(settings_.Options.NewestFirst, on); }
+
+STDMETHODIMP TavrinoGadget::put_NewestFirst(VARIANT_BOOL on) {
+    return ChangeOption([&](TickerOptions& options) { options.NewestFirst = on != VARIANT_FALSE; });
+}
+
+STDMETHODIMP TavrinoGadget::get_RunPerFeed(LONG* count) { return ReadNumber(settings_.Options.RunPerFeed, count); }
+
+STDMETHODIMP TavrinoGadget::put_RunPerFeed(LONG count) {
+    if (!ValidRunPerFeed(count)) return E_INVALIDARG;
+    return ChangeOption([&](TickerOptions& options) { options.RunPerFeed = count; });
+}
+
+STDMETHODIMP TavrinoGadget::get_MaxAgeDays(LONG* days) { return ReadNumber(settings_.Options.MaxAgeDays, days); }
+
+STDMETHODIMP TavrinoGadget::put_MaxAgeDays(LONG days) {
+    if (!ValidMaxAgeDays(days)) return E_INVALIDARG;
+    return ChangeOption([&](TickerOptions& options) { options.MaxAgeDays = days; });
+}
+
+STDMETHODIMP TavrinoGadget::get_Continuous(VARIANT_BOOL* on) { return ReadFlag(settings_.Options.Continuous, on); }
+
+STDMETHODIMP TavrinoGadget::put_Continuous(VARIANT_BOOL on) {
+    return ChangeOption([&](TickerOptions& options) { options.Continuous = on != VARIANT_FALSE; });
+}
+
 // IObjectWithSite -----------------------------------------------------------
 
 STDMETHODIMP TavrinoGadget::SetSite(IUnknown* site) {
@@ -471,7 +587,7 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_LBUTTONDOWN:
         // A click also gives the strip the keyboard.
         TakeFocus();
-        OpenCurrentLink();
+        OpenLinkAt(PointerX(GET_X_LPARAM(lParam)));
         result = 0;
         return true;
     case WM_LBUTTONUP:
@@ -490,10 +606,15 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         result = 0;
         return true;
     case WM_DESTROY:
-        // The window goes, and the pointer with it; a new one tracks anew.
+        // The window goes, and the pointer and the tooltip with it; a new one tracks anew.
         trackingLeave_ = false;
         ticker_.PointerLeft();
+        tooltip_.Reset();
         return false;
+    case WM_NOTIFY:
+        if (!TooltipText(lParam)) return false;
+        result = 0;
+        return true;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
@@ -528,6 +649,7 @@ bool TavrinoGadget::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 void TavrinoGadget::PointerMoved() {
     ticker_.PointerEntered();
     const HWND window = control_.Window();
+    if (window != nullptr && !tooltip_) MakeTooltip(window);
     if (window == nullptr || trackingLeave_) return;
     // The leave notice also comes when the pointer leaves fast or for another window.
     TRACKMOUSEEVENT track{};
@@ -630,15 +752,75 @@ LRESULT TavrinoGadget::AccessibleObject(WPARAM flags) {
     return result > 0 ? result : 0;
 }
 
+void TavrinoGadget::MakeTooltip(HWND window) {
+    INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+    tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                   Module::Instance(), nullptr));
+    if (!tooltip_) return;
+    // The text is asked for each time the tip shows: the message under the pointer.
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(window);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Lines break where the text has them.
+    SendMessageW(tooltip_.Get(), TTM_SETMAXTIPWIDTH, 0, 600);
+}
+
+bool TavrinoGadget::TooltipText(LPARAM notice) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(notice);
+    if (!tooltip_ || info == nullptr || info->hdr.hwndFrom != tooltip_.Get() || info->hdr.code != TTN_GETDISPINFOW)
+        return false;
+    POINT cursor{};
+    const HWND window = control_.Window();
+    const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    const FeedMessage& message = window != nullptr && GetCursorPos(&cursor) && ScreenToClient(window, &cursor)
+                                     ? ticker_.MessageAt(width, PointerX(cursor.x))
+                                     : ticker_.CurrentMessage();
+    std::u16string text;
+    if (!ticker_.WaitingBetweenMessages())
+        for (const std::u16string& line : MessageDetails(message, LocalOffsetMinutes()))
+            text += (text.empty() ? u"" : u"\r\n") + line;
+    tooltipText_ = std::wstring(AsWide(text));
+    info->lpszText = tooltipText_.data();
+    info->hinst = nullptr;
+    return true;
+}
+
 void TavrinoGadget::OpenCurrentLink() {
     const SharedText link = ticker_.CurrentMessage().Link;
     if (!ticker_.OpensLink()) return;
+    OpenLink(link);
+}
+
+void TavrinoGadget::OpenLink(const SharedText& link) {
     const std::u16string address = LinkForShell(link.View());
     ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(address.c_str()), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+int64_t TavrinoGadget::PointerX(int clientX) const {
+    // A windowless strip stands at its position in the site's window.
+    return control_.Window() != nullptr ? clientX : int64_t(clientX) - control_.Position().left;
+}
+
+void TavrinoGadget::OpenLinkAt(int64_t x) {
+    const int64_t width = TickerCanvas::StripWidth(control_.ViewWidth());
+    const SharedText link = ticker_.MessageAt(width, x).Link;
+    if (!ticker_.OpensLinkAt(width, x)) return;
+    OpenLink(link);
+}
+
 bool TavrinoGadget::ShowLinkCursor() {
-    if (!ticker_.OpensLink()) return false;
+    POINT cursor{};
+    const HWND window = control_.Window() != nullptr ? control_.Window() : control_.SiteWindow();
+    const bool placed = window != nullptr && GetCursorPos(&cursor) && ScreenToClient(window, &cursor);
+    const bool opens = placed ? ticker_.OpensLinkAt(TickerCanvas::StripWidth(control_.ViewWidth()), PointerX(cursor.x))
+                              : ticker_.OpensLink();
+    if (!opens) return false;
     SetCursor(handCursor_);
     return true;
 }

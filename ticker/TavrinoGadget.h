@@ -16,6 +16,7 @@
 #include "kit/SupportsErrorInfo.h"
 #include "kit/ViewObject.h"
 #include "platform/TickTimer.h"
+#include "platform/WindowHandle.h"
 #include "settings/FeedSettings.h"
 #include "ticker/SidebarHostInterfaces.h"
 #include "ticker/MessageHistory.h"
@@ -83,6 +84,18 @@ public:
     STDMETHODIMP put_PauseWhilePointing(VARIANT_BOOL on) override;
     STDMETHODIMP get_FeedStatusRows(VARIANT* rows) override;
     STDMETHODIMP RefreshNow() override;
+    STDMETHODIMP get_Shows(LONG* shows) override;
+    STDMETHODIMP put_Shows(LONG shows) override;
+    STDMETHODIMP get_SourceAndAge(VARIANT_BOOL* on) override;
+    STDMETHODIMP put_SourceAndAge(VARIANT_BOOL on) override;
+    STDMETHODIMP get_NewestFirst(VARIANT_BOOL* on) override;
+    STDMETHODIMP put_NewestFirst(VARIANT_BOOL on) override;
+    STDMETHODIMP get_RunPerFeed(LONG* count) override;
+    STDMETHODIMP put_RunPerFeed(LONG count) override;
+    STDMETHODIMP get_MaxAgeDays(LONG* days) override;
+    STDMETHODIMP put_MaxAgeDays(LONG days) override;
+    STDMETHODIMP get_Continuous(VARIANT_BOOL* on) override;
+    STDMETHODIMP put_Continuous(VARIANT_BOOL on) override;
 
     // IObjectWithSite
     STDMETHODIMP SetSite(IUnknown* site) override;
@@ -131,6 +144,8 @@ public:
     void Tick();
     // A press of the left button: the current message's web link goes to the browser.
     void OpenCurrentLink() override;
+    // A click x pixels from the strip's left edge: the link of the message there.
+    void OpenLinkAt(int64_t x);
     // WM_SETCURSOR: the hand over a message whose link a click opens; false leaves the arrow.
     bool ShowLinkCursor();
     // A key pressed while the strip has the focus: Space toggles Pause,
@@ -163,9 +178,24 @@ private:
     void ShowMessage(FeedMessage message);
     // Right and Left: the next or the previous message at once.
     void StepMessage(bool forward);
+    void OpenLink(const SharedText& link);
+    // The tooltip of the control's own window, made when the pointer first comes.
+    void MakeTooltip(HWND window);
+    // TTN_GETDISPINFO from the tooltip: the details of the message under the pointer; false for any other notice.
+    bool TooltipText(LPARAM notice);
+    // A pointer's x in the client area the control's messages use, from the strip's left edge.
+    int64_t PointerX(int clientX) const;
+    // The next message of the store's round, as the options have it read.
+    FeedMessage TakeFromStore();
+    // The continuous flow: the next message follows the line.
+    void FollowWithNextMessage(int64_t stripWidth, int64_t lineWidth);
     // The status of the feed at index, for a member of ITavrinoGadget2 whose result goes to out.
     HRESULT WithFeedStatus(LONG index, void* out, const std::function<HRESULT(const FeedStatus&)>& answer);
     void SettingsTakeEffect();
+    // The options reach the store's round, the reader's count and the ticker's flow.
+    void OptionsTakeEffect();
+    // An option changed through the interface: stored, the control dirty, in effect at once.
+    HRESULT ChangeOption(const std::function<void(TickerOptions&)>& change);
     // The reader waits between passes within sane bounds, whatever is stored.
     void GiveReaderThePeriod();
     // Stores a numeric setting; a new value makes the control dirty.
@@ -197,6 +227,10 @@ private:
     std::unique_ptr<FeedReader> feedReader_;
     ComPtr<IUnknown> site_;
     bool trackingLeave_ = false;
+    WindowHandle tooltip_;
+    std::wstring tooltipText_;
+    // The message last taken was the last of its round.
+    bool roundEnded_ = false;
     // The menu key, or F10, whose release the strip keeps to itself.
     WPARAM menuKeyDown_ = 0;
     ComPtr<TickerAccessible> accessible_;

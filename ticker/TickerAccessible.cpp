@@ -1,4 +1,6 @@
 #include "ticker/TickerAccessible.h"
+#include "platform/LocalOffset.h"
+#include "ticker/ComposedText.h"
 #include "kit/Bstr.h"
 #include "kit/ErrorBoundary.h"
 #include "platform/WideText.h"
@@ -72,8 +74,8 @@ STDMETHODIMP TickerAccessible::get_accName(VARIANT child, BSTR* name) {
     *name = nullptr;
     return ComBoundary([&] {
         if (const HRESULT checked = Check(child); checked != S_OK) return checked;
-        // The whole text, whatever part of it the strip shows now.
-        return CopyOut(AsWide(ticker_->Ticker().CurrentMessage().Text.View()), name);
+        // The whole text, whatever part of it the strip shows now, and what the tooltip tells of it.
+        return CopyOut(AsWide(AccessibleName(ticker_->Ticker().CurrentMessage(), LocalOffsetMinutes())), name);
     });
 }
 

@@ -20,6 +20,10 @@ void TickerState::ShowMessage(FeedMessage message) {
     waitingBetweenMessages_ = false;
     scrollOffset_ = 0;
     currentMessage_ = std::move(message);
+    segments_.clear();
+    segments_.push_back({currentMessage_, 0});
+    line_ = currentMessage_.Text;
+    leadingSeparator_ = false;
     if (HoldsPlace(currentMessage_)) readyForNext_ = true;
 }
 
@@ -29,7 +33,44 @@ void TickerState::BeginWait() {
 }
 
 const SharedText& TickerState::DrawnText() const {
-    return waitingBetweenMessages_ ? NoText() : currentMessage_.Text;
+    if (waitingBetweenMessages_) return NoText();
+    return continuous_ && !segments_.empty() ? line_ : currentMessage_.Text;
+}
+
+bool TickerState::WantsFollower(int64_t textWidth) const {
+    return continuous_ && !waitingBetweenMessages_ && !segments_.empty() && textWidth <= scrollOffset_;
+}
+
+void TickerState::Follow(FeedMessage message, int64_t stripWidth, int64_t lineWidth) {
+    if (segments_.empty()) segments_.push_back({currentMessage_, 0});
+    segments_.push_back({message, lineWidth});
+    currentMessage_ = std::move(message);
+    // What has wholly left the strip on the left goes: the line begins with
+    // the separator before the first message that still shows.
+    const int64_t leftEdge = int64_t(scrollOffset_) - stripWidth;
+    size_t gone = 0;
+    while (gone + 1 < segments_.size() && segments_[gone + 1].left <= leftEdge) ++gone;
+    if (gone > 0) {
+        const int64_t shift = segments_[gone].left;
+        segments_.erase(segments_.begin(), segments_.begin() + static_cast<ptrdiff_t>(gone));
+        for (Segment& segment : segments_) segment.left -= shift;
+        scrollOffset_ = static_cast<int32_t>(scrollOffset_ - shift);
+        leadingSeparator_ = true;
+    }
+    std::u16string line;
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        if (i > 0 || leadingSeparator_) line += FlowSeparator;
+        line += segments_[i].message.Text.View();
+    }
+    line_ = SharedText(line);
+}
+
+const FeedMessage& TickerState::MessageAt(int64_t stripWidth, int64_t x) const {
+    if (!continuous_ || segments_.empty()) return currentMessage_;
+    const int64_t column = x - TextLeft(stripWidth);
+    for (size_t i = segments_.size(); i > 0; --i)
+        if (segments_[i - 1].left <= column) return segments_[i - 1].message;
+    return segments_.front().message;
 }
 
 bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
@@ -45,4 +86,8 @@ bool TickerState::Tick(int64_t stripWidth, int64_t textWidth) {
 
 bool TickerState::OpensLink() const {
     return !waitingBetweenMessages_ && OpensInBrowser(currentMessage_.Link.View());
+}
+
+bool TickerState::OpensLinkAt(int64_t stripWidth, int64_t x) const {
+    return !waitingBetweenMessages_ && OpensInBrowser(MessageAt(stripWidth, x).Link.View());
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include "feeds/store/FeedMessage.h"
 #include <cstdint>
+#include <vector>
 
 // The second text that, like "Connecting...", only holds the place of a message.
 inline constexpr char16_t NoSubscriptionsText[] = u"No feed subscriptions. Please add feeds, using <Options>.";
+// What stands between two messages in the continuous flow.
+inline constexpr char16_t FlowSeparator[] = u" \u2022 ";
 
 // Whether a message only holds the place of news: the placeholder, one of the
 // two texts, or a feed's message that says it could not be read.
@@ -44,8 +47,25 @@ public:
 
     // A tick asks for a repaint unless the text is held or the wait runs.
     bool TickRepaints() const { return !Held() && !waitingBetweenMessages_; }
-    // The text a frame draws: none while waiting.
+    // The text a frame draws: none while waiting; in the continuous flow
+    // the line of the messages on the strip, one after another.
     const SharedText& DrawnText() const;
+
+    // The continuous flow: each message follows the previous one after the
+    // separator, rather than after the strip has emptied; the wait between
+    // messages comes between rounds.
+    void SetContinuous(bool on) { continuous_ = on; }
+    bool Continuous() const { return continuous_; }
+    // In the continuous flow: the line's end (textWidth wide, measured at
+    // least as far as the offset) has come onto the strip, and the next
+    // message may follow it.
+    bool WantsFollower(int64_t textWidth) const;
+    // The next message follows the line, whose width up to now is
+    // lineWidth; messages that have left the strip on the left leave the line.
+    void Follow(FeedMessage message, int64_t stripWidth, int64_t lineWidth);
+    // The message whose text stands at x pixels from the strip's left edge
+    // (the one taken last when no text stands there).
+    const FeedMessage& MessageAt(int64_t stripWidth, int64_t x) const;
 
     // The step of a tick, the only thing that moves the text: unless held
     // or waiting, the text moves one pixel left. Once the offset would pass
@@ -64,9 +84,21 @@ public:
     // The pointer: a click opens the link, and the hand shows, only while a
     // message scrolls whose link the shell may be given (OpensInBrowser).
     bool OpensLink() const;
+    bool OpensLinkAt(int64_t stripWidth, int64_t x) const;
 
 private:
+    // A message on the line, from the column where its separator begins.
+    struct Segment {
+        FeedMessage message;
+        int64_t left = 0;
+    };
+
     FeedMessage currentMessage_;
+    bool continuous_ = false;
+    std::vector<Segment> segments_;
+    SharedText line_;
+    // The line begins with the separator of a message whose predecessor left it.
+    bool leadingSeparator_ = false;
     int32_t scrollOffset_ = 0;
     int step_ = 1;
     bool readyForNext_ = true;

@@ -1,8 +1,6 @@
 #include "feeds/formats/ExtractJsonFeed.h"
+#include "feeds/formats/ItemMessage.h"
 #include "feeds/formats/ResolveUrl.h"
-#include "feeds/store/MessageText.h"
-#include "text/CleanFeedText.h"
-#include "text/DropScriptAndStyle.h"
 #include "text/Utf8Conversion.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -17,9 +15,9 @@ namespace {
 using Json = nlohmann::json;
 
 // The members of an item that are read, in the order of preference.
-enum Field { Summary, ContentText, ContentHtml, Title, Url, ExternalUrl, FieldCount };
-constexpr std::array<std::string_view, FieldCount> FieldNames{"summary", "content_text", "content_html",
-                                                               "title",   "url",          "external_url"};
+enum Field { Summary, ContentText, ContentHtml, Title, Url, ExternalUrl, Id, DatePublished, DateModified, FieldCount };
+constexpr std::array<std::string_view, FieldCount> FieldNames{
+    "summary", "content_text", "content_html", "title", "url", "external_url", "id", "date_published", "date_modified"};
 
 using Item = std::array<std::optional<std::string>, FieldCount>;
 
@@ -30,6 +28,7 @@ using Item = std::array<std::optional<std::string>, FieldCount>;
 class FeedEvents {
 public:
     std::optional<std::string> version;
+    std::optional<std::string> title;
     std::vector<Item> items;
     size_t errorPosition = 0;
     bool tooDeep = false;
@@ -43,6 +42,8 @@ public:
     bool string(std::string& value) {
         if (depth_ == 1 && topKey_ == "version") {
             version = std::move(value);
+        } else if (depth_ == 1 && topKey_ == "title") {
+            title = std::move(value);
         } else if (depth_ == 3 && inItem_ && itemField_ < FieldCount) {
             items.back()[itemField_] = std::move(value);
         }
@@ -210,16 +211,25 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
     if (!events.version || !events.version->starts_with("https://jsonfeed.org/version/")) return reading;
     reading.format = FeedFormat::JsonFeed;
     const size_t before = passList.size();
+    const SharedText feedName = FeedSource(events.title ? ValidUtf8ToUtf16(*events.title) : std::u16string(), feedUrl);
+    const auto member = [](const Item& item, std::initializer_list<Field> fields) {
+        const std::string* value = FirstNonEmpty(item, fields);
+        return value ? ValidUtf8ToUtf16(*value) : std::u16string();
+    };
     for (const Item& item : events.items) {
-        const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml, Title});
-        if (!body) continue;
-        std::u16string message = ValidUtf8ToUtf16(*body);
-        if (item[ContentHtml] && body == &*item[ContentHtml]) DropScriptAndStyle(message);
-        CleanFeedText(message);
-        message = MessageText(std::move(message));
-        std::u16string link;
-        if (const std::string* url = FirstNonEmpty(item, {Url, ExternalUrl})) link = ResolveUrl(feedUrl, ValidUtf8ToUtf16(*url));
-        passList.push_back({SharedText(link), SharedText(message)});
+        ItemFields fields;
+        if (const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml})) {
+            fields.description = ValidUtf8ToUtf16(*body);
+            fields.htmlDescription = item[ContentHtml] && body == &*item[ContentHtml];
+        }
+        fields.title = member(item, {Title});
+        if (fields.description.empty() && fields.title.empty()) continue;
+        if (const std::string* url = FirstNonEmpty(item, {Url, ExternalUrl}))
+            fields.link = ResolveUrl(feedUrl, ValidUtf8ToUtf16(*url));
+        fields.date = member(item, {DatePublished, DateModified});
+        fields.identity = member(item, {Id});
+        if (std::optional<FeedMessage> message = ItemMessage(std::move(fields), true, feedName))
+            passList.push_back(std::move(*message));
     }
     reading.messages = passList.size() - before;
     return reading;

@@ -13,7 +13,8 @@ struct ParsePosition {
 // What reading one feed's text found, beside the messages it added.
 struct FeedReading {
     FeedFormat format = FeedFormat::NotAFeed;
-    // The messages added to the pass.
+    // The messages added to the pass that the ticker shows by default (all
+    // but the title-only ones).
     size_t messages = 0;
     // True when the text looked like XML (or JSON) but did not parse; then where.
     bool malformed = false;

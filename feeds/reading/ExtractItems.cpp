@@ -10,8 +10,7 @@
 #include "kit/ComPtr.h"
 #include "kit/Variant.h"
 #include "platform/WideText.h"
-#include "feeds/store/MessageText.h"
-#include "text/CleanFeedText.h"
+#include "feeds/formats/ItemMessage.h"
 #include <windows.h>
 #include <msxml2.h>
 #include <optional>
@@ -27,7 +26,8 @@ constexpr std::u16string_view RdfNamespace = u"http://www.w3.org/1999/02/22-rdf-
 // The prefixes of the namespace queries, bound explicitly: no parser has to
 // match an unprefixed name against a default namespace.
 constexpr wchar_t QueryNamespaces[] =
-    L"xmlns:atom='http://www.w3.org/2005/Atom' xmlns:rss1='http://purl.org/rss/1.0/'";
+    L"xmlns:atom='http://www.w3.org/2005/Atom' xmlns:rss1='http://purl.org/rss/1.0/' "
+    L"xmlns:dc='http://purl.org/dc/elements/1.1/'";
 
 ComPtr<IXMLDOMDocument2> SecondLevel(IXMLDOMDocument* document) {
     ComPtr<IXMLDOMDocument2> document2;
@@ -135,10 +135,18 @@ std::u16string AtomText(IXMLDOMNode* entry, const Bstr& query) {
     return text;
 }
 
-// One message, cleaned, as a message shows it (MessageText).
-void AppendMessage(std::u16string link, std::u16string text, std::vector<FeedMessage>& passList) {
-    CleanFeedText(text);
-    passList.push_back({SharedText(link), SharedText(MessageText(std::move(text)))});
+// One item's message, when it makes one.
+void AppendMessage(ItemFields item, bool titleStandsForText, const SharedText& source,
+                   std::vector<FeedMessage>& passList) {
+    if (std::optional<FeedMessage> message = ItemMessage(std::move(item), titleStandsForText, source))
+        passList.push_back(std::move(*message));
+}
+
+// The first non-empty value of the queries on an item.
+std::u16string FirstChildValue(IXMLDOMNode* item, std::initializer_list<const Bstr*> queries) {
+    for (const Bstr* query : queries)
+        if (std::u16string value = ChildValue(item, *query); !value.empty()) return value;
+    return {};
 }
 
 // The nodes the query finds on the document, as a blocking call; null when it found nothing or a stop came first.
@@ -153,22 +161,47 @@ ComPtr<IXMLDOMNodeList> Select(StopScope& scope, IXMLDOMDocument* document, cons
     return list;
 }
 
+// The queries of one item of RSS, by the names of one version.
+struct RssQueries {
+    const wchar_t* items;
+    const wchar_t* description;
+    const wchar_t* link;
+    const wchar_t* title;
+    const wchar_t* date;     // pubDate
+    const wchar_t* dcDate;   // dc:date
+    const wchar_t* guid;
+    const wchar_t* channelTitle;
+};
+
+constexpr RssQueries Rss2Queries{L"//item", L"description", L"link", L"title", L"pubDate", L"dc:date", L"guid",
+                                 L"//channel/title"};
+constexpr RssQueries Rss1Queries{L"//rss1:item",  L"rss1:description", L"rss1:link", L"rss1:title",
+                                 L"rss1:pubDate", L"dc:date",          L"rss1:guid", L"//rss1:channel/rss1:title"};
+
 // The items the query finds, by the rules of RSS: a non-empty description
-// child makes a message, with the link child's value as it is. The number
+// child makes a message, with the link child's value as it is; an item with
+// a title and no description is kept for the headline modes. The number
 // of items found.
-long ReadItems(StopScope& scope, IXMLDOMDocument* document, const wchar_t* itemQuery, const wchar_t* descriptionQuery,
-               const wchar_t* linkQuery, std::vector<FeedMessage>& passList) {
-    const Bstr description(descriptionQuery), link(linkQuery);
-    if (!description || !link) return 0;
+long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssQueries& queries, std::u16string_view feedUrl,
+               std::vector<FeedMessage>& passList) {
+    const Bstr description(queries.description), link(queries.link), title(queries.title), date(queries.date),
+        dcDate(queries.dcDate), guid(queries.guid);
+    if (!description || !link || !title || !date || !dcDate || !guid) return 0;
     long count = 0;
-    const ComPtr<IXMLDOMNodeList> list = Select(scope, document, itemQuery, count);
+    const ComPtr<IXMLDOMNodeList> list = Select(scope, document, queries.items, count);
     if (!list) return 0;
+    const SharedText source = FeedSource(ChildValue(document, Bstr(queries.channelTitle)), feedUrl);
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> item;
         if (list->get_item(i, item.Put()) != S_OK || !item) continue;
-        std::u16string message = ChildValue(item.Get(), description);
-        if (message.empty()) continue;
-        AppendMessage(ChildValue(item.Get(), link), std::move(message), passList);
+        ItemFields fields;
+        fields.description = ChildValue(item.Get(), description);
+        fields.title = ChildValue(item.Get(), title);
+        if (fields.description.empty() && fields.title.empty()) continue;
+        fields.link = ChildValue(item.Get(), link);
+        fields.date = FirstChildValue(item.Get(), {&date, &dcDate});
+        fields.identity = ChildValue(item.Get(), guid);
+        AppendMessage(std::move(fields), false, source, passList);
     }
     return count;
 }
@@ -196,19 +229,26 @@ std::u16string AtomLink(IXMLDOMNode* entry, const Bstr& linkQuery, std::u16strin
 // and title as its text, its alternate link as the link.
 void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string_view feedUrl,
                      std::vector<FeedMessage>& passList) {
-    const Bstr summary(L"atom:summary"), content(L"atom:content"), title(L"atom:title"), link(L"atom:link");
-    if (!summary || !content || !title || !link) return;
+    const Bstr summary(L"atom:summary"), content(L"atom:content"), title(L"atom:title"), link(L"atom:link"),
+        published(L"atom:published"), updated(L"atom:updated"), id(L"atom:id");
+    if (!summary || !content || !title || !link || !published || !updated || !id) return;
     long count = 0;
     const ComPtr<IXMLDOMNodeList> entries = Select(scope, document, L"/atom:feed/atom:entry", count);
     if (!entries) return;
+    const SharedText source = FeedSource(ChildValue(document, Bstr(L"/atom:feed/atom:title")), feedUrl);
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> entry;
         if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
-        std::u16string text;
-        for (const Bstr* query : {&summary, &content, &title})
-            if (text = AtomText(entry.Get(), *query); !text.empty()) break;
-        if (text.empty()) continue;
-        AppendMessage(AtomLink(entry.Get(), link, feedUrl), std::move(text), passList);
+        ItemFields fields;
+        for (const Bstr* query : {&summary, &content})
+            if (fields.description = AtomText(entry.Get(), *query); !fields.description.empty()) break;
+        fields.title = AtomText(entry.Get(), title);
+        if (fields.description.empty() && fields.title.empty()) continue;
+        fields.link = AtomLink(entry.Get(), link, feedUrl);
+        // The age a reader asks for is the story's: its first publication, else its last change.
+        fields.date = FirstChildValue(entry.Get(), {&published, &updated});
+        fields.identity = ChildValue(entry.Get(), id);
+        AppendMessage(std::move(fields), true, source, passList);
     }
 }
 
@@ -288,11 +328,11 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
         ReadAtomEntries(scope, document, feedUrl, passList);
     } else {
         UseQueries(document, false);
-        const long items = ReadItems(scope, document, L"//item", L"description", L"link", passList);
+        const long items = ReadItems(scope, document, Rss2Queries, feedUrl, passList);
         const bool rdf = root.name == u"RDF" && root.space == RdfNamespace;
         if (rdf && items == 0 && !scope.StopRequested()) {
             UseQueries(document, true);
-            ReadItems(scope, document, L"//rss1:item", L"rss1:description", L"rss1:link", passList);
+            ReadItems(scope, document, Rss1Queries, feedUrl, passList);
         }
         if (rdf) {
             reading.format = FeedFormat::Rss1;
@@ -302,7 +342,8 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
             ReadPage(text, feedUrl, reading);
         }
     }
-    reading.messages = passList.size() - before;
+    reading.messages = 0;
+    for (size_t i = before; i < passList.size(); ++i) reading.messages += Shown(passList[i], false);
     return reading;
 }
 

@@ -95,7 +95,8 @@ FeedSettlement FeedLedger::Settle(FeedMemory& memory, FeedFetched fetched, int64
             memory.validators = fetched.discovered ? FeedValidators() : Sendable(answer.validators);
             memory.kept = fetched.messages;
         }
-        settlement.outcome = Judge(transferred, ReadingOutcome(*fetched.reading), fetched.messages.size());
+        settlement.outcome = Judge(transferred, ReadingOutcome(*fetched.reading),
+                                   ShownCount(fetched.messages, fetched.titleOnlyShown));
         settlement.messages = std::move(fetched.messages);
     } else {
         // Nothing came; the last good messages stay remembered for a 304 to confirm.

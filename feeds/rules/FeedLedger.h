@@ -41,6 +41,8 @@ struct FeedFetched {
     std::optional<FeedReading> reading;
     // The messages the reading gave.
     std::vector<FeedMessage> messages;
+    // Items with a title alone count as messages (the ticker shows headlines).
+    bool titleOnlyShown = false;
 };
 
 // What is remembered of one URL from one pass to the next.

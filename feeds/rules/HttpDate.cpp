@@ -1,5 +1,5 @@
 #include "feeds/rules/HttpDate.h"
-#include "feeds/outcome/CivilCalendar.h"
+#include "feeds/store/CivilTime.h"
 #include <array>
 #include <cctype>
 
@@ -49,17 +49,6 @@ int Month(std::string_view name) {
     return 0;
 }
 
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-std::optional<int64_t> Compose(int year, int month, int day, int hour, int minute, int second) {
-    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1) return std::nullopt;
-    if (day > monthDays[month - 1] + (month == 2 && LeapYear(year))) return std::nullopt;
-    if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    const int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return seconds * 1000;
-}
-
 }  // namespace
 
 std::optional<int64_t> ParseHttpDate(std::string_view text) {
@@ -103,5 +92,5 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
     reader.SkipSpaces();
     if (!reader.AtEnd()) return std::nullopt;
     month = Month(monthName);
-    return Compose(year, month, day, hour, minute, second);
+    return UtcMilliseconds({year, month, day, hour, minute, second});
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "feeds/store/FeedMessage.h"
 #include "feeds/store/FeedStatus.h"
+#include "feeds/store/RoundOrder.h"
 #include "platform/Lock.h"
 #include <cstdint>
 #include <memory>
@@ -10,24 +11,42 @@
 // a reader holds it as long as it likes, and taking it copies nothing.
 using FeedStatusTable = std::shared_ptr<const std::vector<FeedStatus>>;
 
-// The messages of the last finished pass and the cursor of the next one to
-// hand out, shared between the worker (replaces) and the user-interface
-// thread (takes one at a time), and each feed's last result, which comes
-// with the pass. StoreLock guards everything here.
+// The messages of the last finished pass, the order of the round they make
+// and the cursor of the next one to hand out, shared between the worker
+// (replaces) and the user-interface thread (takes one at a time), and each
+// feed's last result, which comes with the pass. StoreLock guards
+// everything here.
 class MessageStore {
 public:
     MessageStore() = default;
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
 
+    // A message taken, and whether it was the last of its round.
+    struct Taken {
+        FeedMessage message;
+        bool endsRound = false;
+    };
+
     // A copy of the message under the cursor (then advanced, with wrap-around),
     // or of the placeholder while the store is empty.
-    FeedMessage NextMessage();
+    FeedMessage NextMessage() { return Take(NoDate).message; }
+    // The same, passing over messages older than the rules allow at now
+    // (milliseconds since 1970 UTC; NoDate: no limit). When every message
+    // is too old, a placeholder says so.
+    Taken Take(int64_t now);
+
+    // The rules of the round; a change arranges the messages anew, and a
+    // change of order begins a new round.
+    void SetRules(const RoundRules& rules);
+    RoundRules Rules();
 
     // The store's content becomes the list, and the statuses of the pass's
-    // feeds, in one step; the cursor is kept when it is still in range, else
-    // it starts again at 0. Returns the previous content, so that the caller
-    // decides where its release costs time.
+    // feeds, in one step; feed by feed the cursor is kept when it is still in
+    // range, else it starts again at 0; newest first the rest of the round is
+    // the new list in its order without the stories told in the round so
+    // far. Returns the previous content, so that the caller decides where its
+    // release costs time.
     std::vector<FeedMessage> ReplaceMessages(std::vector<FeedMessage> passList, std::vector<FeedStatus>& statuses);
 
     // Discards every message (the cursor keeps its value) and runs alsoLocked
@@ -39,6 +58,9 @@ public:
         {
             Lock::Guard guard(storeLock_);
             old.swap(messages_);
+            order_.clear();
+            fullOrder_.clear();
+            ForgetProgress();
             alsoLocked();
         }
     }
@@ -49,6 +71,9 @@ public:
     FeedStatusTable StatusTable();
     std::vector<FeedStatus> Statuses() { return *StatusTable(); }
 
+    // Where the next message of the round stands.
+    uint32_t Cursor();
+    // The messages of the round.
     size_t Size();
 
 private:
@@ -56,9 +81,17 @@ private:
     // allocates nothing, even when memory has run out.
     static FeedStatusTable NoStatuses();
     static FeedStatusTable TableOf(std::vector<FeedStatus>& statuses);
+    void ForgetProgress();
 
     Lock storeLock_;
     std::vector<FeedMessage> messages_;
     FeedStatusTable statuses_ = NoStatuses();
+    RoundRules rules_;
+    uint64_t rulesVersion_ = 0;
+    // The rest of the round, and the whole round of the messages.
+    std::vector<uint32_t> order_, fullOrder_;
     uint32_t cursor_ = 0;
+    // Newest first: what the round has told, and the messages whose texts it refers to.
+    RoundProgress progress_;
+    std::vector<FeedMessage> told_;
 };

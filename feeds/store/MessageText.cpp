@@ -35,10 +35,7 @@ bool ShowsNothing(const std::u16string& text) {
     return true;
 }
 
-}  // namespace
-
-std::u16string MessageText(std::u16string cleaned) {
-    if (ShowsNothing(cleaned)) return FeedNotReadableText;
+std::u16string Cut(std::u16string cleaned) {
     if (cleaned.size() <= MaxMessageTextUnits) return cleaned;
     // A space right after the last kept unit still ends a whole word there.
     size_t cut = cleaned.rfind(u' ', MaxMessageTextUnits);
@@ -50,4 +47,19 @@ std::u16string MessageText(std::u16string cleaned) {
     cleaned.resize(cut);
     cleaned += CutMark;
     return cleaned;
+}
+
+}  // namespace
+
+std::u16string MessageText(std::u16string cleaned) {
+    if (ShowsNothing(cleaned)) return FeedNotReadableText;
+    return Cut(std::move(cleaned));
+}
+
+std::u16string HeadlineText(std::u16string cleaned) {
+    if (ShowsNothing(cleaned)) return {};
+    // Cleaning leaves the blanks of the markup around a title.
+    const size_t first = cleaned.find_first_not_of(u' ');
+    const size_t last = cleaned.find_last_not_of(u' ');
+    return Cut(cleaned.substr(first, last - first + 1));
 }

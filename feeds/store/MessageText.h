@@ -15,3 +15,7 @@ inline constexpr char16_t CutMark = u'\u2026';
 // message costs the strip in proportion to its length, and a feed chooses
 // that length.
 std::u16string MessageText(std::u16string cleaned);
+
+// A title (a headline, a feed's name) as a message shows it: cut like a
+// message's text, and empty when nothing in it would show.
+std::u16string HeadlineText(std::u16string cleaned);

@@ -55,6 +55,9 @@ public:
     // has begun, and keeps the store as it is.
     void SetRefreshPeriod(int32_t milliseconds);
     int32_t RefreshPeriod() const { return refreshPeriod_.load(); }
+    // Whether items with a title and nothing else count as messages; read by
+    // the worker as each pass begins.
+    std::atomic<bool> TitleOnlyShown{false};
 
     MessageStore& Store() { return store_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }

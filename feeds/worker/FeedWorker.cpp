@@ -35,6 +35,8 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
     std::vector<FeedMessage>& messages = fetched.messages;
     const size_t before = messages.size();
     fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
+    // What counts as a message follows what the ticker shows.
+    fetched.reading->messages = ShownCount(messages, titleOnlyShown_);
     // A link that names credentials of its own loses them too.
     for (size_t i = before; i < messages.size(); ++i)
         if (SplitAddress(messages[i].Link.View()).userInfo)
@@ -45,6 +47,7 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
 bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement) {
     FeedFetched fetched;
     fetched.asked = clock_->Now();
+    fetched.titleOnlyShown = titleOnlyShown_;
     FeedAsk ask = ledger_->Ask(url, fetched.asked);
     if (!ask.due) {
         settlement = std::move(ask.held);
@@ -103,7 +106,8 @@ void FeedWorker::FetchPass(IXMLDOMDocument* document, std::vector<FeedMessage>& 
         }
         statuses[i].outcome = std::move(settlement.outcome);
         statuses[i].triedUtcMilliseconds = settlement.tried;
-        statuses[i].messageCount = static_cast<uint32_t>(settlement.messages.size());
+        statuses[i].messageCount = static_cast<uint32_t>(ShownCount(settlement.messages, titleOnlyShown_));
+        for (FeedMessage& message : settlement.messages) message.Feed = static_cast<uint32_t>(i);
         passList.insert(passList.end(), std::make_move_iterator(settlement.messages.begin()),
                         std::make_move_iterator(settlement.messages.end()));
     }
@@ -118,13 +122,14 @@ void FeedWorker::Run() {
         // Held for the whole pass, so that a thread let go inside a parse
         // keeps the object it parses with alive.
         const ComPtr<IXMLDOMDocument> document = receiver_->XmlDocument();
+        titleOnlyShown_ = receiver_->TitleOnlyShown();
         FetchPass(document.Get(), passList, statuses);
         // A pass cut short by a stop is not reported: its owner empties the
         // store anyway, or is gone.
         if (StopRequested()) break;
         // When no feed gave a message, the strip tells why, feed by feed,
         // rather than "Connecting..." for ever.
-        if (passList.empty()) passList = FailureMessages(statuses);
+        if (ShownCount(passList, titleOnlyShown_) == 0) passList = FailureMessages(statuses);
         receiver_->PassFinished(std::move(passList), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.
         // A pass asked for at once is due as soon as the wait begins.

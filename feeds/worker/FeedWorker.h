@@ -73,4 +73,6 @@ private:
     std::atomic<bool> passRequested_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> inBlockingCall_{false};
+    // What the pass counts as a message (TitleOnlyShown, as it began).
+    bool titleOnlyShown_ = false;
 };

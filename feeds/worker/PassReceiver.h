@@ -22,4 +22,7 @@ public:
     // The document object to parse with, or null; the caller keeps the
     // reference it gets for as long as it uses the object.
     virtual ComPtr<IXMLDOMDocument> XmlDocument() const = 0;
+    // Whether items with a title and nothing else count as messages (the
+    // ticker shows headlines); read as a pass begins.
+    virtual bool TitleOnlyShown() const { return false; }
 };

@@ -2,15 +2,17 @@
 #include "platform/Notice.h"
 
 ReaderLink::ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage,
-                       const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document)
+                       const std::atomic<int32_t>& refreshPeriod, ComPtr<IXMLDOMDocument> document,
+                       const std::atomic<bool>* titleOnlyShown)
     : store_(&store), notifyWindow_(notifyWindow), noticeMessage_(noticeMessage), refreshPeriod_(&refreshPeriod),
-      document_(std::move(document)) {}
+      document_(std::move(document)), titleOnlyShown_(titleOnlyShown) {}
 
 void ReaderLink::Disconnect() {
     ComPtr<IXMLDOMDocument> document;
     Lock::Guard guard(lock_);
     store_ = nullptr;
     refreshPeriod_ = nullptr;
+    titleOnlyShown_ = nullptr;
     document = std::move(document_);
 }
 
@@ -25,6 +27,11 @@ void ReaderLink::PassFinished(std::vector<FeedMessage> passList, std::vector<Fee
 int32_t ReaderLink::RefreshPeriod() const {
     Lock::Guard guard(lock_);
     return refreshPeriod_ ? refreshPeriod_->load() : -1;
+}
+
+bool ReaderLink::TitleOnlyShown() const {
+    Lock::Guard guard(lock_);
+    return titleOnlyShown_ && titleOnlyShown_->load();
 }
 
 ComPtr<IXMLDOMDocument> ReaderLink::XmlDocument() const {

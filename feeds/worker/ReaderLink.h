@@ -15,7 +15,7 @@
 class ReaderLink final : public PassReceiver {
 public:
     ReaderLink(MessageStore& store, HWND notifyWindow, UINT noticeMessage, const std::atomic<int32_t>& refreshPeriod,
-               ComPtr<IXMLDOMDocument> document);
+               ComPtr<IXMLDOMDocument> document, const std::atomic<bool>* titleOnlyShown = nullptr);
 
     // After this returns, no call through the link touches the reader.
     void Disconnect();
@@ -23,6 +23,7 @@ public:
     void PassFinished(std::vector<FeedMessage> passList, std::vector<FeedStatus> statuses) override;
     int32_t RefreshPeriod() const override;
     ComPtr<IXMLDOMDocument> XmlDocument() const override;
+    bool TitleOnlyShown() const override;
 
 private:
     mutable Lock lock_;  // held only for the swap of the store and the post
@@ -31,4 +32,5 @@ private:
     const UINT noticeMessage_;
     const std::atomic<int32_t>* refreshPeriod_;
     ComPtr<IXMLDOMDocument> document_;
+    const std::atomic<bool>* titleOnlyShown_;
 };

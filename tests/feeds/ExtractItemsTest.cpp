@@ -38,8 +38,10 @@ protected:
         std::vector<FeedMessage> passList;
         ExtractItems(control, document.Get(), text, u"", passList);
         Messages result;
+        // What the ticker shows by default.
         for (const FeedMessage& message : passList)
-            result.push_back({std::u16string(message.Link.View()), std::u16string(message.Text.View())});
+            if (!message.TitleOnly)
+                result.push_back({std::u16string(message.Link.View()), std::u16string(message.Text.View())});
         return result;
     }
 
@@ -265,3 +267,99 @@ TEST_F(ExtractItemsTest, TellsWhatTheParseFoundAsTheFeedsOutcome) {
     EXPECT_EQ(broken.kind, FeedOutcomeKind::NotWellFormed);
     if (broken.line != 0) EXPECT_EQ(broken.line, 3u);
 }
+
+namespace {
+
+// Everything a message carries of its item and feed.
+struct Item {
+    std::u16string text, headline, source, identity;
+    int64_t date;
+    bool titleOnly, textIsDescription;
+    friend bool operator==(const Item&, const Item&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Item& item) {
+        const auto narrow = [](const std::u16string& text) { return std::string(text.begin(), text.end()); };
+        return out << "{" << narrow(item.text) << " | " << narrow(item.headline) << " | " << narrow(item.source)
+                   << " | " << narrow(item.identity) << " | " << item.date << " | " << item.titleOnly
+                   << item.textIsDescription << "}";
+    }
+};
+
+struct FieldsCase {
+    const char* name;
+    const char16_t* document;
+    std::vector<Item> expected;
+};
+
+constexpr int64_t Sep7 = 1031356801000;  // Sat, 07 Sep 2002 00:00:01 GMT
+// The address carries a user part and a port, neither of which names the feed.
+constexpr char16_t FeedAddress[] = u"http://reader:secret@news.test:8080/feed";
+
+const FieldsCase FieldsCases[] = {
+    {"Rss2",
+     u"<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>The &lt;b&gt;Guardian&lt;/b&gt;</title>"
+     u"<item><title>Headline &amp; more</title><link>http://a/1</link><description>&lt;p&gt;Body&lt;/p&gt;</description>"
+     u"<pubDate>Sat, 07 Sep 2002 00:00:01 GMT</pubDate><guid>g1</guid></item>"
+     u"<item><title>Only a title</title><link>http://a/2</link><pubDate>soon</pubDate></item>"
+     u"<item><description>No title</description><dc:date>2002-09-07T02:00:01+02:00</dc:date></item>"
+     u"<item><link>http://a/4</link></item>"
+     u"</channel></rss>",
+     {{u"Body", u"Headline & more", u"The Guardian", u"g1", Sep7, false, true},
+      {u"Only a title", u"Only a title", u"The Guardian", u"http://a/2", NoDate, true, false},
+      {u"No title", u"", u"The Guardian", u"", Sep7, false, true}}},
+    {"Rss2WithoutAChannelTitle",
+     u"<rss version=\"2.0\"><channel><item><title>t</title><description>d</description>"
+     u"<pubDate>Sat, 07 Sep 2002 00:00:01 GMT</pubDate></item></channel></rss>",
+     {{u"d", u"t", u"news.test", u"", Sep7, false, true}}},
+    {"Rss1",
+     u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\" "
+     u"xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Science</title></channel>"
+     u"<item><title>A titled item</title><link>http://s/1</link><dc:date>2002-09-07T00:00:01Z</dc:date></item>"
+     u"<item><title>Another</title><description>with text</description><link>http://s/2</link></item></rdf:RDF>",
+     {{u"A titled item", u"A titled item", u"Science", u"http://s/1", Sep7, true, false},
+      {u"with text", u"Another", u"Science", u"http://s/2", NoDate, false, true}}},
+    {"Atom",
+     u"<feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"html\">Ars &amp;amp; Technica</title>"
+     u"<entry><title>Entry</title><id>urn:e:1</id><link href=\"http://e/1\"/><summary>Sum</summary>"
+     u"<published>2002-09-07T00:00:01Z</published><updated>2003-01-01T00:00:00Z</updated></entry>"
+     u"<entry><title>Title alone</title><link href=\"http://e/2\"/><updated>2002-09-07T00:00:01Z</updated></entry>"
+     u"<entry><id>urn:e:3</id><content>Content only</content><updated>garbage</updated></entry></feed>",
+     {{u"Sum", u"Entry", u"Ars & Technica", u"urn:e:1", Sep7, false, true},
+      {u"Title alone", u"Title alone", u"Ars & Technica", u"http://e/2", Sep7, false, false},
+      {u"Content only", u"", u"Ars & Technica", u"urn:e:3", NoDate, false, true}}},
+    {"AtomWithoutAFeedTitle",
+     u"<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>x</title><summary>y</summary></entry></feed>",
+     {{u"y", u"x", u"news.test", u"", NoDate, false, true}}},
+    {"JsonFeed",
+     u"{\"version\": \"https://jsonfeed.org/version/1.1\", \"title\": \"JSON &amp; Co\", \"items\": ["
+     u"{\"id\": \"j1\", \"title\": \"Jt\", \"content_text\": \"Jc\", \"url\": \"/j/1\", "
+     u"\"date_published\": \"2002-09-07T00:00:01Z\", \"date_modified\": \"2010-01-01T00:00:00Z\"},"
+     u"{\"title\": \"Title only\", \"date_modified\": \"2002-09-07T00:00:01+00:00\"},"
+     u"{\"id\": 7, \"summary\": \"s\", \"date_published\": \"2099-01-01T00:00:00Z\"}]}",
+     {{u"Jc", u"Jt", u"JSON & Co", u"j1", Sep7, false, true},
+      {u"Title only", u"Title only", u"JSON & Co", u"", Sep7, false, false},
+      {u"s", u"", u"JSON & Co", u"", 4070908800000, false, true}}},
+    {"JsonFeedWithoutATitle",
+     u"{\"version\": \"https://jsonfeed.org/version/1\", \"items\": [{\"content_html\": \"<b>h</b>\"}]}",
+     {{u"h", u"", u"news.test", u"", NoDate, false, true}}},
+};
+
+class ItemFieldsCases : public ExtractItemsTest, public testing::WithParamInterface<FieldsCase> {};
+
+}  // namespace
+
+// Each format gives every message its headline, its feed's name, its date
+// and what names its story; an RSS item with a title alone is kept for the
+// headline modes only.
+TEST_P(ItemFieldsCases, GiveEachMessageItsHeadlineSourceDateAndIdentity) {
+    ASSERT_TRUE(document);
+    std::vector<FeedMessage> passList;
+    ExtractItems(control, document.Get(), GetParam().document, FeedAddress, passList);
+    std::vector<Item> found;
+    for (const FeedMessage& m : passList)
+        found.push_back({std::u16string(m.Text.View()), std::u16string(m.Headline.View()), std::u16string(m.Source.View()),
+                         std::u16string(m.Identity.View()), m.Date, m.TitleOnly, m.TextIsDescription});
+    EXPECT_EQ(found, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ItemFieldsCases, testing::ValuesIn(FieldsCases),
+                         [](const testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.name); });

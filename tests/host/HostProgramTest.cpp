@@ -8,6 +8,7 @@
 #include "platform/DisplayDpi.h"
 #include "tests/settings/MemoryByteStream.h"
 #include "tests/support/ComApartment.h"
+#include "tests/support/DrawingTarget.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/TimeBudget.h"
 #include "tools/tavrino-host/HostSettings.h"
@@ -607,3 +608,57 @@ TEST_F(HostProgramTest, ImportAndExportFromTheCommandLineKeepTheListInTheSetting
 }
 
 }  // namespace
+
+// A gadget the host makes for the first time reads as a ticker of headlines:
+// "source · age · headline", newest first, one after another with the
+// separator; the screenshot holds the first message and the separator after
+// it exactly where the line, drawn in one call, puts them.
+TEST_F(HostProgramTest, ANewGadgetShowsSourceAgeAndHeadlineInAContinuousFlow) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    SYSTEMTIME earlier{};
+    ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
+    ticks.QuadPart -= (2 * 3600 + 600) * 10000000ull;  // 2 h 10 min ago
+    FILETIME then{ticks.LowPart, ticks.HighPart};
+    FileTimeToSystemTime(&then, &earlier);
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char date[64];
+    std::snprintf(date, sizeof date, "%02d %s %04d %02d:%02d:%02d GMT", earlier.wDay, months[earlier.wMonth - 1],
+                  earlier.wYear, earlier.wHour, earlier.wMinute, earlier.wSecond);
+    // The older item comes first in the document; newest first puts it second.
+    const std::string feed = std::string("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Port</title>") +
+                             "<item><title>Ferry</title><description>A long paragraph</description><pubDate>Mon, 01 Jan 2001 00:00:00 GMT</pubDate></item>"
+                             "<item><title>Harbour</title><description>Another long paragraph</description><pubDate>" + date + "</pubDate></item>"
+                             "</channel></rss>";
+    LoopbackHttpServer headlines([&](LoopbackHttpServer::Exchange& exchange) {
+        exchange.Send(LoopbackHttpServer::Response(200, feed));
+    });
+    const std::string url = headlines.UrlNarrow("/feed");
+    const std::wstring shot = folder / L"headlines.png";
+    HostRun run(folder, {L"--feeds", std::wstring(url.begin(), url.end()), L"--width", L"400", L"--settings", Settings(),
+                         L"--exit-after", L"8", L"--screenshot", shot});
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(2 * TimeBudget::Arrival()), 0u) << run.Errors();
+    PngScreenshot::Pixels pixels;
+    ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
+    const std::vector<uint16_t> frame = TextColumns(PixelCapture(pixels.Values.data(), pixels.Width, pixels.Height));
+    // The first message and the separator that begins the next.
+    const std::vector<uint16_t> line = TickerTextColumns(L"Port \u00B7 2 h \u00B7 Harbour \u2022 Port");
+    const size_t bullet = static_cast<size_t>(TickerTextWidth(L"Port \u00B7 2 h \u00B7 Harbour "));
+    const std::vector<uint16_t> expected(line.begin(), line.begin() + static_cast<ptrdiff_t>(bullet + 4));
+    bool found = false;
+    for (size_t at = 0; !found && at + expected.size() <= frame.size(); ++at)
+        found = std::equal(expected.begin(), expected.end(), frame.begin() + static_cast<ptrdiff_t>(at));
+    EXPECT_TRUE(found) << "the screenshot " << std::string(shot.begin(), shot.end())
+                       << " holds no \"Port · 2 h · Harbour •\"";
+    if (const char* keep = std::getenv("TAVRINO_SCREENSHOT")) CopyFileW(shot.c_str(), std::wstring(keep, keep + strlen(keep)).c_str(), FALSE);
+
+    // A gadget whose settings the host saved keeps them: the defaults of a new one do not come back.
+    const auto saved = SavedSettings(Settings());
+    ASSERT_TRUE(saved);
+    MemoryByteStream stream(saved->ControlState);
+    FeedSettings settings;
+    ASSERT_TRUE(LoadSettings(stream, settings));
+    EXPECT_EQ(settings.Options.Shows, MessageShows::Headline);
+    EXPECT_TRUE(settings.Options.SourceAndAge && settings.Options.NewestFirst && settings.Options.Continuous);
+}

@@ -1,12 +1,10 @@
 #pragma once
 #include "kit/ComPtr.h"
+#include "platform/GdiObjectHandle.h"
 #include "tools/tavrino-host/HostHandles.h"
 #include <olectl.h>
 #include <string>
 #include <vector>
-
-// The tests' painting brushes.
-using BrushHandle = OwnedHandle<GdiObjectTraits<HBRUSH>>;
 
 // A picture like a gadget's: a bitmap of that size and colour, owned by the picture.
 ComPtr<IPicture> SolidPicture(int width, int height, COLORREF color);

@@ -402,6 +402,21 @@ const Row Rows[] = {
     {-1, L"Static", L"Speed:", {10, 154, 25, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
     {-1, L"Static", L"Wait ", {13, 184, 18, 8}, WS_GROUP, SS_TYPEMASK, SS_RIGHT, false},
     {-1, L"Static", L"seconds before starting next message", {84, 184, 120, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {-1, L"Button", L"Messages", {0, 205, 229, 81}, 0, BS_TYPEMASK, BS_GROUPBOX, false},
+    {-1, L"Static", L"S&how:", {10, 219, 25, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {IDC_SHOWS, L"ComboBox", L"", {38, 217, 126, 13}, CBS_DROPDOWNLIST | WS_TABSTOP, 0, 0, false},
+    {IDC_SOURCE_AND_AGE, L"Button", L"Feed's name and the item's a&ge first", {10, 233, 200, 10}, WS_TABSTOP,
+     BS_TYPEMASK, BS_AUTOCHECKBOX, false},
+    {IDC_NEWEST_FIRST, L"Button", L"&Newest first, at most", {10, 246, 86, 10}, WS_TABSTOP, BS_TYPEMASK,
+     BS_AUTOCHECKBOX, false},
+    {IDC_RUN_PER_FEED, L"Edit", L"", {98, 244, 24, 13}, Number, 0, 0, true},
+    {-1, L"Static", L"of one feed in a row", {126, 247, 90, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {IDC_HIDE_OLDER, L"Button", L"H&ide items older than", {10, 260, 86, 10}, WS_TABSTOP, BS_TYPEMASK,
+     BS_AUTOCHECKBOX, false},
+    {IDC_MAX_AGE_DAYS, L"Edit", L"", {98, 258, 24, 13}, Number, 0, 0, true},
+    {-1, L"Static", L"days", {126, 261, 30, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {IDC_CONTINUOUS, L"Button", L"One message right after another (&continuous)", {10, 273, 200, 10}, WS_TABSTOP,
+     BS_TYPEMASK, BS_AUTOCHECKBOX, false},
     {IDC_SPEED_SLOWEST, L"Static", L"11 px/s", {38, 168, 48, 8}, WS_GROUP | SS_NOPREFIX, SS_TYPEMASK, SS_LEFT, false},
     {IDC_SPEED_SHOWN, L"Static", L"20 pixels per second", {89, 168, 80, 8}, WS_GROUP | SS_NOPREFIX, SS_TYPEMASK, SS_CENTER, false},
     {IDC_SPEED_FASTEST, L"Static", L"100 px/s", {172, 168, 47, 8}, WS_GROUP | SS_NOPREFIX, SS_TYPEMASK, SS_RIGHT, false},
@@ -452,10 +467,14 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
                          MulDiv(place.right - place.left, 4, base.right), MulDiv(place.bottom - place.top, 8, base.bottom)};
         // A label may have grown beside its place to hold its text; nothing else moves.
         const bool label = PageLabels::IsLabel(child);
-        const bool placed = label ? units.top == row.units.top && units.bottom == row.units.bottom &&
-                                        units.left <= row.units.left &&
-                                        units.left + units.right >= row.units.left + row.units.right
-                                  : EqualRect(&units, &row.units) != FALSE;
+        // A drop-down list is as high as the system makes its field for the font.
+        const bool list = _wcsicmp(kind, L"ComboBox") == 0;
+        const bool placed = label  ? units.top == row.units.top && units.bottom == row.units.bottom &&
+                                         units.left <= row.units.left &&
+                                         units.left + units.right >= row.units.left + row.units.right
+                            : list ? units.left == row.units.left && units.top == row.units.top &&
+                                         units.right == row.units.right
+                                   : EqualRect(&units, &row.units) != FALSE;
         EXPECT_TRUE(placed) << units.left << ", " << units.top << ", " << units.right << ", " << units.bottom;
     }
     EXPECT_EQ(index, std::size(Rows));
@@ -468,11 +487,11 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
         order.push_back(GetDlgCtrlID(stop));
         stop = GetNextDlgTabItem(window, stop, FALSE);
     } while (stop != Item(IDC_RELOAD_MINUTES) && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<int>{201, 208, 204, 209, 206, 205, 207}));
+    EXPECT_EQ(order, (std::vector<int>{201, 208, 204, 209, 206, 205, 207, 210, 211, 212, 213, 214, 215, 216}));
 }
 
 
-// The size of 229 x 203 dialog units in a font, measured as dialog base
+// The size of 229 x 286 dialog units in a font, measured as dialog base
 // units are: the average width of the 52 letters, and the font's height.
 SIZE TemplateSizeIn(const wchar_t* face, int points) {
     MemoryDcHandle dc(CreateCompatibleDC(nullptr));
@@ -485,7 +504,7 @@ SIZE TemplateSizeIn(const wchar_t* face, int points) {
     GetTextExtentPoint32W(dc.Get(), L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
     SelectObject(dc.Get(), old);
     const int width = (letters.cx / 26 + 1) / 2;
-    return {MulDiv(229, width, 4), MulDiv(203, metrics.tmHeight, 8)};
+    return {MulDiv(229, width, 4), MulDiv(286, metrics.tmHeight, 8)};
 }
 
 // Whatever the screen's DPI (this suite also runs at 144 and 192 DPI, from
@@ -515,7 +534,7 @@ TEST_F(OptionsPage, EveryLabelHoldsItsText) {
             EXPECT_FALSE(IntersectRect(&both, &place, &beside)) << GadgetStandIn::Narrow(text.c_str());
         }
     }
-    EXPECT_EQ(labels, 9);
+    EXPECT_EQ(labels, 12);
 }
 
 TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {

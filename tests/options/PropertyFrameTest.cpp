@@ -7,6 +7,7 @@
 #include "kit/Module.h"
 #include "kit/PropertyFrame.h"
 #include "platform/WideText.h"
+#include "tests/options/DialogWatcher.h"
 #include "tests/options/FrameDriver.h"
 #include "platform/DeviceContextHandle.h"
 #include "platform/GdiObjectHandle.h"
@@ -191,7 +192,7 @@ TEST_F(PropertyFrameTest, TheKeyboardMovesThroughPageAndFrame) {
     std::vector<int> focus;
     {
         FrameDriver person([&](FrameDriver& d) {
-            for (int step = 0; step < 9; ++step) {
+            for (int step = 0; step < 14; ++step) {
                 focus.push_back(GetDlgCtrlID(d.Focus()));
                 d.Key(d.Focus(), VK_TAB);
                 d.Sync();
@@ -202,9 +203,10 @@ TEST_F(PropertyFrameTest, TheKeyboardMovesThroughPageAndFrame) {
         EXPECT_EQ(ShowControlsPages(), S_OK);
         EXPECT_TRUE(person.Succeeded());
     }
-    // Apply is disabled, so Tab passes it by.
+    // Apply is disabled, so Tab passes it by, and so it does the boxes whose checks are off.
     EXPECT_EQ(focus, (std::vector<int>{IDC_RELOAD_MINUTES, IDC_FEED_URL, IDC_ADD, IDC_FEED_LIST, IDC_REMOVE, IDC_SPEED,
-                                       IDC_WAIT_SECONDS, IDOK, IDCANCEL}));
+                                       IDC_WAIT_SECONDS, IDC_SHOWS, IDC_SOURCE_AND_AGE, IDC_NEWEST_FIRST, IDC_HIDE_OLDER,
+                                       IDC_CONTINUOUS, IDOK, IDCANCEL}));
     EXPECT_EQ(Numbers(), (std::vector<INT>{30, 4, 0}));
 }
 
@@ -225,6 +227,51 @@ TEST_F(PropertyFrameTest, OkAppliesASpeedChangeAlone) {
     EXPECT_EQ(Numbers(), (std::vector<INT>{30, 4, -1}));
     // The list was not changed: the worker was not restarted.
     EXPECT_EQ(RequestsAfter(1), std::vector<std::string>{"/a"});
+}
+
+// The ticker's options as a person sets them: the page shows the control's,
+// the checks enable their boxes, and OK applies them all.
+TEST_F(PropertyFrameTest, OkAppliesTheMessageOptions) {
+    ComPtr<ITavrinoGadget2> options;
+    ASSERT_EQ(gadget.As(__uuidof(ITavrinoGadget2), options), S_OK);
+    ASSERT_EQ(options->put_MaxAgeDays(30), S_OK);
+    bool runBoxAtFirst = true, runBoxChecked = false;
+    std::wstring days;
+    {
+        FrameDriver person([&](FrameDriver& d) {
+            runBoxAtFirst = IsWindowEnabled(d.Control(IDC_RUN_PER_FEED));
+            days = DialogWatcher::Text(d.Control(IDC_MAX_AGE_DAYS));
+            d.Key(d.Control(IDC_SHOWS), VK_DOWN);
+            d.Click(d.Control(IDC_SOURCE_AND_AGE));
+            d.Click(d.Control(IDC_NEWEST_FIRST));
+            d.Sync();
+            runBoxChecked = IsWindowEnabled(d.Control(IDC_RUN_PER_FEED));
+            PostMessageW(d.Control(IDC_RUN_PER_FEED), EM_SETSEL, 0, -1);
+            d.Type(d.Control(IDC_RUN_PER_FEED), L"5");
+            d.Click(d.Control(IDC_CONTINUOUS));
+            d.Sync();
+            d.Key(d.Control(IDOK), VK_RETURN);
+        });
+        EXPECT_EQ(ShowControlsPages(), S_OK);
+        EXPECT_TRUE(person.Succeeded());
+    }
+    EXPECT_FALSE(runBoxAtFirst);
+    EXPECT_TRUE(runBoxChecked);
+    EXPECT_EQ(days, L"30");
+    LONG shows = 0, run = 0, age = 0;
+    VARIANT_BOOL sourceAndAge = VARIANT_FALSE, newestFirst = VARIANT_FALSE, continuous = VARIANT_FALSE;
+    options->get_Shows(&shows);
+    options->get_SourceAndAge(&sourceAndAge);
+    options->get_NewestFirst(&newestFirst);
+    options->get_RunPerFeed(&run);
+    options->get_MaxAgeDays(&age);
+    options->get_Continuous(&continuous);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(sourceAndAge, VARIANT_TRUE);
+    EXPECT_EQ(newestFirst, VARIANT_TRUE);
+    EXPECT_EQ(run, 5);
+    EXPECT_EQ(age, 30);
+    EXPECT_EQ(continuous, VARIANT_TRUE);
 }
 
 // Both frames with a page that records what they call; after each, the page
@@ -269,7 +316,7 @@ TEST_F(FramesAndThePage, APageWithAButtonOfItsOwnKeepsItsTabOrderAndApplies) {
     bool applyEnabled = false;
     {
         FrameDriver person([&](FrameDriver& d) {
-            for (int step = 0; step < 10; ++step) {
+            for (int step = 0; step < 15; ++step) {
                 focus.push_back(GetDlgCtrlID(d.Focus()));
                 d.Key(d.Focus(), VK_TAB);
                 d.Sync();
@@ -287,7 +334,8 @@ TEST_F(FramesAndThePage, APageWithAButtonOfItsOwnKeepsItsTabOrderAndApplies) {
     }
     RecordingPage::AddsButton = false;
     EXPECT_EQ(focus, (std::vector<int>{RecordingPage::ButtonId, IDC_RELOAD_MINUTES, IDC_FEED_URL, IDC_ADD, IDC_FEED_LIST,
-                                       IDC_REMOVE, IDC_SPEED, IDC_WAIT_SECONDS, IDOK, IDCANCEL}));
+                                       IDC_REMOVE, IDC_SPEED, IDC_WAIT_SECONDS, IDC_SHOWS, IDC_SOURCE_AND_AGE,
+                                       IDC_NEWEST_FIRST, IDC_HIDE_OLDER, IDC_CONTINUOUS, IDOK, IDCANCEL}));
     EXPECT_TRUE(applyEnabled);
     EXPECT_EQ(Numbers(), (std::vector<INT>{12, 4, 0}));
 }

@@ -543,9 +543,11 @@ TEST_F(ServerTest, ThousandControlsLeaveNothingBehind) {
         // Let the notice start the tick timer and the worker, as a host's message loop would.
         PumpMessagesUntil([] { return false; }, lifeMilliseconds);
     };
-    // Threads that ended may still be leaving the process's lists for a moment.
+    // Threads that ended may still be leaving the process's lists for a moment,
+    // and a warm-up thread may still be ending when the counts are first read:
+    // a leak is growth, so the counts must come back to at most what they were.
     auto settled = [](DWORD threads) {
-        return PumpMessagesUntil([&] { return ProcessThreadCount() == threads; }, TimeBudget::Arrival());
+        return PumpMessagesUntil([&] { return ProcessThreadCount() <= threads; }, TimeBudget::Arrival());
     };
     // The platform's own first-use allocations: MSXML, and WinINet once a
     // worker has tried the default feed.
@@ -558,8 +560,8 @@ TEST_F(ServerTest, ThousandControlsLeaveNothingBehind) {
     for (int i = 0; i < 1000; ++i) cycle(0);
     EXPECT_TRUE(settled(threads));
     EXPECT_EQ(MessageWindows(), windows);
-    EXPECT_EQ(ProcessThreadCount(), threads);
-    EXPECT_EQ(ProcessHandleCount(), handles);
+    EXPECT_LE(ProcessThreadCount(), threads);
+    EXPECT_LE(ProcessHandleCount(), handles);
     EXPECT_EQ(Tavrino().canUnloadNow(), S_OK);
 }
 

@@ -243,3 +243,130 @@ TEST(SettingsStream, SurvivesRandomStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+TickerOptions Headlines() {
+    TickerOptions options;
+    options.Shows = MessageShows::Headline;
+    options.SourceAndAge = true;
+    options.NewestFirst = true;
+    options.RunPerFeed = 5;
+    options.MaxAgeDays = 14;
+    options.Continuous = true;
+    return options;
+}
+
+FeedSettings WithOptions(const TickerOptions& options) {
+    FeedSettings settings;
+    settings.FeedList = u"http://a.test/ URL ";
+    settings.RefreshPeriod = 300000;
+    settings.Delay = 7000;
+    settings.Speed = -10;
+    settings.Options = options;
+    return settings;
+}
+
+Bytes Saved(const FeedSettings& settings) {
+    MemoryByteStream stream;
+    EXPECT_EQ(SaveSettings(stream, settings), 0);
+    EXPECT_EQ(stream.Bytes().size(), SettingsStreamSize(settings));
+    return stream.Bytes();
+}
+
+const Bytes BlockName = {'T', 'V', 'R', 'O'};
+const Bytes Today = Version + U32(4) + Utf16(u"a") + Numbers;
+const Bytes Fields = U32(1) + U32(1) + U32(1) + U32(5) + U32(14) + U32(1);
+
+}  // namespace
+
+// The defaults write today's layout; other options add a block that a
+// reader of today's layout never reaches.
+TEST(SettingsStreamOptions, TheFirstBytesOfANewStreamAreTodaysLayout) {
+    const Bytes plain = Saved(WithOptions(TickerOptions()));
+    const Bytes extended = Saved(WithOptions(Headlines()));
+    EXPECT_EQ(plain.size(), 4 + 4 + 40 + 12u);
+    ASSERT_EQ(extended.size(), plain.size() + 8 + 24);
+    EXPECT_EQ(Bytes(extended.begin(), extended.begin() + plain.size()), plain);
+    EXPECT_EQ(Bytes(extended.begin() + plain.size(), extended.end()), BlockName + U32(24) + Fields);
+    // Read back whole, and by a reader of today's layout as today's settings.
+    MemoryByteStream stream(extended);
+    FeedSettings loaded = Previous();
+    EXPECT_TRUE(LoadSettings(stream, loaded));
+    EXPECT_EQ(loaded.Options, Headlines());
+    EXPECT_EQ(loaded.FeedList, u"http://a.test/ URL ");
+    EXPECT_EQ(stream.Position(), extended.size());
+}
+
+TEST(SettingsStreamOptions, AStreamOfTodaysLayoutLoadsTheDefaults) {
+    MemoryByteStream stream(Today);
+    FeedSettings settings = Previous();
+    settings.Options = Headlines();
+    EXPECT_TRUE(LoadSettings(stream, settings));
+    EXPECT_EQ(settings.Options, TickerOptions());
+    EXPECT_EQ(settings.Speed, -10);
+}
+
+struct BlockCase {
+    const char* name;
+    Bytes after;            // what follows the speed
+    bool ours;              // the options come from the block
+    size_t positionAfter;   // bytes consumed after the speed
+};
+
+class OptionsBlockLoad : public testing::TestWithParam<BlockCase> {};
+
+// Whatever follows the speed, the four settings load and the load succeeds;
+// the options come only from a whole, valid block of ours, and no byte that
+// is not ours is consumed.
+TEST_P(OptionsBlockLoad, ReadsOnlyItsOwnBlock) {
+    const BlockCase& c = GetParam();
+    MemoryByteStream stream(Today + c.after);
+    FeedSettings settings = Previous();
+    settings.Options = Headlines();
+    settings.Options.RunPerFeed = 9;
+    EXPECT_TRUE(LoadSettings(stream, settings));
+    EXPECT_EQ(settings.FeedList, u"a");
+    EXPECT_EQ(settings.Speed, -10);
+    EXPECT_EQ(settings.Options, c.ours ? Headlines() : TickerOptions());
+    EXPECT_EQ(stream.Position(), Today.size() + c.positionAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, OptionsBlockLoad,
+    testing::Values(
+        BlockCase{"whole", BlockName + U32(24) + Fields, true, 32},
+        BlockCase{"followed_by_a_containers_bytes", BlockName + U32(24) + Fields + Bytes{'T', 'V', 'R', 'O', 9, 9}, true, 32},
+        BlockCase{"from_a_later_writer", BlockName + U32(32) + Fields + U32(77) + U32(78) + U32(5), true, 40},
+        BlockCase{"a_containers_bytes", Bytes{'O', 'L', 'E', '!', 1, 2, 3, 4, 5, 6, 7, 8}, false, 0},
+        BlockCase{"name_cut_short", Bytes{'T', 'V'}, false, 0},
+        BlockCase{"length_cut_short", BlockName + Bytes{24, 0}, false, 0},
+        BlockCase{"fields_cut_short", BlockName + U32(24) + U32(1) + U32(1), false, 0},
+        BlockCase{"length_past_any_block", BlockName + U32(0x10000) + Fields, false, 0},
+        BlockCase{"length_not_of_whole_fields", BlockName + U32(23) + Fields, false, 0},
+        BlockCase{"shows_out_of_range", BlockName + U32(24) + U32(3) + U32(1) + U32(1) + U32(5) + U32(14) + U32(1), false, 0},
+        BlockCase{"flag_not_a_flag", BlockName + U32(24) + U32(1) + U32(2) + U32(1) + U32(5) + U32(14) + U32(1), false, 0},
+        BlockCase{"run_of_none", BlockName + U32(24) + U32(1) + U32(1) + U32(1) + U32(0) + U32(14) + U32(1), false, 0},
+        BlockCase{"negative_days", BlockName + U32(24) + U32(1) + U32(1) + U32(1) + U32(5) + U32(0xFFFFFFFF) + U32(1), false, 0}),
+    [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
+
+TEST(SettingsStreamOptions, AShortBlockKeepsTheDefaultsOfWhatItDoesNotHold) {
+    MemoryByteStream stream(Today + BlockName + U32(8) + U32(2) + U32(1));
+    FeedSettings settings = Previous();
+    EXPECT_TRUE(LoadSettings(stream, settings));
+    TickerOptions expected;
+    expected.Shows = MessageShows::HeadlineAndDescription;
+    expected.SourceAndAge = true;
+    EXPECT_EQ(settings.Options, expected);
+    EXPECT_EQ(stream.Position(), Today.size() + 16);
+}
+
+TEST(SettingsStreamOptions, AReadErrorInTheBlockKeepsTheFourSettings) {
+    MemoryByteStream stream(Today + BlockName + U32(24) + Fields);
+    stream.failReadAt = Today.size() + 10;
+    FeedSettings settings = Previous();
+    EXPECT_TRUE(LoadSettings(stream, settings));
+    EXPECT_EQ(settings.Speed, -10);
+    EXPECT_EQ(settings.Options, TickerOptions());
+    EXPECT_EQ(stream.Position(), Today.size());
+}

@@ -3,6 +3,9 @@
 #include "platform/GdiObjectHandle.h"
 #include "tests/support/PixelCapture.h"
 #include <windows.h>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // A memory device context holding a 32-bit DIB section, to draw into and
 // read back exactly; filled with one colour to begin with.
@@ -31,3 +34,8 @@ private:
 // The width of a text as the ticker measures it: Tahoma, 11 pixels high,
 // normal weight. Fonts differ between machines, so tests measure.
 int TickerTextWidth(const std::wstring& text);
+// Which pixels of a 16-row strip a text drawn as the ticker draws it (in one
+// call, from x 0) covers, column by column; a column's bit y is row y.
+std::vector<uint16_t> TickerTextColumns(const std::wstring& text);
+// The same of a captured strip: the pixels that are the text colour or a mix of it and the row's.
+std::vector<uint16_t> TextColumns(const PixelCapture& strip);

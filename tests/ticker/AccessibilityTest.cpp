@@ -5,6 +5,10 @@
 #include "tests/support/TestContainer.h"
 #include "tests/support/TimeBudget.h"
 #include "tests/ticker/GadgetFixture.h"
+#include "platform/LocalOffset.h"
+#include "platform/WideText.h"
+#include "ticker/ComposedText.h"
+#include <commctrl.h>
 #include <oleacc.h>
 #include <string>
 #include <vector>
@@ -183,6 +187,48 @@ TEST_F(Accessibility, AHookHearsOneNameChangePerMessageTaken) {
     Dispatch(WM_TICKER_NEXT);
     container.PumpUntil([] { return false; }, TimeBudget::Quiet());
     EXPECT_EQ(heard.Names, texts);
+}
+
+}  // namespace
+
+namespace {
+
+// A message read from a feed: the strip's text with the headline, the feed's
+// name, the date and the link that a tooltip and a screen reader tell of it.
+TEST_F(Accessibility, TheTooltipAndTheNameTellTheHeadlineFeedDateAndLink) {
+    FeedMessage message;
+    message.Link = SharedText(u"https://reader:secret@news.test/story");
+    message.Text = SharedText(u"A paragraph about the story");
+    message.Headline = SharedText(u"The whole headline");
+    message.Source = SharedText(u"News Test");
+    message.Date = 1331553600000;  // 12 Mar 2012 12:00 UTC
+    if (!control->ReadyForNext()) control->StartWaitBetweenMessages();
+    std::vector<FeedStatus> statuses;
+    control->Reader()->Store().ReplaceMessages({message}, statuses);
+    PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
+    Dispatch(WM_TICKER_NEXT);
+    ASSERT_EQ(control->CurrentMessage().Text.View(), u"A paragraph about the story");
+    const std::wstring date(AsWide(DateText(message.Date, LocalOffsetMinutes(), true)));
+    const ComPtr<IAccessible> object = Object();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(Text(&IAccessible::get_accName, object.Get()),
+              L"A paragraph about the story, The whole headline, News Test, " + date);
+
+    // The pointer's first move makes the tooltip, which asks the strip for its text.
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 8));
+    // A popup's owner is the top-level window of the one it was made for.
+    const HWND owner = GetAncestor(window, GA_ROOT);
+    HWND tip = nullptr;
+    while ((tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) != nullptr && GetWindow(tip, GW_OWNER) != owner) {
+    }
+    ASSERT_NE(tip, nullptr);
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = tip;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(window);
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(window, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.lpszText, nullptr);
+    EXPECT_EQ(std::wstring(info.lpszText), L"The whole headline\r\nNews Test\r\n" + date + L"\r\nhttps://news.test/story");
 }
 
 }  // namespace

@@ -86,10 +86,8 @@ constexpr int Width = 600;
 // the programmatic identifier, fed by a loopback server.
 class AtlHostStrip {
 public:
-    AtlHostStrip()
-        : feeds_([](LoopbackHttpServer::Exchange& exchange) {
-              exchange.Send(LoopbackHttpServer::Response(200, Feed("http://127.0.0.1/story")));
-          }) {}
+    explicit AtlHostStrip(std::string feed = Feed("http://127.0.0.1/story"))
+        : feeds_([feed](LoopbackHttpServer::Exchange& exchange) { exchange.Send(LoopbackHttpServer::Response(200, feed)); }) {}
     ~AtlHostStrip() {
         if (frame_ != nullptr) DestroyWindow(frame_);
     }
@@ -391,6 +389,50 @@ TEST(AtlHost, AChangeAfterALoadSurvivesASaveIfDirtyCloseAndAReload) {
         reloaded.Reset();
         DestroyWindow(frame);
         PumpMessagesUntil([] { return true; }, 0);
+    }
+    OleUninitialize();
+}
+
+// The continuous flow of headlines: one frame holds both headlines and the
+// separator between them, each pixel where the whole line, drawn in one
+// call, puts it.
+TEST(AtlHost, TheContinuousFlowShowsTwoHeadlinesAndTheSeparatorOnOneFrame) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    {
+        AtlHostStrip atlHost("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title>"
+                             "<item><title>Alpha news</title><description>a long description</description>"
+                             "<link>http://127.0.0.1/a</link></item>"
+                             "<item><title>Bravo news</title><link>http://127.0.0.1/b</link></item></channel></rss>");
+        ASSERT_TRUE(atlHost.Open());
+        ComPtr<ITavrinoGadget2> options;
+        ASSERT_EQ(atlHost.Control().As(__uuidof(ITavrinoGadget2), options), S_OK);
+        ASSERT_EQ(options->put_Shows(1), S_OK);
+        ASSERT_EQ(options->put_Continuous(VARIANT_TRUE), S_OK);
+        atlHost.Subscribe();
+        const std::vector<uint16_t> line = TickerTextColumns(L"Alpha news \u2022 Bravo news");
+        const size_t inked = std::find_if(line.begin(), line.end(), [](uint16_t c) { return c != 0; }) - line.begin();
+        size_t end = line.size();
+        while (end > inked && line[end - 1] == 0) --end;
+        ASSERT_LT(inked, end);
+        const std::vector<uint16_t> expected(line.begin() + static_cast<ptrdiff_t>(inked), line.begin() + static_cast<ptrdiff_t>(end));
+        std::string seen;
+        const bool shown = PumpMessagesUntil(
+            [&] {
+                const std::vector<uint16_t> frame = TextColumns(PixelCapture::OfWindow(atlHost.Frame()));
+                const auto first = std::find_if(frame.begin(), frame.end(), [](uint16_t c) { return c != 0; });
+                if (first == frame.end()) return false;
+                const size_t at = static_cast<size_t>(first - frame.begin());
+                seen = "text from column " + std::to_string(at);
+                if (at + expected.size() > frame.size()) return false;
+                // Nothing but the line on the strip, and all of it.
+                return std::equal(expected.begin(), expected.end(), frame.begin() + static_cast<ptrdiff_t>(at)) &&
+                       std::all_of(frame.begin() + static_cast<ptrdiff_t>(at + expected.size()), frame.end(),
+                                   [](uint16_t c) { return c == 0; });
+            },
+            TimeBudget::Arrival());
+        EXPECT_TRUE(shown) << seen;
+        options.Reset();
+        atlHost.Close();
     }
     OleUninitialize();
 }

@@ -124,7 +124,7 @@ TEST_F(ControlSurfaceTest, TheDispatchAnswersEveryNameOfBothInterfaces) {
         VARTYPE type;          // of what the get gives
         LONG number;           // what it gives, for a number or a flag
     };
-    const VARIANT seven = Int(7), three = Int(3), minusTwo = Int(-2);
+    const VARIANT seven = Int(7), three = Int(3), minusTwo = Int(-2), two = Int(2), five = Int(5), fourteen = Int(14);
     const Member members[] = {
         {L"FeedURLs", 1, &listValue, nullptr, VT_BSTR, 0},
         {L"FeedRefreshRate", 2, &seven, nullptr, VT_I4, 7},
@@ -136,6 +136,12 @@ TEST_F(ControlSurfaceTest, TheDispatchAnswersEveryNameOfBothInterfaces) {
         {L"FeedTime", 8, nullptr, &first, VT_DATE, 0},
         {L"FeedMessageCount", 9, nullptr, &first, VT_I4, 0},
         {L"PauseWhilePointing", 10, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"Shows", 13, &two, nullptr, VT_I4, 2},
+        {L"SourceAndAge", 14, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"NewestFirst", 15, &on, nullptr, VT_BOOL, VARIANT_TRUE},
+        {L"RunPerFeed", 16, &five, nullptr, VT_I4, 5},
+        {L"MaxAgeDays", 17, &fourteen, nullptr, VT_I4, 14},
+        {L"Continuous", 18, &on, nullptr, VT_BOOL, VARIANT_TRUE},
     };
     for (const Member& member : members) {
         LPOLESTR name = const_cast<LPOLESTR>(member.name);
@@ -203,9 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Script{"VBScript", TAVRINO_SURFACE_SCRIPT_VBS,
                            {"FeedURLs http://127.0.0.1:9/ URL ", "FeedRefreshRate 7", "DelayBetweenFeeds 3",
                             "SpeechSpeed -2", "FeedCount 1", "FeedAddress http://127.0.0.1:9/", "FeedOutcome String",
-                            "FeedTime Date", "FeedMessageCount Long", "PauseWhilePointing True"}},
+                            "FeedTime Date", "FeedMessageCount Long", "PauseWhilePointing True", "Shows 1",
+                            "SourceAndAge True", "NewestFirst True", "RunPerFeed 5", "MaxAgeDays 14", "Continuous True"}},
                     Script{"JScript", TAVRINO_SURFACE_SCRIPT_JS,
                            {"FeedURLs http://127.0.0.1:9/ URL ", "FeedRefreshRate 7", "DelayBetweenFeeds 3",
                             "SpeechSpeed -2", "FeedCount 1", "FeedAddress http://127.0.0.1:9/", "FeedOutcome string",
-                            "FeedTime date", "FeedMessageCount number", "PauseWhilePointing true"}}),
+                            "FeedTime date", "FeedMessageCount number", "PauseWhilePointing true", "Shows 1",
+                            "SourceAndAge true", "NewestFirst true", "RunPerFeed 5", "MaxAgeDays 14", "Continuous true"}}),
     [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.language); });

@@ -6,6 +6,12 @@ g.FeedRefreshRate = 7;
 g.DelayBetweenFeeds = 3;
 g.SpeechSpeed = -2;
 g.PauseWhilePointing = true;
+g.Shows = 1;
+g.SourceAndAge = true;
+g.NewestFirst = true;
+g.RunPerFeed = 5;
+g.MaxAgeDays = 14;
+g.Continuous = true;
 WScript.Echo("FeedURLs " + g.FeedURLs);
 WScript.Echo("FeedRefreshRate " + g.FeedRefreshRate);
 WScript.Echo("DelayBetweenFeeds " + g.DelayBetweenFeeds);
@@ -20,4 +26,10 @@ try {
 }
 WScript.Echo("FeedMessageCount " + typeof g.FeedMessageCount(0));
 WScript.Echo("PauseWhilePointing " + g.PauseWhilePointing);
+WScript.Echo("Shows " + g.Shows);
+WScript.Echo("SourceAndAge " + g.SourceAndAge);
+WScript.Echo("NewestFirst " + g.NewestFirst);
+WScript.Echo("RunPerFeed " + g.RunPerFeed);
+WScript.Echo("MaxAgeDays " + g.MaxAgeDays);
+WScript.Echo("Continuous " + g.Continuous);
 g = null;

@@ -8,6 +8,12 @@ g.FeedRefreshRate = 7
 g.DelayBetweenFeeds = 3
 g.SpeechSpeed = -2
 g.PauseWhilePointing = True
+g.Shows = 1
+g.SourceAndAge = True
+g.NewestFirst = True
+g.RunPerFeed = 5
+g.MaxAgeDays = 14
+g.Continuous = True
 WScript.Echo "FeedURLs " & g.FeedURLs
 WScript.Echo "FeedRefreshRate " & g.FeedRefreshRate
 WScript.Echo "DelayBetweenFeeds " & g.DelayBetweenFeeds
@@ -18,4 +24,10 @@ WScript.Echo "FeedOutcome " & TypeName(g.FeedOutcome(0))
 WScript.Echo "FeedTime " & TypeName(g.FeedTime(0))
 WScript.Echo "FeedMessageCount " & TypeName(g.FeedMessageCount(0))
 WScript.Echo "PauseWhilePointing " & g.PauseWhilePointing
+WScript.Echo "Shows " & g.Shows
+WScript.Echo "SourceAndAge " & g.SourceAndAge
+WScript.Echo "NewestFirst " & g.NewestFirst
+WScript.Echo "RunPerFeed " & g.RunPerFeed
+WScript.Echo "MaxAgeDays " & g.MaxAgeDays
+WScript.Echo "Continuous " & g.Continuous
 Set g = Nothing

@@ -250,3 +250,58 @@ TEST(TickerState, OnlyLinksOfAScrollingMessageOpen) {
 }
 
 }  // namespace
+
+// The continuous flow with each character one pixel wide: the next message
+// follows as soon as the line's end is on the strip, a click finds the
+// message under it, messages that left the strip leave the line without
+// moving what still shows, and the wait comes only when no message follows.
+TEST(TickerState, TheContinuousFlowRunsMessagesOneAfterAnother) {
+    constexpr int64_t W = 20;
+    TickerState state;
+    state.SetContinuous(true);
+    state.ShowMessage(Message(u"http://a/", u"aaaaa"));
+    const auto width = [&] { return int64_t(state.DrawnText().Size()); };
+    for (int tick = 0; tick < 4; ++tick) {
+        EXPECT_FALSE(state.Tick(W, width()));
+        EXPECT_FALSE(state.WantsFollower(width()));
+    }
+    EXPECT_FALSE(state.Tick(W, width()));
+    ASSERT_TRUE(state.WantsFollower(width()));  // offset 5: all of "aaaaa" has entered
+    state.Follow(Message(u"http://b/", u"bbb"), W, width());
+    EXPECT_EQ(state.DrawnText().View(), std::u16string(u"aaaaa") + FlowSeparator + u"bbb");
+    EXPECT_FALSE(state.ReadyForNext());
+    // The strip's right edge is at x = W: "aaaaa" stands at [15, 20), its follower beyond.
+    EXPECT_EQ(state.MessageAt(W, 16).Link.View(), u"http://a/");
+    EXPECT_EQ(state.MessageAt(W, 19).Link.View(), u"http://a/");
+    EXPECT_EQ(state.MessageAt(W, 0).Link.View(), u"http://a/");
+    EXPECT_TRUE(state.OpensLinkAt(W, 16));
+    EXPECT_EQ(state.CurrentMessage().Link.View(), u"http://b/");
+    // Far on, "aaaaa" has left the strip; the next follower drops it, and the line's text stays where it was.
+    for (int tick = 0; tick < 20; ++tick) EXPECT_FALSE(state.Tick(W, width()));
+    ASSERT_TRUE(state.WantsFollower(width()));
+    const int64_t bLeft = state.TextLeft(W) + 5;
+    EXPECT_EQ(state.MessageAt(W, bLeft + 3).Link.View(), u"http://b/");
+    state.Follow(Message(u"http://c/", u"cc"), W, width());
+    EXPECT_EQ(state.DrawnText().View(), std::u16string(FlowSeparator) + u"bbb" + FlowSeparator + u"cc");
+    EXPECT_EQ(state.TextLeft(W), bLeft);
+    EXPECT_EQ(state.MessageAt(W, bLeft + 3).Link.View(), u"http://b/");
+    EXPECT_EQ(state.MessageAt(W, bLeft + 8).Link.View(), u"http://c/");
+    // No follower: the line leaves the strip and the wait starts.
+    int ticks = 0;
+    while (!state.Tick(W, width()) && ticks < 100) ++ticks;
+    EXPECT_LT(ticks, 100);
+    state.BeginWait();
+    EXPECT_TRUE(state.DrawnText().Empty());
+    EXPECT_FALSE(state.WantsFollower(0));
+    // The next message after the wait begins a line of its own.
+    state.ShowMessage(Message(u"http://d/", u"d"));
+    EXPECT_EQ(state.DrawnText().View(), u"d");
+}
+
+TEST(TickerState, OneMessageAtATimeIgnoresWhereThePointerIs) {
+    TickerState state;
+    state.ShowMessage(Message(u"http://a/", u"aaaaa"));
+    EXPECT_FALSE(state.WantsFollower(0));
+    EXPECT_EQ(state.MessageAt(80, 5).Link.View(), u"http://a/");
+    EXPECT_EQ(state.DrawnText().View(), u"aaaaa");
+}

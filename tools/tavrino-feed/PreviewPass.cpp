@@ -7,6 +7,8 @@
 #include "platform/UniqueHandle.h"
 #include "platform/WideText.h"
 #include "settings/DefaultFeedUrl.h"
+#include "settings/TickerOptions.h"
+#include "ticker/ComposedText.h"
 #include "ticker/TickerNotices.h"
 #include "tools/tavrino-feed/Utf8Text.h"
 #include <windows.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,12 +180,54 @@ private:
 };
 
 // The count of "--passes N", or 0 when the text is not one.
-unsigned PassCount(const wchar_t* text) {
+// A decimal number from least to most, else nothing.
+std::optional<unsigned long> Count(const wchar_t* text, unsigned long least, unsigned long most) {
     wchar_t* end = nullptr;
     const unsigned long count = std::wcstoul(text, &end, 10);
-    return *text >= L'0' && *text <= L'9' && end && *end == L'\0' && count >= 1 && count <= 1000
-               ? static_cast<unsigned>(count)
-               : 0;
+    if (*text < L'0' || *text > L'9' || !end || *end != L'\0' || count < least || count > most) return std::nullopt;
+    return count;
+}
+
+// What the strip would take, and how it reads each message.
+struct PreviewOptions {
+    unsigned passes = 1;
+    TickerOptions ticker;
+};
+
+// The options before the sources; false for an option that is not known or lacks its value.
+bool ReadOptions(int argc, wchar_t** argv, int& next, PreviewOptions& options) {
+    for (; next < argc; ++next) {
+        const std::wstring_view name = argv[next];
+        if (name.size() < 2 || name.substr(0, 2) != L"--" || name == L"--default") return true;
+        const wchar_t* value = next + 1 < argc ? argv[next + 1] : nullptr;
+        std::optional<unsigned long> number;
+        if (name == L"--source-and-age") {
+            options.ticker.SourceAndAge = true;
+            continue;
+        }
+        if (name == L"--newest-first") {
+            options.ticker.NewestFirst = true;
+            continue;
+        }
+        if (value == nullptr) return false;
+        ++next;
+        const std::wstring_view text = value;
+        if (name == L"--shows") {
+            if (text == L"description") options.ticker.Shows = MessageShows::Description;
+            else if (text == L"headline") options.ticker.Shows = MessageShows::Headline;
+            else if (text == L"both") options.ticker.Shows = MessageShows::HeadlineAndDescription;
+            else return false;
+        } else if (name == L"--passes" && (number = Count(value, 1, 1000))) {
+            options.passes = static_cast<unsigned>(*number);
+        } else if (name == L"--run-per-feed" && (number = Count(value, 1, MaxRunPerFeed))) {
+            options.ticker.RunPerFeed = static_cast<int32_t>(*number);
+        } else if (name == L"--max-age-days" && (number = Count(value, 0, MaxAgeDaysLimit))) {
+            options.ticker.MaxAgeDays = static_cast<int32_t>(*number);
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct ComInitialisation {
@@ -197,21 +242,20 @@ struct ComInitialisation {
 
 int RunPreviewPass(int argc, wchar_t** argv) {
     std::vector<std::u16string> sources;
-    unsigned passes = 1;
+    PreviewOptions options;
     int first = 1;
-    if (argc >= 3 && std::wcscmp(argv[1], L"--passes") == 0) {
-        passes = PassCount(argv[2]);
-        first = 3;
-    }
-    for (int i = first; passes > 0 && i < argc; ++i) {
+    const bool known = ReadOptions(argc, argv, first, options);
+    for (int i = first; known && i < argc; ++i) {
         const std::u16string argument = AsUtf16(argv[i]);
         sources.push_back(argument == u"--default" ? DefaultFeedUrl() : argument);
     }
     if (sources.empty()) {
-        ToStandardError("usage: tavrino-feed [--passes N] URL|FILE|--default ...\n"
+        ToStandardError("usage: tavrino-feed [--passes N] [--shows description|headline|both] [--source-and-age]\n"
+                        "                    [--newest-first] [--run-per-feed N] [--max-age-days D] URL|FILE|--default ...\n"
                         "       tavrino-feed --clean < text\n");
         return 2;
     }
+    const unsigned passes = options.passes;
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     void* mirror = AddVectoredExceptionHandler(1, MirrorDebugText);
@@ -232,14 +276,28 @@ int RunPreviewPass(int argc, wchar_t** argv) {
             auto operations = std::make_shared<PreviewOperations>(sources);
             FeedReader reader(window.Handle(), WM_TICKER_NEXT, operations, std::make_shared<BackToBackPasses>(passes));
             reader.SetRefreshPeriod(-1);  // the wait after the last pass lasts until the reader goes
+            const TickerOptions& ticker = options.ticker;
+            RoundRules rules;
+            rules.titleOnlyShown = ticker.Shows != MessageShows::Description;
+            rules.newestFirst = ticker.NewestFirst;
+            rules.runPerFeed = static_cast<uint32_t>(ticker.RunPerFeed);
+            rules.maxAgeDays = static_cast<uint32_t>(ticker.MaxAgeDays);
+            reader.TitleOnlyShown = rules.titleOnlyShown;
+            reader.Store().SetRules(rules);
             reader.Restart(operations->FeedList());
             MSG message;
             while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
             std::string lines;
+            // As the strip takes them: one round, each message read when it is taken.
+            const ShowRules show{ticker.Shows, ticker.SourceAndAge};
+            const int64_t now = SystemPassClock()->Now();
             for (size_t i = reader.Store().Size(); i > 0; --i) {
-                const FeedMessage item = reader.NextMessage();
+                const MessageStore::Taken taken = reader.Store().Take(now);
+                const FeedMessage& item = taken.message;
                 // What the strip shows for feeds that failed is told on standard error instead.
-                if (!item.Placeholder) lines += ToUtf8(item.Link.View()) + '\t' + ToUtf8(item.Text.View()) + '\n';
+                if (!item.Placeholder)
+                    lines += ToUtf8(item.Link.View()) + '\t' + ToUtf8(ComposedText(item, show, now, 0).View()) + '\n';
+                if (taken.endsRound) break;
             }
             std::fwrite(lines.data(), 1, lines.size(), stdout);
             std::fflush(stdout);

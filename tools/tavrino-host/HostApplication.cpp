@@ -94,8 +94,17 @@ int HostApplication::Run(PropertyFrameFunction propertyFrame) {
     const bool awaitingFeeds = !loaded && !options_.Feeds && !options_.ImportPath && !options_.ExportPath;
     if (awaitingFeeds) window.ShowNotice(std::wstring(StringResource(GetModuleHandleW(nullptr), IDS_HOST_NO_FEEDS)));
     HRESULT result = window.Site(control.Get(), [&](HostedControl& hosted) {
-        if (awaitingFeeds) return S_OK;
-        return loaded ? hosted.Load(read.Settings.ControlState) : hosted.InitNew();
+        // A gadget made here for the first time reads as a ticker of headlines,
+        // also when it waits for the user's first feeds (its first save and
+        // load keep that); one whose settings were saved keeps its own.
+        if (awaitingFeeds) {
+            hosted.ShowHeadlines();
+            return S_OK;
+        }
+        if (loaded) return hosted.Load(read.Settings.ControlState);
+        const HRESULT initialised = hosted.InitNew();
+        if (SUCCEEDED(initialised)) hosted.ShowHeadlines();
+        return initialised;
     });
     control.Reset();
     if (FAILED(result)) {

@@ -108,6 +108,15 @@ HRESULT HostedControl::SetPauseWhilePointing(bool on) const {
     return gadget->put_PauseWhilePointing(on ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
+HRESULT HostedControl::ShowHeadlines() const {
+    ComPtr<ITavrinoGadget2> gadget = As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2));
+    if (!gadget) return E_NOINTERFACE;
+    for (const HRESULT result : {gadget->put_Shows(1), gadget->put_SourceAndAge(VARIANT_TRUE),
+                                 gadget->put_NewestFirst(VARIANT_TRUE), gadget->put_Continuous(VARIANT_TRUE)})
+        if (FAILED(result)) return result;
+    return S_OK;
+}
+
 bool HostedControl::OffersPauseWhilePointing() const {
     return static_cast<bool>(As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2)));
 }

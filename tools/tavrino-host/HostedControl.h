@@ -34,6 +34,9 @@ public:
     bool OffersFeeds() const;
     // Whether the text stands still under the pointer (the gadget's additive interface).
     HRESULT SetPauseWhilePointing(bool on) const;
+    // A new gadget's way of reading: headlines with their source and age,
+    // newest first, one after another.
+    HRESULT ShowHeadlines() const;
     bool OffersPauseWhilePointing() const;
 
     // Activates the control in place at rect of the window.
