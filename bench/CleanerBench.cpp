@@ -7,6 +7,7 @@
 #include "platform/WideText.h"
 #include "tests/text/StdRegexReference.h"
 #include "text/CleanFeedText.h"
+#include "text/Utf8Text.h"
 
 #include <cstdio>
 #include <string>
@@ -75,15 +76,6 @@ void Throughput(const std::vector<std::u16string>& corpus) {
     PrintFigure("cleaner-speedup", theirs / ours, "x");
     PrintFigure("cleaner-speedup-lowest-round", lowest, "x");
     PrintFigure("cleaner-speedup-at-least-40", lowest >= 40 ? 1 : 0, "met");
-}
-
-std::string ToUtf8(std::u16string_view text) {
-    const std::wstring_view wide = AsWide(text);
-    const int size = static_cast<int>(wide.size());
-    const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(std::max(count, 0)), '\0');
-    if (count > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, bytes.data(), count, nullptr, nullptr);
-    return bytes;
 }
 
 std::wstring Directory(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }

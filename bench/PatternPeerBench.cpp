@@ -9,6 +9,7 @@
 #include "text/Pattern.h"
 #include "text/ReplaceAllMatches.h"
 #include "text/ReplaceAllOccurrences.h"
+#include "text/Utf8Text.h"
 
 #include <re2/re2.h>
 
@@ -19,52 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// Well-formed UTF-8 (what ToUtf8 wrote) back to UTF-16.
-std::u16string FromUtf8(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        const size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (size_t k = 1; k <= extra; ++k) c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        i += 1 + extra;
-        if (c >= 0x10000) {
-            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
-}
 
 // One pattern row, compiled by both engines.
 struct PeerRow {
@@ -122,7 +77,7 @@ Duel Run(const PeerRow& row, const std::vector<std::u16string>& texts, double bu
         ReplaceAllMatches(ours, row.ours, row.row->replacement);
         std::string theirs = texts8[i];
         RE2::GlobalReplace(&theirs, *row.theirs, row.replacement);
-        duel.disagreements += ours != FromUtf8(theirs);
+        duel.disagreements += ours != ToUtf16(theirs);
     }
     std::vector<std::u16string> work(texts.size());
     std::vector<std::string> work8(texts.size());

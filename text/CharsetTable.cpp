@@ -1,4 +1,5 @@
 #include "text/CharsetTable.h"
+#include "text/AsciiText.h"
 
 #include <iterator>
 
@@ -107,24 +108,12 @@ constexpr Shown Names[] = {
     {50220, "ISO-2022-JP"}, {936, "GBK"}, {54936, "gb18030"}, {950, "Big5"}, {949, "EUC-KR"},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view written, std::string_view lower) {
-    if (written.size() != lower.size()) return false;
-    for (size_t i = 0; i < written.size(); ++i)
-        if (Lower(written[i]) != lower[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 std::optional<uint32_t> FindCharsetCodePage(std::string_view name) {
-    while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
-    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+    name = TrimAsciiSpace(name);
     for (const Label& label : Labels)
-        if (SameName(name, label.name)) return label.codePage;
+        if (EqualsNoCase(name, label.name)) return label.codePage;
     return std::nullopt;
 }
 

@@ -1,24 +1,5 @@
 #include "text/ContentTypeCharset.h"
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool IsCharset(std::string_view name) {
-    constexpr std::string_view Charset = "charset";
-    if (name.size() != Charset.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if ((name[i] | 0x20) != Charset[i]) return false;
-    return true;
-}
-
-}  // namespace
+#include "text/AsciiText.h"
 
 std::string ContentTypeCharset(std::string_view contentType) {
     // The media type itself holds no ';'; each parameter follows one.
@@ -31,9 +12,9 @@ std::string ContentTypeCharset(std::string_view contentType) {
             at = equals;
             continue;
         }
-        const bool wanted = IsCharset(Trimmed(contentType.substr(at, equals - at)));
+        const bool wanted = EqualsNoCase(TrimHttpSpace(contentType.substr(at, equals - at)), "charset");
         size_t i = equals + 1;
-        while (i < contentType.size() && IsBlank(contentType[i])) ++i;
+        while (i < contentType.size() && IsHttpSpace(contentType[i])) ++i;
         std::string value;
         if (i < contentType.size() && contentType[i] == '"') {
             // A quoted string: a backslash takes the next character as it is.
@@ -44,7 +25,7 @@ std::string ContentTypeCharset(std::string_view contentType) {
             at = contentType.find(';', i);
         } else {
             at = contentType.find(';', i);
-            value = Trimmed(contentType.substr(i, at == std::string_view::npos ? std::string_view::npos : at - i));
+            value = TrimHttpSpace(contentType.substr(i, at == std::string_view::npos ? std::string_view::npos : at - i));
         }
         if (wanted) return value;
     }

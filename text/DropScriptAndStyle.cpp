@@ -1,19 +1,14 @@
 #include "text/DropScriptAndStyle.h"
+#include "text/AsciiText.h"
 #include <string_view>
 
 namespace {
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool EndsName(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'/' || c == u'>';
-}
+bool EndsName(char16_t c) { return IsAsciiSpace(c) || c == u'/' || c == u'>'; }
 
 // Whether the text at the position is the name, in any case, ended as a tag's name ends (or by the text).
 bool NameAt(std::u16string_view text, size_t at, std::u16string_view name) {
-    if (at + name.size() > text.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (Lower(text[at + i]) != name[i]) return false;
+    if (!StartsWithNoCase(text.substr(at), name)) return false;
     return at + name.size() == text.size() || EndsName(text[at + name.size()]);
 }
 

@@ -840,7 +840,10 @@ STDMETHODIMP TavrinoGadget::QueryContextMenu(HMENU menu, UINT, UINT firstCommand
 STDMETHODIMP TavrinoGadget::InvokeCommand(CMINVOKECOMMANDINFO* command) {
     if (command == nullptr) return E_INVALIDARG;
     // A verb is a command offset when it is no pointer to a text; "Pause" is offset 0.
-    if (reinterpret_cast<UINT_PTR>(command->lpVerb) == 0) ticker_.TogglePause();
+    if (reinterpret_cast<UINT_PTR>(command->lpVerb) == 0) {
+        ticker_.TogglePause();
+        NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+    }
     return S_OK;
 }
 

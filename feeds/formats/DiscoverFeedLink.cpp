@@ -1,30 +1,14 @@
 #include "feeds/formats/DiscoverFeedLink.h"
 #include "feeds/formats/ResolveUrl.h"
-#include "text/Utf8Conversion.h"
+#include "text/AsciiText.h"
+#include "text/Utf8Text.h"
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
 bool IsAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-std::u16string Lowered(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out) c = Lower(c);
-    return out;
-}
-
-size_t FindNoCase(std::u16string_view text, std::u16string_view lowered, size_t from) {
-    for (size_t at = from; at + lowered.size() <= text.size(); ++at) {
-        size_t i = 0;
-        while (i < lowered.size() && Lower(text[at + i]) == lowered[i]) ++i;
-        if (i == lowered.size()) return at;
-    }
-    return std::u16string_view::npos;
-}
 
 // An attribute value with its character references replaced: the numeric
 // ones and the few named ones that URLs and types use.
@@ -51,7 +35,7 @@ std::u16string DecodeReferences(std::u16string_view value) {
             size_t i = hex ? 2 : 1, digits = 0;
             unsigned long code = 0;
             for (; i < rest.size() && digits < 8; ++i, ++digits) {
-                const char16_t c = Lower(rest[i]);
+                const char16_t c = AsciiLower(rest[i]);
                 const int digit = c >= u'0' && c <= u'9' ? c - u'0' : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
                 if (digit < 0) break;
                 code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
@@ -83,19 +67,19 @@ struct Tag {
 // The start tag whose name begins at 'at' (just past the '<').
 Tag ReadTag(std::u16string_view page, size_t at) {
     Tag tag;
-    while (at < page.size() && !IsSpace(page[at]) && page[at] != u'/' && page[at] != u'>') tag.name += Lower(page[at++]);
+    while (at < page.size() && !IsAsciiSpace(page[at]) && page[at] != u'/' && page[at] != u'>') tag.name += AsciiLower(page[at++]);
     for (;;) {
-        while (at < page.size() && (IsSpace(page[at]) || page[at] == u'/')) ++at;
+        while (at < page.size() && (IsAsciiSpace(page[at]) || page[at] == u'/')) ++at;
         if (at >= page.size()) return tag;
         if (page[at] == u'>') break;
         std::u16string name;
-        while (at < page.size() && !IsSpace(page[at]) && page[at] != u'/' && page[at] != u'>' && page[at] != u'=')
-            name += Lower(page[at++]);
-        while (at < page.size() && IsSpace(page[at])) ++at;
+        while (at < page.size() && !IsAsciiSpace(page[at]) && page[at] != u'/' && page[at] != u'>' && page[at] != u'=')
+            name += AsciiLower(page[at++]);
+        while (at < page.size() && IsAsciiSpace(page[at])) ++at;
         std::u16string_view value;
         if (at < page.size() && page[at] == u'=') {
             ++at;
-            while (at < page.size() && IsSpace(page[at])) ++at;
+            while (at < page.size() && IsAsciiSpace(page[at])) ++at;
             if (at < page.size() && (page[at] == u'"' || page[at] == u'\'')) {
                 const size_t close = page.find(page[at], at + 1);
                 if (close == std::u16string_view::npos) return tag;
@@ -103,7 +87,7 @@ Tag ReadTag(std::u16string_view page, size_t at) {
                 at = close + 1;
             } else {
                 const size_t start = at;
-                while (at < page.size() && !IsSpace(page[at]) && page[at] != u'>') ++at;
+                while (at < page.size() && !IsAsciiSpace(page[at]) && page[at] != u'>') ++at;
                 value = page.substr(start, at - start);
             }
         }
@@ -117,19 +101,13 @@ Tag ReadTag(std::u16string_view page, size_t at) {
     return tag;
 }
 
-std::u16string_view Trim(std::u16string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool HasAlternate(std::u16string_view rel) {
-    const std::u16string lowered = Lowered(rel);
+    const std::u16string lowered = AsciiLowered(rel);
     std::u16string_view rest = lowered;
     while (!rest.empty()) {
-        while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
+        while (!rest.empty() && IsAsciiSpace(rest.front())) rest.remove_prefix(1);
         size_t length = 0;
-        while (length < rest.size() && !IsSpace(rest[length])) ++length;
+        while (length < rest.size() && !IsAsciiSpace(rest[length])) ++length;
         if (rest.substr(0, length) == u"alternate") return true;
         rest.remove_prefix(length);
     }
@@ -137,7 +115,7 @@ bool HasAlternate(std::u16string_view rel) {
 }
 
 bool IsFeedType(std::u16string_view type) {
-    const std::u16string lowered = Lowered(Trim(type.substr(0, type.find(u';'))));
+    const std::u16string lowered = AsciiLowered(TrimAsciiSpace(type.substr(0, type.find(u';'))));
     return lowered == u"application/rss+xml" || lowered == u"application/atom+xml" ||
            lowered == u"application/feed+json";
 }
@@ -160,7 +138,7 @@ std::u16string DiscoverFeedLink(std::u16string_view page, std::u16string_view pa
             continue;
         }
         if (rest.starts_with(u"</")) {
-            if (FindNoCase(page, u"</head", at) == at) break;
+            if (FindNoCase(std::u16string_view(page), u"</head", at) == at) break;
             at += 2;
             continue;
         }
@@ -173,7 +151,7 @@ std::u16string DiscoverFeedLink(std::u16string_view page, std::u16string_view pa
         at = tag.end;
         if (tag.name == u"script" || tag.name == u"style" || tag.name == u"title" || tag.name == u"textarea") {
             // Raw text: nothing in it is a tag.
-            at = FindNoCase(page, u"</" + tag.name, at);
+            at = FindNoCase(std::u16string_view(page), u"</" + tag.name, at);
             if (at == std::u16string_view::npos) break;
         } else if (tag.name == u"base") {
             const std::u16string* href = tag.Attribute(u"href");
@@ -182,7 +160,7 @@ std::u16string DiscoverFeedLink(std::u16string_view page, std::u16string_view pa
             const std::u16string* rel = tag.Attribute(u"rel");
             const std::u16string* type = tag.Attribute(u"type");
             const std::u16string* href = tag.Attribute(u"href");
-            if (rel && type && href && !Trim(*href).empty() && HasAlternate(*rel) && IsFeedType(*type))
+            if (rel && type && href && !TrimAsciiSpace(std::u16string_view(*href)).empty() && HasAlternate(*rel) && IsFeedType(*type))
                 return ResolveUrl(base ? std::u16string_view(*base) : pageUrl, *href);
         }
     }

@@ -1,7 +1,7 @@
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/formats/ItemMessage.h"
 #include "feeds/formats/ResolveUrl.h"
-#include "text/Utf8Conversion.h"
+#include "text/Utf8Text.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <array>
@@ -192,7 +192,7 @@ void MakeHoldable(std::string& text) {
 
 FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUrl, std::vector<FeedMessage>& passList) {
     FeedReading reading;
-    std::string source = Utf16ToUtf8(text);
+    std::string source = ToUtf8(text);
     MakeHoldable(source);
     FeedEvents events;
     bool parsed = false;
@@ -211,21 +211,21 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
     if (!events.version || !events.version->starts_with("https://jsonfeed.org/version/")) return reading;
     reading.format = FeedFormat::JsonFeed;
     const size_t before = passList.size();
-    const SharedText feedName = FeedSource(events.title ? ValidUtf8ToUtf16(*events.title) : std::u16string(), feedUrl);
+    const SharedText feedName = FeedSource(events.title ? ToUtf16(*events.title) : std::u16string(), feedUrl);
     const auto member = [](const Item& item, std::initializer_list<Field> fields) {
         const std::string* value = FirstNonEmpty(item, fields);
-        return value ? ValidUtf8ToUtf16(*value) : std::u16string();
+        return value ? ToUtf16(*value) : std::u16string();
     };
     for (const Item& item : events.items) {
         ItemFields fields;
         if (const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml})) {
-            fields.description = ValidUtf8ToUtf16(*body);
+            fields.description = ToUtf16(*body);
             fields.htmlDescription = item[ContentHtml] && body == &*item[ContentHtml];
         }
         fields.title = member(item, {Title});
         if (fields.description.empty() && fields.title.empty()) continue;
         if (const std::string* url = FirstNonEmpty(item, {Url, ExternalUrl}))
-            fields.link = ResolveUrl(feedUrl, ValidUtf8ToUtf16(*url));
+            fields.link = ResolveUrl(feedUrl, ToUtf16(*url));
         fields.date = member(item, {DatePublished, DateModified});
         fields.identity = member(item, {Id});
         if (std::optional<FeedMessage> message = ItemMessage(std::move(fields), true, feedName))

@@ -1,21 +1,12 @@
 #include "feeds/formats/FeedFormat.h"
+#include "text/AsciiText.h"
 
 namespace {
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != prefix[i]) return false;
-    return true;
-}
 
 std::u16string_view SkipSpace(std::u16string_view text) {
     size_t at = 0;
-    while (at < text.size() && (IsSpace(text[at]) || text[at] == u'\uFEFF')) ++at;
+    while (at < text.size() && (IsAsciiSpace(text[at]) || text[at] == u'\uFEFF')) ++at;
     return text.substr(at);
 }
 
@@ -55,7 +46,7 @@ bool LooksLikeHtmlPage(std::u16string_view text) {
     }
     if (StartsWithNoCase(text, u"<!doctype")) {
         text = SkipSpace(text.substr(9));
-        return StartsWithNoCase(text, u"html") && (text.size() == 4 || IsSpace(text[4]) || text[4] == u'>');
+        return StartsWithNoCase(text, u"html") && (text.size() == 4 || IsAsciiSpace(text[4]) || text[4] == u'>');
     }
-    return StartsWithNoCase(text, u"<html") && (text.size() == 5 || IsSpace(text[5]) || text[5] == u'>');
+    return StartsWithNoCase(text, u"<html") && (text.size() == 5 || IsAsciiSpace(text[5]) || text[5] == u'>');
 }

@@ -1,11 +1,11 @@
 #include "feeds/formats/ResolveUrl.h"
+#include "text/AsciiText.h"
 #include <optional>
 
 namespace {
 
 bool IsAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
 
 // The five parts of RFC 3986's appendix B; a part that is absent is not the
 // same as one that is empty ("http://a/?" has an empty query).
@@ -81,17 +81,11 @@ std::u16string Merge(const Parts& base, std::u16string_view path) {
     return std::u16string(base.path.substr(0, slash + 1)) + std::u16string(path);
 }
 
-std::u16string_view Trim(std::u16string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::u16string ResolveUrl(std::u16string_view baseText, std::u16string_view referenceText) {
-    referenceText = Trim(referenceText);
-    baseText = Trim(baseText);
+    referenceText = TrimAsciiSpace(referenceText);
+    baseText = TrimAsciiSpace(baseText);
     const Parts base = Split(baseText);
     if (!base.scheme) return std::u16string(referenceText);
     const Parts reference = Split(referenceText);

@@ -1,19 +1,10 @@
 #include "feeds/rules/RetryAfter.h"
 #include "feeds/rules/HttpDate.h"
+#include "text/AsciiText.h"
 #include <algorithm>
 
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
 std::optional<int64_t> RetryAfterTime(std::string_view value, int64_t now) {
-    value = Trimmed(value);
+    value = TrimHttpSpace(value);
     if (value.empty()) return std::nullopt;
     const int64_t latest = now + LongestServerWaitMilliseconds;
     if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {

@@ -288,7 +288,9 @@ TEST(FeedLedger, AsksWhenDueWithTheValidatorsOfTheLastGoodAnswer) {
         EXPECT_EQ(ask.held, row.held) << row.name;
         EXPECT_EQ(memory.notBefore, row.notBefore) << row.name;
         // What a URL held back gives is what it comes to in this pass.
-        if (!row.due) EXPECT_EQ(memory.settled, row.held) << row.name;
+        if (!row.due) {
+            EXPECT_EQ(memory.settled, row.held) << row.name;
+        }
     }
 }
 

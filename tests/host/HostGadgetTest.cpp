@@ -23,6 +23,7 @@
 #include "tools/tavrino-host/SettingsFile.h"
 #include "tools/tavrino-host/StartWithWindows.h"
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <ole2.h>
 #include <commctrl.h>
 #include <algorithm>
@@ -165,6 +166,12 @@ protected:
     void Watch(DWORD milliseconds) {
         PumpMessagesUntil([] { return false; }, milliseconds);
     }
+    // Whether the strip shows the same pixels after a second of its messages.
+    bool StandsStill() {
+        const auto before = Shot();
+        Watch(OneSecond);
+        return Shot().Values == before.Values;
+    }
     // A right click on the gadget, as the mouse sends it; the menu runs while this waits.
     void RightClick() {
         HWND control = window.Control().Window();
@@ -286,9 +293,7 @@ TEST_F(HostGadgetTest, TheMenuHoldsPauseAndTheHostsCommandsAndPauseStopsTheText)
         ASSERT_TRUE(pause.Seen);
     }
     ASSERT_TRUE(gadget->Paused());
-    const auto before = Shot();
-    Watch(OneSecond);
-    EXPECT_EQ(Shot().Values, before.Values);
+    EXPECT_TRUE(StandsStill());
     {
         MenuDriver resume({VK_DOWN, VK_RETURN});
         RightClick();
@@ -296,9 +301,7 @@ TEST_F(HostGadgetTest, TheMenuHoldsPauseAndTheHostsCommandsAndPauseStopsTheText)
         EXPECT_TRUE(resume.Seen->PauseChecked);
     }
     EXPECT_FALSE(gadget->Paused());
-    const auto moving = Shot();
-    Watch(OneSecond);
-    EXPECT_NE(Shot().Values, moving.Values);
+    EXPECT_FALSE(StandsStill());
 }
 
 TEST_F(HostGadgetTest, AboutShowsTheGadgetsPictureAndItsThreeLines) {
@@ -381,18 +384,24 @@ TEST_F(HostGadgetTest, TheTextStandsStillUnderThePointerWhileTheCheckedItemSaysS
     EXPECT_EQ(options->get_PauseWhilePointing(&on), S_OK);
     EXPECT_EQ(on, VARIANT_TRUE);
 
-    MovePointer(OverTheGadget());
-    ASSERT_TRUE(PumpMessagesUntil([&] { return gadget->PointerOver(); }, TimeBudget::Arrival()));
-    const auto held = Shot();
-    Watch(OneSecond);
-    EXPECT_EQ(Shot().Values, held.Values);
-    EXPECT_FALSE(gadget->Paused());
-
-    MovePointer(AwayFromTheStrip());
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !gadget->PointerOver(); }, TimeBudget::Arrival()));
-    const auto left = Shot();
-    Watch(OneSecond);
-    EXPECT_NE(Shot().Values, left.Values);
+    // Where the pointer goes, and whether the text stands still there.
+    struct Step {
+        const char* where;
+        POINT at;
+        bool over;
+        bool standsStill;
+    };
+    const auto walk = [&](std::initializer_list<Step> steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.where);
+            MovePointer(step.at);
+            ASSERT_TRUE(PumpMessagesUntil([&] { return gadget->PointerOver() == step.over; }, TimeBudget::Arrival()));
+            EXPECT_EQ(StandsStill(), step.standsStill);
+            EXPECT_FALSE(gadget->Paused());
+        }
+    };
+    walk({{"over the strip, checked", OverTheGadget(), true, true},
+          {"away from it, checked", AwayFromTheStrip(), false, false}});
 
     {
         MenuDriver uncheck({VK_DOWN, VK_DOWN, VK_RETURN});
@@ -403,11 +412,7 @@ TEST_F(HostGadgetTest, TheTextStandsStillUnderThePointerWhileTheCheckedItemSaysS
     EXPECT_FALSE(window.PauseWhilePointing());
     EXPECT_EQ(options->get_PauseWhilePointing(&on), S_OK);
     EXPECT_EQ(on, VARIANT_FALSE);
-    MovePointer(OverTheGadget());
-    ASSERT_TRUE(PumpMessagesUntil([&] { return gadget->PointerOver(); }, TimeBudget::Arrival()));
-    const auto pointed = Shot();
-    Watch(OneSecond);
-    EXPECT_NE(Shot().Values, pointed.Values);
+    walk({{"over the strip, unchecked", OverTheGadget(), true, false}});
     MovePointer(AwayFromTheStrip());
     {
         MenuDriver look({VK_ESCAPE});

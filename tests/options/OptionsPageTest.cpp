@@ -167,46 +167,40 @@ const Texts Start = {L"http://a.com", L"http://b.org", L"http://c.net"};
 const std::string StartList = "http://a.com URL http://b.org URL http://c.net URL ";
 const char PleaseEnter[] = "Please enter RSS feed URL to add";
 
+// Types a text in the box and presses Add: the box is empty after an item
+// went in, and keeps what was typed when the page refused it.
+std::function<void(OptionsPage&)> Typing(const wchar_t* typed, const wchar_t* left) {
+    return [typed, left](OptionsPage& p) {
+        p.Add(typed);
+        EXPECT_EQ(p.TextOf(IDC_FEED_URL), left);
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditingThePage,
     testing::Values(
-        EditCase{"add_trims_blanks",
-                 [](OptionsPage& p) {
-                     p.Add(L" \t a.b  ");
-                     EXPECT_EQ(p.TextOf(IDC_FEED_URL), L"");
-                 },
+        EditCase{"add_trims_blanks", Typing(L" \t a.b  ", L""),
                  {L"http://a.com", L"http://b.org", L"http://c.net", L"https://a.b"}, {}, 0,
                  OptionsPage::Applied(StartList + "https://a.b URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
-        EditCase{"add_with_the_point_first", [](OptionsPage& p) { p.Add(L".ab"); },
+        EditCase{"add_with_the_point_first", Typing(L".ab", L""),
                  {L"http://a.com", L"http://b.org", L"http://c.net", L"https://.ab"}, {}, 0,
                  OptionsPage::Applied(StartList + "https://.ab URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
         // An address typed without a scheme is a web address, and the list says so.
-        EditCase{"add_without_a_scheme", [](OptionsPage& p) { p.Add(L"www.theguardian.com/uk/rss"); },
+        EditCase{"add_without_a_scheme", Typing(L"www.theguardian.com/uk/rss", L""),
                  {L"http://a.com", L"http://b.org", L"http://c.net", L"https://www.theguardian.com/uk/rss"}, {}, 0,
                  OptionsPage::Applied(StartList + "https://www.theguardian.com/uk/rss URL ", 30, 5, 3),
                  {Dirty, Clean, Dirty, Dirty}},
-        EditCase{"add_a_host_and_port", [](OptionsPage& p) { p.Add(L"localhost:8080/feed.xml"); },
+        EditCase{"add_a_host_and_port", Typing(L"localhost:8080/feed.xml", L""),
                  {L"http://a.com", L"http://b.org", L"http://c.net", L"https://localhost:8080/feed.xml"}, {}, 0,
                  OptionsPage::Applied(StartList + "https://localhost:8080/feed.xml URL ", 30, 5, 3),
                  {Dirty, Clean, Dirty, Dirty}},
-        EditCase{"add_too_short",
-                 [](OptionsPage& p) {
-                     p.Add(L"ab");
-                     EXPECT_EQ(p.TextOf(IDC_FEED_URL), L"ab");
-                 },
-                 Start, {L"Please enter valid RSS feed URL to add"}, IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3),
-                 {Dirty, Clean, Dirty}},
-        EditCase{"add_without_a_point", [](OptionsPage& p) { p.Add(L"abc"); }, Start,
-                 {L"Please enter valid RSS feed URL to add"}, IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3),
-                 {Dirty, Clean, Dirty}},
-        EditCase{"add_blanks_only",
-                 [](OptionsPage& p) {
-                     p.Add(L" \t  ");
-                     EXPECT_EQ(p.TextOf(IDC_FEED_URL), L" \t  ");
-                 },
-                 Start, {L"Please enter RSS feed URL to add"}, IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3),
-                 {Dirty, Clean, Dirty}},
-        EditCase{"add_a_duplicate", [](OptionsPage& p) { p.Add(L"http://a.com"); },
+        EditCase{"add_too_short", Typing(L"ab", L"ab"), Start, {L"Please enter valid RSS feed URL to add"},
+                 IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
+        EditCase{"add_without_a_point", Typing(L"abc", L"abc"), Start, {L"Please enter valid RSS feed URL to add"},
+                 IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
+        EditCase{"add_blanks_only", Typing(L" \t  ", L" \t  "), Start, {L"Please enter RSS feed URL to add"},
+                 IDC_FEED_URL, OptionsPage::Applied("", 30, 5, 3), {Dirty, Clean, Dirty}},
+        EditCase{"add_a_duplicate", Typing(L"http://a.com", L""),
                  {L"http://a.com", L"http://b.org", L"http://c.net", L"http://a.com"}, {}, 0,
                  OptionsPage::Applied(StartList + "http://a.com URL ", 30, 5, 3), {Dirty, Clean, Dirty, Dirty}},
         EditCase{"remove_the_selected", [](OptionsPage& p) { p.Select({2}, 2), p.Press(IDC_REMOVE); },

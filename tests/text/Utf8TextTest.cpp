@@ -1,7 +1,7 @@
-// The preview tool's conversions against the system's own, on text well formed or not: the tool
-// converts most of it itself and only hands the rest to the system, and must give the system's result.
+// The UTF-8 conversions against the system's own, on text well formed or not: they convert most of
+// it themselves and only hand the rest to the system, and must give the system's result.
 #include "platform/WideText.h"
-#include "tools/tavrino-feed/Utf8Text.h"
+#include "text/Utf8Text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

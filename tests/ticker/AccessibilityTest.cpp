@@ -10,6 +10,8 @@
 #include "ticker/ComposedText.h"
 #include <commctrl.h>
 #include <oleacc.h>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -140,20 +142,20 @@ TEST_F(Accessibility, AnObjectKeptAfterTheControlWentFailsCleanly) {
 
 // Out of context, as a screen reader in another process hooks: the events
 // arrive through this thread's messages.
-class NameChanges {
+class HeardEvents {
 public:
-    explicit NameChanges(HWND window) : window_(window) {
+    using Read = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
+    HeardEvents(HWND window, DWORD event, Read read) : window_(window), read_(read) {
         active_ = this;
-        hook_ = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, Heard, GetCurrentProcessId(), 0,
-                                WINEVENT_OUTOFCONTEXT);
+        hook_ = SetWinEventHook(event, event, nullptr, Heard, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     }
-    ~NameChanges() {
+    ~HeardEvents() {
         UnhookWinEvent(hook_);
         active_ = nullptr;
     }
     bool Hooked() const { return hook_ != nullptr; }
-    // The name each event's object had when the event was heard.
-    std::vector<std::wstring> Names;
+    // What `read` gave for each event's object when the event was heard.
+    std::vector<std::wstring> Texts;
 
 private:
     static void CALLBACK Heard(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
@@ -162,31 +164,65 @@ private:
         VARIANT self;
         VariantInit(&self);
         if (AccessibleObjectFromEvent(window, object, child, accessible.Put(), &self) != S_OK) {
-            active_->Names.push_back(L"(no object)");
+            active_->Texts.push_back(L"(no object)");
             return;
         }
-        Bstr name;
-        accessible->get_accName(self, name.Put());
-        active_->Names.push_back(std::wstring(name.View()));
+        Bstr text;
+        (accessible.Get()->*active_->read_)(self, text.Put());
+        active_->Texts.push_back(std::wstring(text.View()));
     }
-    static inline NameChanges* active_ = nullptr;
+    static inline HeardEvents* active_ = nullptr;
     HWND window_;
+    Read read_;
     HWINEVENTHOOK hook_ = nullptr;
 };
 
 TEST_F(Accessibility, AHookHearsOneNameChangePerMessageTaken) {
-    NameChanges heard(window);
+    HeardEvents heard(window, EVENT_OBJECT_NAMECHANGE, &IAccessible::get_accName);
     ASSERT_TRUE(heard.Hooked());
     const std::vector<std::wstring> texts = {L"First message", LongText, L"Third message"};
     for (size_t i = 0; i < texts.size(); ++i) {
         Show(u"http://example.com/", reinterpret_cast<const char16_t*>(texts[i].c_str()));
-        ASSERT_TRUE(container.PumpUntil([&] { return heard.Names.size() > i; }, TimeBudget::Arrival()));
+        ASSERT_TRUE(container.PumpUntil([&] { return heard.Texts.size() > i; }, TimeBudget::Arrival()));
     }
     // A notice that the scrolling message does not accept is no change.
     PostMessageW(control->NotifyWindow(), WM_TICKER_NEXT, 0, 0);
     Dispatch(WM_TICKER_NEXT);
     container.PumpUntil([] { return false; }, TimeBudget::Quiet());
-    EXPECT_EQ(heard.Names, texts);
+    EXPECT_EQ(heard.Texts, texts);
+}
+
+// Space and the menu's "Pause" are one command, and a screen reader hears
+// of it alike: one state change a toggle, the description telling which.
+TEST_F(Accessibility, PauseByKeyOrByMenuTellsAHookOfTheChange) {
+    Show(u"http://example.com/", u"held");
+    auto active = As<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Space",
+         [&] {
+             MSG space{window, WM_KEYDOWN, VK_SPACE, 1, 0, {}};
+             EXPECT_EQ(active->TranslateAccelerator(&space), S_OK);
+         }},
+        {"the menu's Pause",
+         [&] {
+             CMINVOKECOMMANDINFO pause{};
+             pause.cbSize = sizeof(pause);
+             EXPECT_EQ(control->InvokeCommand(&pause), S_OK);
+         }},
+    };
+    for (const auto& [way, toggle] : ways) {
+        SCOPED_TRACE(way);
+        HeardEvents heard(window, EVENT_OBJECT_STATECHANGE, &IAccessible::get_accDescription);
+        ASSERT_TRUE(heard.Hooked());
+        toggle();
+        ASSERT_TRUE(control->Paused());
+        ASSERT_TRUE(container.PumpUntil([&] { return heard.Texts.size() == 1; }, TimeBudget::Arrival()));
+        toggle();
+        ASSERT_FALSE(control->Paused());
+        ASSERT_TRUE(container.PumpUntil([&] { return heard.Texts.size() == 2; }, TimeBudget::Arrival()));
+        container.PumpUntil([] { return false; }, TimeBudget::Quiet());
+        EXPECT_EQ(heard.Texts, (std::vector<std::wstring>{L"Paused", L""}));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "tools/tavrino-feed/CleanMode.h"
 
 #include "tools/tavrino-feed/RecordCleaner.h"
-#include "tools/tavrino-feed/Utf8Text.h"
+#include "text/Utf8Text.h"
 
 #include <algorithm>
 #include <array>

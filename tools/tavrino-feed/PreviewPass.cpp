@@ -10,7 +10,7 @@
 #include "settings/TickerOptions.h"
 #include "ticker/ComposedText.h"
 #include "ticker/TickerNotices.h"
-#include "tools/tavrino-feed/Utf8Text.h"
+#include "text/Utf8Text.h"
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>

@@ -1,7 +1,7 @@
 #include "tools/tavrino-host/OpmlFeeds.h"
 #include "options/FeedUrlCheck.h"
 #include "settings/FeedList.h"
-#include "text/Utf8Conversion.h"
+#include "text/Utf8Text.h"
 #include <string_view>
 #include <unordered_set>
 
@@ -90,5 +90,5 @@ std::string WriteOpml(const std::vector<std::u16string>& list, std::vector<std::
     }
     out += u"  </body>\n</opml>\n";
     // Every surrogate is paired here: the conversion is exact.
-    return Utf16ToUtf8(out);
+    return ToUtf8(out);
 }

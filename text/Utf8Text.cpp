@@ -1,12 +1,13 @@
-#include "tools/tavrino-feed/Utf8Text.h"
+#include "text/Utf8Text.h"
 
+#include "platform/CodePageConversion.h"
 #include "platform/ProcessorFeatures.h"
-#include "platform/WideText.h"
+#include "text/CharsetTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
-#include <windows.h>
 
 namespace {
 
@@ -138,9 +139,8 @@ size_t WriteUtf16(char16_t* const start, std::string_view bytes) {
             // less the unit the terminator became. (Wine's decoder gives up on a sequence cut short
             // by the end of what it is given, terminator and all, so only this reproduces it.)
             const std::string rest(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
-            const int room = static_cast<int>(rest.size()) + 1;
-            const int count = MultiByteToWideChar(CP_UTF8, 0, rest.c_str(), -1, AsWide(out), room);
-            out += count > 1 ? count - 1 : 0;
+            const std::u16string converted = ConvertCodePageToUtf16(CodePageUtf8, rest.c_str());
+            out = std::copy(converted.begin(), converted.end(), out);
             p = end;
         }
     }
@@ -186,9 +186,10 @@ size_t WriteUtf8(char* const start, std::u16string_view text) {
                 *out++ = static_cast<char>(0x80 | (code & 0x3F));
                 p += 2;
             } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-                // A lone surrogate: what the system writes for it.
-                const int count = WideCharToMultiByte(CP_UTF8, 0, AsWide(p), 1, out, 3, nullptr, nullptr);
-                out += count > 0 ? count : 0;
+                // A lone surrogate: U+FFFD, as the system writes it.
+                *out++ = static_cast<char>(0xEF);
+                *out++ = static_cast<char>(0xBF);
+                *out++ = static_cast<char>(0xBD);
                 ++p;
             } else {
                 *out++ = static_cast<char>(0xE0 | c >> 12);
@@ -211,4 +212,21 @@ std::string ToUtf8(std::u16string_view text) {
     std::string bytes;
     AppendUtf8(bytes, text);
     return bytes;
+}
+
+std::u16string ToUtf16(std::string_view bytes) {
+    std::u16string text;
+    AppendUtf16(text, bytes);
+    return text;
+}
+
+void AppendCodePoint(std::u16string& text, char32_t code) {
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+    if (code < 0x10000) {
+        text += static_cast<char16_t>(code);
+    } else {
+        code -= 0x10000;
+        text += static_cast<char16_t>(0xD800 + (code >> 10));
+        text += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    }
 }
