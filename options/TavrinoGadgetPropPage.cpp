@@ -4,6 +4,7 @@
 #include "options/PageLabels.h"
 #include "platform/WideText.h"
 #include "settings/FeedList.h"
+#include "settings/ScrollSpeed.h"
 #include "settings/TickerOptions.h"
 #include <algorithm>
 
@@ -44,7 +45,9 @@ std::wstring WindowText(HWND window) {
 bool TavrinoGadgetPropPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
     case WM_INITDIALOG:
+        ShowSpeedScale();
         PageLabels::Fit(Page().Window());
+        ShowSpeed(0);
         Initialise();
         // The dialog manager does not give the first control the focus.
         result = FALSE;
@@ -78,6 +81,7 @@ bool TavrinoGadgetPropPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lP
         const auto position = static_cast<int32_t>(SendMessageW(slider, TBM_GETPOS, 0, 0));
         if (position != sliderPosition_) {
             sliderPosition_ = position;
+            ShowSpeed(position);
             Page().Edited();
         }
         result = TRUE;
@@ -107,16 +111,30 @@ void TavrinoGadgetPropPage::Initialise() {
     SetDlgItemInt(window, IDC_RELOAD_MINUTES, static_cast<UINT>(refreshMinutes_), TRUE);
     SetDlgItemInt(window, IDC_WAIT_SECONDS, static_cast<UINT>(delaySeconds_), TRUE);
     SendDlgItemMessageW(window, IDC_SPEED, TBM_SETTICFREQ, 2, 0);
-    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMIN, TRUE, -10);
-    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMAX, TRUE, 10);
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMIN, TRUE, SlowestSpeed);
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETRANGEMAX, TRUE, FastestSpeed);
     // Wine's slider moves its thumb for a new range only with a new position:
     // from the other end first, unseen, the thumb lands where the speed is.
-    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, FALSE, speed_ >= 10 ? -10 : 10);
+    SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, FALSE, speed_ >= FastestSpeed ? SlowestSpeed : FastestSpeed);
     SendDlgItemMessageW(window, IDC_SPEED, TBM_SETPOS, TRUE, speed_);
     sliderPosition_ = static_cast<int32_t>(SendDlgItemMessageW(window, IDC_SPEED, TBM_GETPOS, 0, 0));
+    ShowSpeed(sliderPosition_);
     if (const ComPtr<ITavrinoGadget2> options = OptionsOf(Page().Objects().front())) ShowMessageOptions(*options.Get());
     // Filling the boxes raised their change notices; the user has edited nothing yet.
     Page().Filled();
+}
+
+void TavrinoGadgetPropPage::ShowSpeedScale() const {
+    const HWND window = Page().Window();
+    SetDlgItemTextW(window, IDC_SPEED_SLOWEST, (std::to_wstring(PixelsPerSecond(SlowestSpeed)) + L" px/s").c_str());
+    SetDlgItemTextW(window, IDC_SPEED_FASTEST, (std::to_wstring(PixelsPerSecond(FastestSpeed)) + L" px/s").c_str());
+    // The widest the shown speed gets, for the labels' fit; the speed itself follows.
+    ShowSpeed(FastestSpeed);
+}
+
+void TavrinoGadgetPropPage::ShowSpeed(int32_t speed) const {
+    SetDlgItemTextW(Page().Window(), IDC_SPEED_SHOWN,
+                    (std::to_wstring(PixelsPerSecond(speed)) + L" pixels per second").c_str());
 }
 
 void TavrinoGadgetPropPage::ShowMessageOptions(ITavrinoGadget2& gadget) {

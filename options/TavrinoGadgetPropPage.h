@@ -35,6 +35,9 @@ private:
     // web's; true when one had none.
     static bool GiveSchemes(std::vector<std::u16string>& feeds);
     void ShowFeeds(const std::vector<std::u16string>& feeds) const;
+    // The slider's ends, and the speed it stands at, in pixels per second.
+    void ShowSpeedScale() const;
+    void ShowSpeed(int32_t speed) const;
 
     // Set by every Add or Remove that changed the list, never cleared.
     bool listChanged_ = false;

@@ -23,6 +23,9 @@
 #define IDC_HIDE_OLDER 214
 #define IDC_MAX_AGE_DAYS 215
 #define IDC_CONTINUOUS 216
+#define IDC_SPEED_SLOWEST 217
+#define IDC_SPEED_SHOWN 218
+#define IDC_SPEED_FASTEST 219
 
 // The ticker's bitmaps: the gadget's picture for the host, the strip's background.
 #define IDB_GADGET 206

@@ -11,6 +11,7 @@
 #include "platform/WideText.h"
 #include "resources/AboutText.h"
 #include "resources/ResourceIds.h"
+#include "settings/ScrollSpeed.h"
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
 #include "settings/WaitBounds.h"
@@ -115,8 +116,7 @@ bool TavrinoGadget::HandleNotice(UINT message, WPARAM wParam, LRESULT& result) {
 }
 
 UINT TavrinoGadget::TickPeriod(int32_t speed) {
-    const int64_t period = 50 - 4 * int64_t(speed);
-    return static_cast<UINT>(std::clamp<int64_t>(period, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
+    return static_cast<UINT>(std::clamp<int64_t>(TickMilliseconds(speed), USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
 }
 
 void TavrinoGadget::ApplySettings() {

@@ -648,6 +648,117 @@ TEST_F(HostGadgetTest, AFullScreenWindowHidesTheStripAndItsEndBringsItBack) {
     EXPECT_TRUE(EqualRect(&shown, &again));
 }
 
+// Another application bar, as a second strip or a docked tool is: the band
+// the shell offers it along an edge of the monitor, clear of the bars there.
+class ProbeBar {
+public:
+    ProbeBar()
+        : window_(CreateWindowExW(WS_EX_TOOLWINDOW, L"Static", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr)) {
+        APPBARDATA data = Data();
+        registered_ = window_ && SHAppBarMessage(ABM_NEW, &data) != FALSE;
+    }
+    ~ProbeBar() {
+        APPBARDATA data = Data();
+        if (registered_) SHAppBarMessage(ABM_REMOVE, &data);
+    }
+    ProbeBar(const ProbeBar&) = delete;
+    ProbeBar& operator=(const ProbeBar&) = delete;
+    bool Registered() const { return registered_; }
+    RECT Offered(UINT edge, const RECT& monitor, int height) const {
+        APPBARDATA data = Data();
+        data.uEdge = edge;
+        data.rc = monitor;
+        if (edge == ABE_TOP) data.rc.bottom = data.rc.top + height;
+        else data.rc.top = data.rc.bottom - height;
+        SHAppBarMessage(ABM_QUERYPOS, &data);
+        return data.rc;
+    }
+
+private:
+    APPBARDATA Data() const {
+        APPBARDATA data{};
+        data.cbSize = sizeof data;
+        data.hWnd = window_.Get();
+        data.uCallbackMessage = WM_APP + 1;
+        return data;
+    }
+    WindowHandle window_;
+    bool registered_ = false;
+};
+
+// Docked at the top or the bottom, the strip is the shell's application
+// bar: the shell keeps another bar on that edge clear of the strip's band.
+// Floating, hidden or closed, it gives its band back as an ordinary window.
+TEST_F(HostGadgetTest, ADockedStripIsTheShellsApplicationBarAndAFloatingOneIsNot) {
+    Start();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window.Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT screen = monitor.rcMonitor;
+    // A bar registered after the strip: the shell keeps the bars that came
+    // first where they are, and fits later ones around them.
+    const auto offered = [&](UINT edge) {
+        const ProbeBar probe;
+        EXPECT_TRUE(probe.Registered());
+        return probe.Offered(edge, screen, 20);
+    };
+    const auto strip = [&] {
+        RECT rect{};
+        GetWindowRect(window.Window(), &rect);
+        return rect;
+    };
+    // The user drops the strip there, as a drag ends.
+    const auto drop = [&](int top) {
+        RECT rect = strip();
+        SetWindowPos(window.Window(), nullptr, rect.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(window.Window(), WM_EXITSIZEMOVE, 0, 0);
+    };
+    const int height = strip().bottom - strip().top;
+    const auto report = [](const RECT& rect) {
+        return std::to_string(rect.left) + "," + std::to_string(rect.top) + "-" + std::to_string(rect.right) + "," +
+               std::to_string(rect.bottom);
+    };
+
+    // At the top: the strip stands on the monitor's top edge, and a bar
+    // that asks for the same edge is offered the band below it.
+    EXPECT_TRUE(window.IsAppBar());
+    EXPECT_EQ(strip().top, screen.top);
+    EXPECT_EQ(offered(ABE_TOP).top, strip().bottom) << report(offered(ABE_TOP));
+    EXPECT_EQ(offered(ABE_BOTTOM).bottom, screen.bottom);
+
+    // At the bottom: the same on the bottom edge, and the top edge is free.
+    drop(screen.bottom - height);
+    EXPECT_TRUE(window.IsAppBar());
+    EXPECT_EQ(strip().bottom, screen.bottom) << report(strip());
+    EXPECT_EQ(offered(ABE_BOTTOM).bottom, strip().top) << report(offered(ABE_BOTTOM));
+    EXPECT_EQ(offered(ABE_TOP).top, screen.top);
+
+    // Floating: an ordinary window, both edges free.
+    drop((screen.top + screen.bottom) / 2);
+    EXPECT_FALSE(window.IsAppBar());
+    EXPECT_EQ(offered(ABE_BOTTOM).bottom, screen.bottom);
+    EXPECT_EQ(offered(ABE_TOP).top, screen.top);
+
+    // Docked again and hidden to the notification area: the band is given
+    // back while the strip is away, and taken again as it comes back.
+    drop(screen.top);
+    EXPECT_TRUE(window.IsAppBar());
+    EXPECT_EQ(offered(ABE_TOP).top, strip().bottom);
+    if (window.Hide()) {
+        EXPECT_FALSE(window.IsAppBar());
+        EXPECT_EQ(offered(ABE_TOP).top, screen.top);
+        window.ShowAgain();
+        EXPECT_TRUE(window.IsAppBar());
+        EXPECT_EQ(offered(ABE_TOP).top, strip().bottom);
+    }
+
+    // Closed: the band is the shell's again.
+    SendMessageW(window.Window(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(window.IsAppBar());
+    EXPECT_EQ(offered(ABE_TOP).top, screen.top);
+}
+
 // "Refresh now" fetches the feeds at once, the message shown kept meanwhile.
 TEST_F(HostGadgetTest, RefreshNowFetchesTheFeedsAtOnce) {
     Start();
@@ -687,7 +798,9 @@ TEST_F(HostGadgetTest, WindowsOpenedFromAStripAtTheBottomLieInsideTheWorkArea) {
     const RECT work = monitor.rcWork;
     RECT strip{};
     GetWindowRect(window.Window(), &strip);
-    ASSERT_EQ(strip.bottom, work.bottom);
+    // At the bottom of the work area, or below it where the shell left the
+    // strip's own band out of it.
+    ASSERT_GE(strip.bottom, work.bottom);
     const auto inside = [&](const RECT& rect) {
         return rect.left >= work.left && rect.top >= work.top && rect.right <= work.right && rect.bottom <= work.bottom &&
                rect.right > rect.left;

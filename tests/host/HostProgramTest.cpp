@@ -5,6 +5,7 @@
 #include "settings/SettingsStream.h"
 #include "tests/host/HostTestSupport.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/DisplayDpi.h"
 #include "tests/settings/MemoryByteStream.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/DrawingTarget.h"
@@ -15,6 +16,7 @@
 #include "tools/tavrino-host/PngScreenshot.h"
 #include "tools/tavrino-host/SettingsFile.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -23,6 +25,9 @@
 namespace {
 
 constexpr COLORREF TextColour = 0xFF8000;  // 0x00RRGGBB as the screenshot holds it
+// How far the feed's text has come into the strip before a screenshot,
+// at 96 DPI: a few letters, so what shows spans the font's whole height.
+constexpr int TextComeIn = 40;
 
 std::string Feed(const std::string& text) {
     return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title><item><title>x</title>"
@@ -103,6 +108,33 @@ public:
         return nullptr;
     }
 
+    // The strip once the feed's text, coming in from the right, has come
+    // at least TextComeIn pixels (at 96 DPI) into it, read from the screen.
+    // The test process reads the host's pixels as they are only when it is
+    // per-monitor aware itself, else the platform scales the rectangle.
+    HWND StripShowingText(int dpi = DisplayDpi::Base) {
+        HWND strip = Strip();
+        if (strip == nullptr) return nullptr;
+        const auto running = [&] { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; };
+        const bool shown = PollUntil(
+            [&] {
+                PngScreenshot::Pixels shot;
+                if (!running() || !PngScreenshot::Capture(strip, shot)) return !running();
+                const int reached = shot.Width - DisplayDpi::Scale(TextComeIn, dpi);
+                for (int y = 0; y < shot.Height; ++y)
+                    for (int x = 0; x <= reached; ++x)
+                        if (shot.At(x, y) == TextColour) return true;
+                return false;
+            },
+            TimeBudget::Arrival());
+        return shown && running() ? strip : nullptr;
+    }
+    // Closes the strip as its menu's Exit does, and waits for the exit code.
+    DWORD Close(HWND strip) {
+        PostMessageW(strip, WM_CLOSE, 0, 0);
+        return Wait();
+    }
+
     // The host's shown popup menu.
     HWND Menu(DWORD milliseconds = TimeBudget::Arrival()) {
         const ULONGLONG deadline = GetTickCount64() + milliseconds;
@@ -156,9 +188,11 @@ TEST_F(HostProgramTest, AUsageErrorExitsTwoWithAMessage) {
 TEST_F(HostProgramTest, ShowsTheStripedStripWithTheFeedsTextAndKeepsWhereItStood) {
     const std::wstring shot = folder / L"strip.png";
     HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"100,60", L"--width", L"300", L"--settings", Settings(),
-                         L"--exit-after", L"4", L"--screenshot", shot});
+                         L"--screenshot", shot});
     ASSERT_TRUE(run.Started());
-    ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+    const HWND strip = run.StripShowingText();
+    ASSERT_NE(strip, nullptr) << run.Errors();
+    ASSERT_EQ(run.Close(strip), 0u) << run.Errors();
     PngScreenshot::Pixels pixels;
     ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
     EXPECT_EQ(pixels.Width, 300 + HostWindow::GripWidth + HostWindow::EdgeWidth);
@@ -229,15 +263,17 @@ TEST_F(HostProgramTest, TheStripScalesWithTheScreensDpi) {
     // Capitals and descenders from the first letter on: however far the
     // text has come, what shows spans the font's whole height.
     message = "Jy Jy Jy Jy Jy Jy Jy Jy Jy Jy Jy Jy";
+    ASSERT_TRUE(DisplayDpi::BecomePerMonitorAware());
     int textRows96 = 0;
     std::set<uint32_t> colours96;
     for (const int dpi : {96, 144, 192}) {
         const ScreenDpi screen(dpi);
         const std::wstring shot = folder / (L"strip-" + std::to_wstring(dpi) + L".png");
-        HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"0,60", L"--width", L"600", L"--exit-after", L"6",
-                             L"--screenshot", shot});
+        HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"0,60", L"--width", L"600", L"--screenshot", shot});
         ASSERT_TRUE(run.Started());
-        ASSERT_EQ(run.Wait(), 0u) << run.Errors();
+        const HWND strip = run.StripShowingText(dpi);
+        ASSERT_NE(strip, nullptr) << dpi << ": " << run.Errors();
+        ASSERT_EQ(run.Close(strip), 0u) << run.Errors();
         PngScreenshot::Pixels pixels;
         ASSERT_EQ(PngScreenshot::Read(shot, pixels), S_OK);
         const auto scaled = [&](int length) { return MulDiv(length, dpi, 96); };

@@ -4,6 +4,7 @@
 #include "platform/DisplayDpi.h"
 #include "platform/WindowHandle.h"
 #include "settings/FeedList.h"
+#include "settings/ScrollSpeed.h"
 #include "tests/options/DialogWatcher.h"
 #include "tests/options/FailingAllocations.h"
 #include "platform/DeviceContextHandle.h"
@@ -285,6 +286,14 @@ TEST_F(OptionsPage, PlacesTheSliderAtTheSpeed) {
         const int expected = channel.left + MulDiv(channel.right - channel.left, shown + 10, 20);
         EXPECT_NEAR((thumb.left + thumb.right) / 2, expected, thumb.right - thumb.left) << speed;
         EXPECT_EQ(Slider(), shown);
+        // Its ends and the speed it stands at, in pixels per second; a key
+        // that moves it moves the speed shown.
+        EXPECT_EQ(TextOf(IDC_SPEED_SLOWEST), L"11 px/s");
+        EXPECT_EQ(TextOf(IDC_SPEED_FASTEST), L"100 px/s");
+        EXPECT_EQ(TextOf(IDC_SPEED_SHOWN), std::to_wstring(PixelsPerSecond(shown)) + L" pixels per second") << speed;
+        SendMessageW(Item(IDC_SPEED), WM_KEYDOWN, VK_LEFT, 0);
+        SendMessageW(Item(IDC_SPEED), WM_KEYUP, VK_LEFT, 0);
+        EXPECT_EQ(TextOf(IDC_SPEED_SHOWN), std::to_wstring(PixelsPerSecond(Slider())) + L" pixels per second") << speed;
         ASSERT_EQ(page->Deactivate(), S_OK);
         ASSERT_EQ(page->SetPageSite(nullptr), S_OK);
     }
@@ -378,30 +387,33 @@ const Row Rows[] = {
     {IDC_REMOVE, L"Button", L" &Remove", {172, 65, 50, 14}, WS_TABSTOP, BS_TYPEMASK, BS_PUSHBUTTON, false},
     {IDC_SPEED, L"msctls_trackbar32", L"", {38, 147, 181, 20}, TBS_AUTOTICKS | TBS_TOP | TBS_TOOLTIPS | WS_TABSTOP,
      TBS_VERT, 0, false},
-    {IDC_WAIT_SECONDS, L"Edit", L"", {44, 172, 37, 13}, Number, 0, 0, true},
+    {IDC_WAIT_SECONDS, L"Edit", L"", {44, 182, 37, 13}, Number, 0, 0, true},
     {-1, L"Static", L"Reload feeds every ", {8, 20, 65, 8}, WS_GROUP, SS_TYPEMASK, SS_RIGHT, false},
     {-1, L"Static", L"minutes", {126, 20, 25, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
     {-1, L"Button", L"RSS", {0, 0, 229, 131}, 0, BS_TYPEMASK, BS_GROUPBOX, false},
     {-1, L"Static", L"Feeds to subscribe:", {10, 35, 91, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
-    {-1, L"Button", L"Appearance", {0, 133, 229, 60}, 0, BS_TYPEMASK, BS_GROUPBOX, false},
+    {-1, L"Button", L"Appearance", {0, 133, 229, 70}, 0, BS_TYPEMASK, BS_GROUPBOX, false},
     {-1, L"Static", L"Speed:", {10, 154, 25, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
-    {-1, L"Static", L"Wait ", {13, 174, 18, 8}, WS_GROUP, SS_TYPEMASK, SS_RIGHT, false},
-    {-1, L"Static", L"seconds before starting next message", {84, 174, 120, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
-    {-1, L"Button", L"Messages", {0, 195, 229, 81}, 0, BS_TYPEMASK, BS_GROUPBOX, false},
-    {-1, L"Static", L"S&how:", {10, 209, 25, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
-    {IDC_SHOWS, L"ComboBox", L"", {38, 207, 126, 13}, CBS_DROPDOWNLIST | WS_TABSTOP, 0, 0, false},
-    {IDC_SOURCE_AND_AGE, L"Button", L"Feed's name and the item's a&ge first", {10, 223, 200, 10}, WS_TABSTOP,
+    {-1, L"Static", L"Wait ", {13, 184, 18, 8}, WS_GROUP, SS_TYPEMASK, SS_RIGHT, false},
+    {-1, L"Static", L"seconds before starting next message", {84, 184, 120, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {-1, L"Button", L"Messages", {0, 205, 229, 81}, 0, BS_TYPEMASK, BS_GROUPBOX, false},
+    {-1, L"Static", L"S&how:", {10, 219, 25, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {IDC_SHOWS, L"ComboBox", L"", {38, 217, 126, 13}, CBS_DROPDOWNLIST | WS_TABSTOP, 0, 0, false},
+    {IDC_SOURCE_AND_AGE, L"Button", L"Feed's name and the item's a&ge first", {10, 233, 200, 10}, WS_TABSTOP,
      BS_TYPEMASK, BS_AUTOCHECKBOX, false},
-    {IDC_NEWEST_FIRST, L"Button", L"&Newest first, at most", {10, 236, 86, 10}, WS_TABSTOP, BS_TYPEMASK,
+    {IDC_NEWEST_FIRST, L"Button", L"&Newest first, at most", {10, 246, 86, 10}, WS_TABSTOP, BS_TYPEMASK,
      BS_AUTOCHECKBOX, false},
-    {IDC_RUN_PER_FEED, L"Edit", L"", {98, 234, 24, 13}, Number, 0, 0, true},
-    {-1, L"Static", L"of one feed in a row", {126, 237, 90, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
-    {IDC_HIDE_OLDER, L"Button", L"H&ide items older than", {10, 250, 86, 10}, WS_TABSTOP, BS_TYPEMASK,
+    {IDC_RUN_PER_FEED, L"Edit", L"", {98, 244, 24, 13}, Number, 0, 0, true},
+    {-1, L"Static", L"of one feed in a row", {126, 247, 90, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {IDC_HIDE_OLDER, L"Button", L"H&ide items older than", {10, 260, 86, 10}, WS_TABSTOP, BS_TYPEMASK,
      BS_AUTOCHECKBOX, false},
-    {IDC_MAX_AGE_DAYS, L"Edit", L"", {98, 248, 24, 13}, Number, 0, 0, true},
-    {-1, L"Static", L"days", {126, 251, 30, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
-    {IDC_CONTINUOUS, L"Button", L"One message right after another (&continuous)", {10, 263, 200, 10}, WS_TABSTOP,
+    {IDC_MAX_AGE_DAYS, L"Edit", L"", {98, 258, 24, 13}, Number, 0, 0, true},
+    {-1, L"Static", L"days", {126, 261, 30, 8}, WS_GROUP, SS_TYPEMASK, SS_LEFT, false},
+    {IDC_CONTINUOUS, L"Button", L"One message right after another (&continuous)", {10, 273, 200, 10}, WS_TABSTOP,
      BS_TYPEMASK, BS_AUTOCHECKBOX, false},
+    {IDC_SPEED_SLOWEST, L"Static", L"11 px/s", {38, 168, 48, 8}, WS_GROUP | SS_NOPREFIX, SS_TYPEMASK, SS_LEFT, false},
+    {IDC_SPEED_SHOWN, L"Static", L"20 pixels per second", {89, 168, 80, 8}, WS_GROUP | SS_NOPREFIX, SS_TYPEMASK, SS_CENTER, false},
+    {IDC_SPEED_FASTEST, L"Static", L"100 px/s", {172, 168, 47, 8}, WS_GROUP | SS_NOPREFIX, SS_TYPEMASK, SS_RIGHT, false},
 };
 
 TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
@@ -473,7 +485,7 @@ TEST_F(OptionsPage, MadeFromItsTemplateInTabOrder) {
 }
 
 
-// The size of 229 x 276 dialog units in a font, measured as dialog base
+// The size of 229 x 286 dialog units in a font, measured as dialog base
 // units are: the average width of the 52 letters, and the font's height.
 SIZE TemplateSizeIn(const wchar_t* face, int points) {
     MemoryDcHandle dc(CreateCompatibleDC(nullptr));
@@ -486,7 +498,7 @@ SIZE TemplateSizeIn(const wchar_t* face, int points) {
     GetTextExtentPoint32W(dc.Get(), L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
     SelectObject(dc.Get(), old);
     const int width = (letters.cx / 26 + 1) / 2;
-    return {MulDiv(229, width, 4), MulDiv(276, metrics.tmHeight, 8)};
+    return {MulDiv(229, width, 4), MulDiv(286, metrics.tmHeight, 8)};
 }
 
 // Whatever the screen's DPI (this suite also runs at 144 and 192 DPI, from
@@ -516,7 +528,7 @@ TEST_F(OptionsPage, EveryLabelHoldsItsText) {
             EXPECT_FALSE(IntersectRect(&both, &place, &beside)) << GadgetStandIn::Narrow(text.c_str());
         }
     }
-    EXPECT_EQ(labels, 9);
+    EXPECT_EQ(labels, 12);
 }
 
 TEST_F(OptionsPage, AnswersThePropertyPageProtocol) {

@@ -113,6 +113,7 @@ bool HostWindow::Hide() {
     if (!tray_.Add(window_, TrayImage(), title_)) return false;
     hidden_ = true;
     ShowWindow(window_, SW_HIDE);
+    appBar_.Remove();
     return true;
 }
 
@@ -164,6 +165,42 @@ StripRect HostWindow::WorkAreaAt(POINT point) const {
     return AsStripRect(work);
 }
 
+StripRect HostWindow::RoomFor(const StripPlacement& placement) {
+    const POINT corner{placement.X, placement.Y};
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (placement.Dock == StripDock::Floating || hidden_ || closing_ ||
+        !GetMonitorInfoW(MonitorFromPoint(corner, MONITOR_DEFAULTTONEAREST), &info)) {
+        appBar_.Remove();
+        return WorkAreaAt(corner);
+    }
+    // The band is claimed on the whole monitor: the work area already leaves
+    // out the band this strip holds.
+    const UINT edge = placement.Dock == StripDock::Top ? ABE_TOP : ABE_BOTTOM;
+    if (const auto band = appBar_.Claim(window_, edge, info.rcMonitor, limits_.Height)) return AsStripRect(*band);
+    return WorkAreaAt(corner);
+}
+
+void HostWindow::AppBarNotice(WPARAM notice, LPARAM lParam) {
+    switch (notice) {
+    case ABN_POSCHANGED:
+        // Another bar came, went or moved: the band is claimed again.
+        if (appBar_.Registered()) PlaceAgain();
+        break;
+    case ABN_FULLSCREENAPP:
+        // A bar goes to the bottom while a full-screen application is open,
+        // and comes back after; the watch decides whether the strip hides.
+        if (lParam)
+            SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        else if (alwaysOnTop_)
+            SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        fullScreen_.Check();
+        break;
+    default:
+        break;
+    }
+}
+
 HRESULT HostWindow::Show(const StripPlacement& placement) {
     placement_ = placement;
     PlaceAgain();
@@ -201,8 +238,7 @@ bool HostWindow::TakeFirstFeeds(HRESULT& result) {
 }
 
 void HostWindow::PlaceAgain() {
-    const StripRect work = WorkAreaAt(POINT{placement_.X, placement_.Y});
-    const StripRect rect = PlaceStrip(placement_, work, limits_);
+    const StripRect rect = PlaceStrip(placement_, RoomFor(placement_), limits_);
     placement_.Width = rect.Width();
     placement_.X = rect.Left;
     placement_.Y = rect.Top;
@@ -465,6 +501,7 @@ void HostWindow::Close() {
     KillTimer(window_, CloseTimer);
     if (OnClosing) OnClosing();
     fullScreen_.Stop();
+    appBar_.Remove();
     tray_.Remove();
     feedStatus_.Close();
     control_.Close();
@@ -607,6 +644,15 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case TrayIcon::CallbackMessage:
         TrayNotice(lParam);
         return 0;
+    case AppBar::CallbackMessage:
+        AppBarNotice(wParam, lParam);
+        return 0;
+    case WM_ACTIVATE:
+        appBar_.Activated();
+        return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+        appBar_.Moved();
+        return DefWindowProcW(window_, message, wParam, lParam);
     default:
         if (message == TrayIcon::TaskbarCreatedMessage() && message != 0) {
             tray_.Restore();

@@ -1,6 +1,7 @@
 #pragma once
 #include "ticker/StripExtents.h"
 #include "kit/ComPtr.h"
+#include "tools/tavrino-host/AppBar.h"
 #include "tools/tavrino-host/FeedStatusWindow.h"
 #include "tools/tavrino-host/FullScreenWatch.h"
 #include "tools/tavrino-host/HostHandles.h"
@@ -26,7 +27,8 @@
 // whose click shows it again and whose menu is the strip's. The host keeps
 // one option of its own for the gadget: the text stands still under the
 // pointer. Every window opened from the strip stays inside the work area of
-// its monitor. While a full-screen application is in front on its monitor,
+// its monitor. Docked and shown, the strip is the shell's application bar,
+// so that maximised windows keep clear of it. While a full-screen application is in front on its monitor,
 // the strip keeps out of its way.
 class HostWindow final : public HostSiteOwner {
 public:
@@ -89,6 +91,8 @@ public:
     bool Hidden() const { return hidden_; }
     // Out of the way of a full-screen application in front on its monitor.
     bool UnderFullScreen() const { return fullScreen_.FullScreen(); }
+    // Registered with the shell as an application bar (docked and shown).
+    bool IsAppBar() const { return appBar_.Registered(); }
     const TrayIcon& Tray() const { return tray_; }
 
     // Offers a keystroke to the control that has the keyboard; true when it took it.
@@ -146,6 +150,11 @@ private:
     // The chosen file has been read on the import's thread: its feeds join the list.
     void ImportRead();
     StripRect WorkAreaAt(POINT point) const;
+    // Where a strip of this placement may stand: a docked one claims its band
+    // of the monitor as the shell's application bar, a floating one (or a
+    // hidden one) gives the band back and keeps to the work area.
+    StripRect RoomFor(const StripPlacement& placement);
+    void AppBarNotice(WPARAM notice, LPARAM lParam);
     void TrayNotice(LPARAM mouseMessage);
     void FullScreenChanged(bool fullScreen);
     int Scaled(int pixels) const;
@@ -183,5 +192,6 @@ private:
     WorkAreaKeeper keeper_;
     TrayIcon tray_;
     FullScreenWatch fullScreen_;
+    AppBar appBar_;
     IconHandle trayImage_;
 };
