@@ -150,6 +150,13 @@ void MessageStore::Empty(std::vector<FeedStatus> statuses) {
     Empty([&] { statuses_.swap(table); });
 }
 
+void MessageStore::ReplaceStatuses(std::vector<FeedStatus> statuses) {
+    // The old table goes after the lock, with the last reader that holds it.
+    FeedStatusTable table = TableOf(statuses);
+    Lock::Guard guard(storeLock_);
+    statuses_.swap(table);
+}
+
 FeedStatusTable MessageStore::StatusTable() {
     Lock::Guard guard(storeLock_);
     return statuses_;

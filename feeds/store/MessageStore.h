@@ -49,6 +49,9 @@ public:
     // release costs time.
     std::vector<FeedMessage> ReplaceMessages(std::vector<FeedMessage> passList, std::vector<FeedStatus>& statuses);
 
+    // Each feed's result changes; the messages and the round stay as they are.
+    void ReplaceStatuses(std::vector<FeedStatus> statuses);
+
     // Discards every message (the cursor keeps its value) and runs alsoLocked
     // while the lock is still held, so that the caller can change what the
     // same lock guards.

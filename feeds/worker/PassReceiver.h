@@ -18,7 +18,8 @@ public:
     virtual void PassFinished(std::vector<FeedMessage> passList, std::vector<FeedStatus> statuses) = 0;
     // A feed of a running pass was read: the messages and statuses so far (the
     // last pass's for the feeds not read yet) become the store's content; the
-    // control is told only when this brings news where none was.
+    // control is told only when this brings news where none was. A list
+    // without news changes the statuses only.
     virtual void FeedRead(std::vector<FeedMessage> /*messages*/, std::vector<FeedStatus> /*statuses*/) {}
     // Milliseconds to wait after a pass, read as the wait begins; negative:
     // wait for a stop only.

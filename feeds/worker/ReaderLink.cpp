@@ -38,6 +38,12 @@ void ReaderLink::FeedRead(std::vector<FeedMessage> messages, std::vector<FeedSta
     Lock::Guard guard(lock_);
     if (!store_) return;
     const bool news = HoldsNews(messages);
+    // Until a feed of this pass brings news, the strip keeps what it shows:
+    // the last pass's "Cannot read" lines stay until this pass ends.
+    if (!news) {
+        store_->ReplaceStatuses(std::move(statuses));
+        return;
+    }
     previous = store_->ReplaceMessages(std::move(messages), statuses);
     // The strip shows a placeholder, which any news replaces at once.
     if (newsMessage_ != 0 && news && !HoldsNews(previous)) PostNotice(notifyWindow_, newsMessage_);
