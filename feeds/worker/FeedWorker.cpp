@@ -50,7 +50,21 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
     return !StopRequested();
 }
 
-bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement) {
+void FeedWorker::LaneTurn::Downloaded() {
+    std::lock_guard<std::mutex> held(lanes.lock);
+    lanes.schedule.Downloaded(feed);
+    lanes.changed.notify_all();
+}
+
+bool FeedWorker::LaneTurn::Resume(const FeedWorker& worker) {
+    std::unique_lock<std::mutex> held(lanes.lock);
+    // The feed that holds the server is downloading, and a download ends at a stop.
+    lanes.changed.wait(held, [&] { return worker.StopRequested() || lanes.schedule.Resume(feed); });
+    return !worker.StopRequested();
+}
+
+bool FeedWorker::FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url,
+                           FeedSettlement& settlement) {
     FeedFetched fetched;
     fetched.asked = clock_->Now();
     fetched.titleOnlyShown = titleOnlyShown_;
@@ -61,6 +75,7 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
     }
     const ULONGLONG start = GetTickCount64();
     fetched.answer = operations_->Fetch(*this, url, {std::move(ask.validators), {}});
+    turn.Downloaded();
     if (StopRequested()) return false;
     if (std::optional<FeedBody> body = std::move(fetched.answer.body)) {
         fetched.answer.body.reset();
@@ -73,9 +88,11 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
             const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
             // The page hands its reader on as a redirect would, under the same rule.
             fetched.discovered.emplace();
-            if (MayFollow(page, feedLink))
+            if (MayFollow(page, feedLink)) {
+                if (!turn.Resume(*this)) return false;
                 fetched.discovered = operations_->Fetch(*this, WithCredentialsOf(page, feedLink), {{}, spent});
-            else
+                turn.Downloaded();
+            } else
                 fetched.discovered->outcome = FeedOutcome::Of(FeedOutcomeKind::RefusedRedirect);
             if (StopRequested()) return false;
             fetched.reading = FeedReading();
@@ -90,10 +107,11 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
     return true;
 }
 
-FeedSettlement FeedWorker::SettleFeed(IXMLDOMDocument* document, const std::u16string& url, bool& stopped) {
+FeedSettlement FeedWorker::SettleFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url,
+                                      bool& stopped) {
     FeedSettlement settlement;
     try {
-        stopped = !FetchFeed(document, url, settlement);
+        stopped = !FetchFeed(document, turn, url, settlement);
     } catch (const std::bad_alloc&) {
         // A feed too large for memory contributes nothing, not even the
         // messages it had read; the pass goes on with the next one.
@@ -121,20 +139,21 @@ std::vector<FeedMessage> FeedWorker::Flat(const PassView& view, bool finished) c
     return list;
 }
 
-void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std::mutex& lock,
-                         std::condition_variable& changed, PassView& view) {
-    std::unique_lock<std::mutex> held(lock);
+void FeedWorker::RunLane(IXMLDOMDocument* document, Lanes& lanes, PassView& view) {
+    PassSchedule& schedule = lanes.schedule;
+    std::unique_lock<std::mutex> held(lanes.lock);
     for (;;) {
         std::optional<size_t> next;
-        changed.wait(held, [&] { return StopRequested() || schedule.AllBegun() || (next = schedule.Begin()); });
+        lanes.changed.wait(held, [&] { return StopRequested() || schedule.AllBegun() || (next = schedule.Begin()); });
         if (!next) return;
         const size_t i = *next;
         held.unlock();
         bool stopped = false;
-        FeedSettlement settlement = SettleFeed(document, feedUrlList_[i], stopped);
+        LaneTurn turn{lanes, i};
+        FeedSettlement settlement = SettleFeed(document, turn, feedUrlList_[i], stopped);
         held.lock();
         schedule.End(i);
-        changed.notify_all();
+        lanes.changed.notify_all();
         if (stopped || StopRequested()) return;
         view.statuses[i].outcome = std::move(settlement.outcome);
         view.statuses[i].triedUtcMilliseconds = settlement.tried;
@@ -155,16 +174,14 @@ void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std:
 bool FeedWorker::FetchPass(IXMLDOMDocument* document, PassView& view) {
     ledger_->BeginPass(feedUrlList_);
     const size_t atOnce = std::max<size_t>(1, operations_->FeedsAtOnce());
-    PassSchedule schedule(feedUrlList_, atOnce);
-    std::mutex lock;
-    std::condition_variable changed;
-    const size_t lanes = std::min(atOnce, feedUrlList_.size());
+    Lanes lanes{PassSchedule(feedUrlList_, atOnce), {}, {}};
+    const size_t count = std::min(atOnce, feedUrlList_.size());
     // The first lane is this thread; the others run beside it and are
     // waited for, so that nothing of the pass outlives it.
-    std::vector<Thread> others(lanes > 0 ? lanes - 1 : 0);
+    std::vector<Thread> others(count > 0 ? count - 1 : 0);
     for (Thread& lane : others)
-        if (!lane.Start([&] { RunLane(document, schedule, lock, changed, view); })) break;
-    if (lanes > 0) RunLane(document, schedule, lock, changed, view);
+        if (!lane.Start([&] { RunLane(document, lanes, view); })) break;
+    if (count > 0) RunLane(document, lanes, view);
     for (Thread& lane : others) lane.Join();
     return !StopRequested();
 }

@@ -64,23 +64,37 @@ private:
         std::vector<std::vector<FeedMessage>> messages;
         std::vector<FeedStatus> statuses;
     };
+    // The pass's schedule, shared by its lanes under the lock.
+    struct Lanes {
+        PassSchedule schedule;
+        std::mutex lock;
+        std::condition_variable changed;
+    };
+    // One feed of a lane, as the schedule knows it.
+    struct LaneTurn {
+        Lanes& lanes;
+        size_t feed;
+        // The download is over: the next feed of its server may begin.
+        void Downloaded();
+        // Waits until the feed's server is free for one more download; false at a stop.
+        bool Resume(const FeedWorker& worker);
+    };
     // Fetches the feeds, as many at once as the operations allow (PassSchedule), each on a lane
     // thread of the pass; the document reads one body at a time. Each feed
     // that ends reaches the store at once, in its place. False when a stop
     // cut the pass short.
     bool FetchPass(IXMLDOMDocument* document, PassView& view);
     // One lane: takes feeds from the schedule until none is left.
-    void RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std::mutex& lock, std::condition_variable& changed,
-                 PassView& view);
+    void RunLane(IXMLDOMDocument* document, Lanes& lanes, PassView& view);
     // One feed's settlement, as a failed feed where memory ran out.
-    FeedSettlement SettleFeed(IXMLDOMDocument* document, const std::u16string& url, bool& stopped);
+    FeedSettlement SettleFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, bool& stopped);
     // The view's messages as one list, failure texts when a finished pass has none.
     std::vector<FeedMessage> Flat(const PassView& view, bool finished) const;
     // One URL: ask the ledger, fetch, read the body (a page that names a
     // feed has the feed fetched and read in its place, once, within what the
     // page left of its deadline and redirects), and settle what came with
     // the ledger. False when a stop cut it short.
-    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement);
+    bool FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, FeedSettlement& settlement);
     // Reads one body into fetched; false when a stop cut it short.
     bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body, FeedFetched& fetched);
 
