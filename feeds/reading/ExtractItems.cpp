@@ -159,14 +159,15 @@ enum ItemChild : size_t { ItemDescription, ItemTitle, ItemLink, ItemDate, ItemDc
 struct RssNames {
     const wchar_t* items;
     ChildName children[ItemChildren];
-    const wchar_t* channelTitle;
+    ChildName channel, title;
 };
 
 constexpr std::u16string_view DcNamespace = u"http://purl.org/dc/elements/1.1/";
 constexpr RssNames Rss2Names{
     L"//item",
     {{u"description"}, {u"title"}, {u"link"}, {u"pubDate"}, {u"dc:date"}, {u"guid"}},
-    L"//channel/title"};
+    {u"channel"},
+    {u"title"}};
 constexpr RssNames Rss1Names{L"//rss1:item",
                              {{u"description", Rss1Namespace},
                               {u"title", Rss1Namespace},
@@ -174,7 +175,8 @@ constexpr RssNames Rss1Names{L"//rss1:item",
                               {u"pubDate", Rss1Namespace},
                               {u"date", DcNamespace},
                               {u"guid", Rss1Namespace}},
-                             L"//rss1:channel/rss1:title"};
+                             {u"channel", Rss1Namespace},
+                             {u"title", Rss1Namespace}};
 
 // The items the query finds, by the rules of RSS: a non-empty description
 // child makes a message, with the link child's value as it is; an item with
@@ -185,7 +187,9 @@ long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& name
     long count = 0;
     const ComPtr<IXMLDOMNodeList> list = Select(scope, document, names.items, count);
     if (!list) return 0;
-    const SharedText source = FeedSource(ChildValue(document, Bstr(names.channelTitle)), feedUrl);
+    // The channel's title, as "//channel/title" would find it.
+    const ComPtr<IXMLDOMNode> title = FirstChildOfNamed(document, names.channel, names.title);
+    const SharedText source = FeedSource(title ? ElementValue(title.Get()) : std::u16string(), feedUrl);
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> item;
         if (list->get_item(i, item.Put()) != S_OK || !item) continue;
