@@ -37,7 +37,8 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
     std::vector<FeedMessage>& messages = fetched.messages;
     const size_t before = messages.size();
     {
-        std::lock_guard<std::mutex> guard(reading_);
+        std::unique_lock<std::recursive_mutex> guard(reading_, std::defer_lock);
+        if (!operations_->TakesDocument()) guard.lock();
         if (StopRequested()) return false;
         fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
     }

@@ -39,6 +39,8 @@ public:
     HANDLE StopEvent() const override { return stopEvent_.Get(); }
     bool EnterBlocking(bool evenAfterStop) override;
     void LeaveBlocking() noexcept override { --blockingCalls_; }
+    void TakeDocument() override { reading_.lock(); }
+    void GiveDocumentBack() noexcept override { reading_.unlock(); }
 
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
@@ -108,8 +110,10 @@ private:
     std::atomic<bool> passRequested_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<int> blockingCalls_{0};
-    // The document object serves one reading at a time.
-    std::mutex reading_;
+    // The document object serves one reading at a time; held around a whole
+    // Read for operations that do not take it themselves, and then again
+    // inside by the same thread.
+    std::recursive_mutex reading_;
     // What the pass counts as a message (TitleOnlyShown, as it began).
     bool titleOnlyShown_ = false;
 };

@@ -10,6 +10,24 @@ public:
     // Signalled, and left signalled, once a stop is requested.
     virtual HANDLE StopEvent() const = 0;
 
+    // Runs the call with the pass's document object to itself: it reads one
+    // body at a time, while the lanes' decoding and message building go on
+    // beside it. Steps that take the document this way say so
+    // (FeedOperations::TakesDocument).
+    template <class Call>
+    void WithDocument(Call&& call) {
+        TakeDocument();
+        struct GiveBack {
+            WorkerControl& control;
+            ~GiveBack() { control.GiveDocumentBack(); }
+        } giveBack{*this};
+        call();
+    }
+    // The two halves of WithDocument, for stand-ins that pass them on; a
+    // control of one thread has nothing to guard.
+    virtual void TakeDocument() {}
+    virtual void GiveDocumentBack() noexcept {}
+
 protected:
     ~WorkerControl() = default;
 };
