@@ -28,7 +28,7 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
-bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body,
+bool FeedWorker::ReadBody(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, FeedBody body,
                           FeedFetched& fetched) {
     // Links resolve against the address that answered (a canned body has
     // none but its own), without its credentials: they are for the feed's
@@ -40,7 +40,7 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
         std::unique_lock<std::recursive_mutex> guard(reading_, std::defer_lock);
         if (!operations_->TakesDocument()) guard.lock();
         if (StopRequested()) return false;
-        fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
+        fetched.reading = operations_->Read(turn.control, document, std::move(body), answered, messages);
     }
     // What counts as a message follows what the ticker shows.
     fetched.reading->messages = ShownCount(messages, titleOnlyShown_);
@@ -75,14 +75,14 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std:
         return true;
     }
     const ULONGLONG start = GetTickCount64();
-    fetched.answer = operations_->Fetch(*this, url, {std::move(ask.validators), {}});
+    fetched.answer = operations_->Fetch(turn.control, url, {std::move(ask.validators), {}});
     turn.Downloaded();
     if (StopRequested()) return false;
     if (std::optional<FeedBody> body = std::move(fetched.answer.body)) {
         fetched.answer.body.reset();
         const unsigned redirects = body->Redirects();
         const std::u16string page = body->Url().empty() ? url : body->Url();
-        if (!ReadBody(document, url, std::move(*body), fetched)) return false;
+        if (!ReadBody(document, turn, url, std::move(*body), fetched)) return false;
         if (fetched.reading->format == FeedFormat::HtmlPage && !fetched.reading->feedLink.empty()) {
             const std::u16string feedLink = fetched.reading->feedLink;
             const ULONGLONG elapsed = GetTickCount64() - start;
@@ -91,7 +91,7 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std:
             fetched.discovered.emplace();
             if (MayFollow(page, feedLink)) {
                 if (!turn.Resume(*this)) return false;
-                fetched.discovered = operations_->Fetch(*this, WithCredentialsOf(page, feedLink), {{}, spent});
+                fetched.discovered = operations_->Fetch(turn.control, WithCredentialsOf(page, feedLink), {{}, spent});
                 turn.Downloaded();
             } else
                 fetched.discovered->outcome = FeedOutcome::Of(FeedOutcomeKind::RefusedRedirect);
@@ -99,7 +99,7 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std:
             fetched.reading = FeedReading();
             if (std::optional<FeedBody> feed = std::move(fetched.discovered->body)) {
                 fetched.discovered->body.reset();
-                if (!ReadBody(document, feedLink, std::move(*feed), fetched)) return false;
+                if (!ReadBody(document, turn, feedLink, std::move(*feed), fetched)) return false;
             }
             fetched.reading->discoveredFeed = feedLink;
         }
@@ -141,6 +141,7 @@ std::vector<FeedMessage> FeedWorker::Flat(const PassView& view, bool finished) c
 }
 
 void FeedWorker::RunLane(IXMLDOMDocument* document, Lanes& lanes, PassView& view) {
+    LaneControl control(*this);
     PassSchedule& schedule = lanes.schedule;
     std::unique_lock<std::mutex> held(lanes.lock);
     for (;;) {
@@ -150,7 +151,7 @@ void FeedWorker::RunLane(IXMLDOMDocument* document, Lanes& lanes, PassView& view
         const size_t i = *next;
         held.unlock();
         bool stopped = false;
-        LaneTurn turn{lanes, i};
+        LaneTurn turn{lanes, i, control};
         FeedSettlement settlement = SettleFeed(document, turn, feedUrlList_[i], stopped);
         held.lock();
         schedule.End(i);

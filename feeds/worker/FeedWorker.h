@@ -5,6 +5,7 @@
 #include "feeds/worker/FeedOperations.h"
 #include "feeds/worker/PassClock.h"
 #include "feeds/worker/PassReceiver.h"
+#include "feeds/worker/TransferThread.h"
 #include "feeds/worker/WorkerControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
@@ -72,10 +73,27 @@ private:
         std::mutex lock;
         std::condition_variable changed;
     };
+    // The worker as one lane's steps see it: with the lane's own thread for downloads.
+    class LaneControl final : public WorkerControl {
+    public:
+        explicit LaneControl(FeedWorker& worker) : worker_(worker) {}
+        bool StopRequested() const override { return worker_.StopRequested(); }
+        HANDLE StopEvent() const override { return worker_.StopEvent(); }
+        bool EnterBlocking(bool evenAfterStop) override { return worker_.EnterBlocking(evenAfterStop); }
+        void LeaveBlocking() noexcept override { worker_.LeaveBlocking(); }
+        void TakeDocument() override { worker_.TakeDocument(); }
+        void GiveDocumentBack() noexcept override { worker_.GiveDocumentBack(); }
+        TransferThread* Transfers() override { return &transfers_; }
+
+    private:
+        FeedWorker& worker_;
+        TransferThread transfers_;
+    };
     // One feed of a lane, as the schedule knows it.
     struct LaneTurn {
         Lanes& lanes;
         size_t feed;
+        WorkerControl& control;
         // The download is over: the next feed of its server may begin.
         void Downloaded();
         // Waits until the feed's server is free for one more download; false at a stop.
@@ -98,7 +116,8 @@ private:
     // the ledger. False when a stop cut it short.
     bool FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, FeedSettlement& settlement);
     // Reads one body into fetched; false when a stop cut it short.
-    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body, FeedFetched& fetched);
+    bool ReadBody(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, FeedBody body,
+                  FeedFetched& fetched);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;

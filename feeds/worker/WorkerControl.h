@@ -2,6 +2,8 @@
 #include "feeds/rules/StopScope.h"
 #include <windows.h>
 
+class TransferThread;
+
 // What the per-URL steps of a pass need of the worker that runs them: the
 // stop request, blocking calls during which the worker may be let go, and an
 // event for steps that wait for work of their own and must wake at a stop.
@@ -27,6 +29,10 @@ public:
     // control of one thread has nothing to guard.
     virtual void TakeDocument() {}
     virtual void GiveDocumentBack() noexcept {}
+
+    // The thread that runs this lane's downloads one after another; null:
+    // each download starts a thread of its own.
+    virtual TransferThread* Transfers() { return nullptr; }
 
 protected:
     ~WorkerControl() = default;
