@@ -1,6 +1,7 @@
 // Where the reading of a pass goes, stage by stage, over the documents of
 // the pass bench (20 feeds of 200 and of 3200 items, in memory): decoding,
-// the entity check, the copy into a BSTR, the parse, the item query, the
+// the entity check, the copy into a BSTR, the parse, the channel's title
+// (by a query, and by the reader's walk), the item query, the
 // walk of each item's children, the message building (cleaner, headline,
 // date) and the emptying of the document. Then the parse of the raw bytes
 // (a byte array, a memory stream) beside the parse of the decoded text, and
@@ -53,7 +54,7 @@ public:
 };
 
 struct Stages {
-    double title = 0, decode = 0, entities = 0, copy = 0, parse = 0, query = 0, walk = 0, message = 0, empty = 0, whole = 0;
+    double title = 0, titleWalk = 0, decode = 0, entities = 0, copy = 0, parse = 0, query = 0, walk = 0, message = 0, empty = 0, whole = 0;
     double parseBytes = 0, parseStream = 0;
     size_t messages = 0;
 };
@@ -106,6 +107,10 @@ Stages Round(IXMLDOMDocument* document, const std::vector<std::string>& feeds) {
             if (title) ElementValue(title.Get());
         }
         stages.title += Since(start);
+        start = Clock::now();
+        if (const ComPtr<IXMLDOMNode> title = FirstChildOfNamed(document, {u"channel"}, {u"title"}))
+            ElementValue(title.Get());
+        stages.titleWalk += Since(start);
         start = Clock::now();
         ComPtr<IXMLDOMNodeList> list;
         long count = 0;
@@ -261,7 +266,8 @@ void Measure(int items, int rounds) {
     stage("entity-check", &Stages::entities);
     stage("bstr-copy", &Stages::copy);
     stage("loadxml", &Stages::parse);
-    stage("channel-title", &Stages::title);
+    stage("channel-title-query", &Stages::title);
+    stage("channel-title-walk", &Stages::titleWalk);
     stage("item-query", &Stages::query);
     stage("walk", &Stages::walk);
     stage("messages", &Stages::message);
