@@ -6,19 +6,16 @@
 #include "kit/Bstr.h"
 #include "kit/ClassObject.h"
 #include "options/TavrinoGadgetPropPage.h"
-#include "platform/DeviceContextHandle.h"
-#include "platform/GdiObjectHandle.h"
-#include "platform/SelectedObject.h"
 #include "platform/WideText.h"
 #include "platform/WindowHandle.h"
 #include "resources/ResourceIds.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/options/DialogWatcher.h"
 #include "tests/options/FrameDriver.h"
+#include "tests/support/DrawingTarget.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TimeBudget.h"
 #include "ticker/TavrinoGadget.h"
-#include "ticker/TickerCanvas.h"
 #include "tools/tavrino-host/AboutBox.h"
 #include "tools/tavrino-host/HostResources.h"
 #include "tools/tavrino-host/HostWindow.h"
@@ -488,35 +485,19 @@ TEST_F(HostGadgetTest, RightAndLeftOnTheKeyboardShowTheNextAndThePreviousMessage
     ASSERT_TRUE(PumpAsTheHost([&] { return GetForegroundWindow() == window.Window(); }, TimeBudget::Arrival()));
     ASSERT_TRUE(press(VK_TAB, [&] { return GetFocus() == control; }));
 
-    // The control's pixels, and its text alone drawn where the offset puts
-    // it: the same orange pixels.
-    const auto textPixels = [](const PngScreenshot::Pixels& pixels) {
-        std::vector<bool> orange(pixels.Values.size());
-        for (size_t i = 0; i < orange.size(); ++i) orange[i] = pixels.Values[i] == TextColour;
-        return orange;
-    };
-    const auto drawnAlone = [&](int n, const PngScreenshot::Pixels& like) {
-        const MemoryDcHandle dc(TickerCanvas::MakeTickerDC(nullptr));
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), like.Width, -like.Height, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        const BitmapHandle image(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        const FontHandle font(TickerCanvas::MakeTickerFont());
-        PngScreenshot::Pixels alone;
-        alone.Width = like.Width;
-        alone.Height = like.Height;
-        if (!image || bits == nullptr) return alone;
-        {
-            const SelectedObject bitmap(dc.Get(), image.Get());
-            const SelectedObject selected(dc.Get(), font.Get());
-            const std::wstring text(ThreeMessages[n], ThreeMessages[n] + strlen(ThreeMessages[n]));
-            TextOutW(dc.Get(), like.Width - gadget->ScrollOffset(), 0, text.c_str(), static_cast<int>(text.size()));
-            GdiFlush();
+    // The columns of text the control shows, against its text drawn alone
+    // with its left edge where the offset puts it: the same, pixel for pixel.
+    const auto showsAlone = [&](int n) {
+        const std::wstring text(ThreeMessages[n], ThreeMessages[n] + strlen(ThreeMessages[n]));
+        const std::vector<uint16_t> alone = TickerTextColumns(text);
+        const std::vector<uint16_t> shown = TextColumns(PixelCapture::OfWindow(control));
+        const int start = static_cast<int>(shown.size()) - gadget->ScrollOffset();
+        for (int x = 0; x < static_cast<int>(shown.size()); ++x) {
+            const int column = x - start;
+            const uint16_t expected = column >= 0 && column < std::ssize(alone) ? alone[size_t(column)] : 0;
+            if (shown[size_t(x)] != expected) return false;
         }
-        const auto* values = static_cast<const uint32_t*>(bits);
-        alone.Values.assign(values, values + static_cast<size_t>(like.Width) * like.Height);
-        for (uint32_t& value : alone.Values) value &= 0xFFFFFF;
-        return alone;
+        return std::count_if(shown.begin(), shown.end(), [](uint16_t c) { return c != 0; }) > 10;
     };
     // Lets the message run some way in, pauses it, and compares.
     const auto showsItsText = [&](int n) -> testing::AssertionResult {
@@ -524,12 +505,8 @@ TEST_F(HostGadgetTest, RightAndLeftOnTheKeyboardShowTheNextAndThePreviousMessage
         if (!PumpAsTheHost([&] { return gadget->ScrollOffset() >= 60; }, TimeBudget::Arrival()))
             return testing::AssertionFailure() << "the text did not come in";
         if (!press(VK_SPACE, pausedIs(true))) return testing::AssertionFailure() << "Space did not pause it";
-        PngScreenshot::Pixels shown;
         RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        if (!PngScreenshot::Capture(control, shown)) return testing::AssertionFailure() << "no pixels";
-        const auto orange = textPixels(shown);
-        if (std::count(orange.begin(), orange.end(), true) < 20) return testing::AssertionFailure() << "no text shows";
-        if (orange != textPixels(drawnAlone(n, shown)))
+        if (!showsAlone(n))
             return testing::AssertionFailure() << "the strip does not show message " << n << " at " << gadget->ScrollOffset();
         return testing::AssertionSuccess();
     };
