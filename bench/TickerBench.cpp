@@ -9,6 +9,8 @@
 // the least, the median and the greatest over the rounds.
 #include "tests/support/LoopbackHttpServer.h"
 #include "bench/FloorScroller.h"
+#include "bench/FloorThread.h"
+#include "bench/HostLoop.h"
 #include "bench/ThreadClock.h"
 #include "platform/DisplayDpi.h"
 #include "platform/UniqueHandle.h"
@@ -45,8 +47,11 @@ void Print(const char* name, double value, const char* unit) {
 }
 
 constexpr int Rounds = 5;
-// Rounds of the shares of a core: each measures the ticker and each floor for MeasuredMilliseconds.
-constexpr int ShareRounds = 9;
+// Rounds of the shares of a core: each measures a control and the floor
+// beside it over WindowsPerControl stretches of MeasuredMilliseconds, then
+// the other floors in turn.
+constexpr int ShareRounds = 7;
+constexpr int WindowsPerControl = 4;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -154,6 +159,12 @@ struct Share {
 constexpr DWORD SettleMilliseconds = 1000;
 constexpr DWORD MeasuredMilliseconds = 1500;
 
+// The host's loop for a time.
+void RunHostLoopFor(DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    RunHostLoop([&] { return GetTickCount64() >= end; });
+}
+
 template <class Frames>
 Share MeasureShare(const ThreadClock& clock, const std::function<void(DWORD)>& pump, Frames&& frames) {
     const int startFrames = frames();
@@ -163,7 +174,16 @@ Share MeasureShare(const ThreadClock& clock, const std::function<void(DWORD)>& p
     return {(clock.Read() - threadStart) / wall, (frames() - startFrames) / wall};
 }
 
-Share TickerShare(const ThreadClock& clock, LoopbackHttpServer& server, int height) {
+// The control's share and, over the same stretch of time, that of the
+// floor that keeps its context, scrolling beside it on a thread of its own.
+struct SideBySide {
+    Share ticker, floor;
+};
+
+// WindowsPerControl stretches, one after another, of one control's scroll.
+std::vector<SideBySide> TickerShares(const ThreadClock& clock, LoopbackHttpServer& server, int height,
+                                     HBITMAP stripBitmap, HFONT font) {
+    FloorThread floor(1000, height, FloorScroller::Path::KeptDc, stripBitmap, font, height / StripHeight);
     ComPtr<ITavrinoGadget> gadget;
     TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), gadget.PutVoid());
     auto* control = static_cast<TavrinoGadget*>(gadget.Get());
@@ -178,30 +198,40 @@ Share TickerShare(const ThreadClock& clock, LoopbackHttpServer& server, int heig
     container.Site(gadget.Get());
     // Until the feed's message scrolls.
     container.PumpUntil([&] { return control->CurrentMessage().Link.Size() > 0; }, 10000);
-    container.PumpUntil([] { return false; }, SettleMilliseconds);
+    RunHostLoopFor(SettleMilliseconds);
     // The offset counts the ticks' steps; the message is long enough not to leave within the time.
     const int step = std::max(1, DisplayDpi::Scale(1, DisplayDpi::OfWindow(container.Window())));
-    const Share share = MeasureShare(clock, [&](DWORD time) { container.PumpUntil([] { return false; }, time); },
-                                     [&] { return static_cast<int>(control->ScrollOffset()) / step; });
+    std::vector<SideBySide> shares;
+    for (int window = 0; window < WindowsPerControl; ++window) {
+        const FloorThread::Reading floorStart = floor.Read();
+        const double floorWallStart = Now();
+        const Share ticker =
+            MeasureShare(clock, RunHostLoopFor, [&] { return static_cast<int>(control->ScrollOffset()) / step; });
+        const FloorThread::Reading floorEnd = floor.Read();
+        const double floorWall = (Now() - floorWallStart) / 1e6;
+        shares.push_back({ticker, {(floorEnd.cpu - floorStart.cpu) / floorWall,
+                                   (floorEnd.frames - floorStart.frames) / floorWall}});
+    }
     container.Unsite();
-    return share;
+    return shares;
 }
 
 Share FloorShare(const ThreadClock& clock, FloorScroller::Path path, HBITMAP stripBitmap, HFONT font, int height) {
     FloorScroller scroller(1000, height, path, stripBitmap, font, height / StripHeight);
     scroller.Start();
-    PumpMessagesUntil([] { return false; }, SettleMilliseconds);
-    const Share share = MeasureShare(clock, [&](DWORD time) { PumpMessagesUntil([] { return false; }, time); },
-                                     [&] { return scroller.Frames(); });
+    RunHostLoopFor(SettleMilliseconds);
+    const Share share = MeasureShare(clock, RunHostLoopFor, [&] { return scroller.Frames(); });
     scroller.Stop();
     return share;
 }
 
 // How much of a core the user-interface thread uses while the control
 // scrolls at the fastest speed in a 1000-pixel strip, beside the floors
-// that copy the same frame as often: into a context kept while they run,
-// into one got for each tick, and through WM_PAINT. Run in a process of
-// its own for each DPI, which the platform fixes when a program starts.
+// that copy the same frame as often: into a context kept while they run
+// (on a thread of its own, at the same time as the control), and, in turn
+// with the control, into one got for each tick and through WM_PAINT; each
+// thread runs a host's GetMessage loop. Run in a process of its own for
+// each DPI, which the platform fixes when a program starts.
 int ScrollingShares(int dpi) {
     DisplayDpi::BecomePerMonitorAware();
     const int screenDpi = [] {
@@ -227,22 +257,24 @@ int ScrollingShares(int dpi) {
         exchange.Send(LoopbackHttpServer::Response(200, feed));
     });
     std::vector<double> ticker, kept, blit, paint, toKept, toBlit, toPaint, tickerRate, keptRate;
+    // Per frame, as the ticker and the floor need not draw exactly as many.
+    const auto perFrame = [](const Share& share) { return share.cpu / std::max(share.frameRate, 1.0); };
     for (int round = 0; round < ShareRounds; ++round) {
-        const Share t = TickerShare(clock, server, height);
-        const Share k = FloorShare(clock, FloorScroller::Path::KeptDc, stripBitmap.Get(), font.Get(), height);
+        double tickerFrame = 0;
+        for (const SideBySide& side : TickerShares(clock, server, height, stripBitmap.Get(), font.Get())) {
+            ticker.push_back(side.ticker.cpu);
+            kept.push_back(side.floor.cpu);
+            tickerRate.push_back(side.ticker.frameRate);
+            keptRate.push_back(side.floor.frameRate);
+            toKept.push_back(perFrame(side.ticker) / perFrame(side.floor));
+            tickerFrame += perFrame(side.ticker) / WindowsPerControl;
+        }
         const Share b = FloorShare(clock, FloorScroller::Path::Blit, stripBitmap.Get(), font.Get(), height);
         const Share p = FloorShare(clock, FloorScroller::Path::Paint, stripBitmap.Get(), font.Get(), height);
-        ticker.push_back(t.cpu);
-        kept.push_back(k.cpu);
         blit.push_back(b.cpu);
         paint.push_back(p.cpu);
-        tickerRate.push_back(t.frameRate);
-        keptRate.push_back(k.frameRate);
-        // Per frame, as the ticker and the floor need not draw exactly as many.
-        const auto perFrame = [](const Share& share) { return share.cpu / std::max(share.frameRate, 1.0); };
-        toKept.push_back(perFrame(t) / perFrame(k));
-        toBlit.push_back(perFrame(t) / perFrame(b));
-        toPaint.push_back(perFrame(t) / perFrame(p));
+        toBlit.push_back(tickerFrame / perFrame(b));
+        toPaint.push_back(tickerFrame / perFrame(p));
     }
     Print(("ui-thread-clock-step" + at).c_str(), clock.Step() * (clock.CountsSeconds() ? 1e6 : 1),
           clock.CountsSeconds() ? "us" : "cycles");

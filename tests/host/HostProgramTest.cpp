@@ -347,6 +347,8 @@ TEST_F(HostProgramTest, TheMenuScalesWithTheScreensDpi) {
         RedrawWindow(menu, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         PngScreenshot::Pixels shot;
         ASSERT_TRUE(PngScreenshot::Capture(menu, shot));
+        // Read while it was still open.
+        ASSERT_TRUE(IsWindowVisible(menu));
         PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
         ASSERT_EQ(run.Close(strip), 0u) << run.Errors();
 
