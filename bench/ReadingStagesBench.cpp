@@ -1,8 +1,9 @@
 // Where the reading of a pass goes, stage by stage, over the documents of
 // the pass bench (20 feeds of 200 and of 3200 items, in memory): decoding,
 // the entity check, the copy into a BSTR, the parse, the channel's title
-// (by a query, and by the reader's walk), the item query, the
-// walk of each item's children, the message building (cleaner, headline,
+// (by a query, and by the reader's walk), the items (by a query, and by
+// the count of their start tags and the reader's walk), the walk of each
+// item's children, the message building (cleaner, headline,
 // date) and the emptying of the document. Then the parse of the raw bytes
 // (a byte array, a memory stream) beside the parse of the decoded text, and
 // the whole reading spread over one, two and four threads, each with a
@@ -10,6 +11,7 @@
 // the parser's part of the reading on one thread beside our own part
 // (decoding, cleaning) on another.
 #include "bench/BenchFeed.h"
+#include "feeds/formats/ElementCeiling.h"
 #include "feeds/formats/EntityExpansionLimit.h"
 #include "feeds/formats/ItemMessage.h"
 #include "feeds/reading/ChildElements.h"
@@ -54,7 +56,7 @@ public:
 };
 
 struct Stages {
-    double title = 0, titleWalk = 0, decode = 0, entities = 0, copy = 0, parse = 0, query = 0, walk = 0, message = 0, empty = 0, whole = 0;
+    double title = 0, titleWalk = 0, itemCount = 0, itemWalk = 0, decode = 0, entities = 0, copy = 0, parse = 0, query = 0, walk = 0, message = 0, empty = 0, whole = 0;
     double parseBytes = 0, parseStream = 0;
     size_t messages = 0;
 };
@@ -118,6 +120,12 @@ Stages Round(IXMLDOMDocument* document, const std::vector<std::string>& feeds) {
         document->selectNodes(items.Get(), list.Put());
         list->get_length(&count);
         stages.query += Since(start);
+        start = Clock::now();
+        const std::optional<size_t> most = MostElementsNamed(text, u"item", false);
+        stages.itemCount += Since(start);
+        start = Clock::now();
+        if (most) ElementsNamed(document, {u"item"}, *most);
+        stages.itemWalk += Since(start);
         start = Clock::now();
         std::vector<ItemFields> read;
         read.reserve(static_cast<size_t>(count));
@@ -269,6 +277,8 @@ void Measure(int items, int rounds) {
     stage("channel-title-query", &Stages::title);
     stage("channel-title-walk", &Stages::titleWalk);
     stage("item-query", &Stages::query);
+    stage("item-start-tags", &Stages::itemCount);
+    stage("item-walk", &Stages::itemWalk);
     stage("walk", &Stages::walk);
     stage("messages", &Stages::message);
     stage("empty", &Stages::empty);

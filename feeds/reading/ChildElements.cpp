@@ -65,42 +65,81 @@ std::u16string ChildElements::FirstValue(std::initializer_list<size_t> places) c
     return {};
 }
 
-ComPtr<IXMLDOMNode> FirstChildOfNamed(IXMLDOMNode* document, const ChildName& parent, const ChildName& child) {
-    // Depth first, in document order: the nodes whose next siblings are still
-    // to come, each with whether its parent is of the parent name.
+namespace {
+
+// What a walk does after an element: go on or stop, look inside it or not,
+// and the mark its children are visited with.
+struct Step {
+    bool stop = false;
+    bool descend = true;
+    bool mark = false;
+};
+
+// Every element below top, depth first in document order: visit(element,
+// met, mark) with the mark its parent's visit gave (false below top).
+template <class Visit>
+void WalkElements(IXMLDOMNode* top, Visit&& visit) {
+    // The nodes whose next siblings are still to come, each with its mark.
     struct Open {
         ComPtr<IXMLDOMNode> node;
-        bool underParent;
+        bool mark;
     };
     std::vector<Open> open;
-    bool underParent = false;
+    bool mark = false;
     ComPtr<IXMLDOMNode> node;
-    if (document->get_firstChild(node.Put()) != S_OK) return {};
+    if (top->get_firstChild(node.Put()) != S_OK) return;
     while (node) {
         DOMNodeType type = NODE_INVALID;
         Bstr written;
         if (SUCCEEDED(node->get_nodeType(&type)) && type == NODE_ELEMENT && node->get_nodeName(written.Put()) == S_OK) {
             Met met(node.Get(), AsUtf16(written.View()));
-            if (underParent && met.Is(child)) return node;
+            const Step step = visit(node, met, mark);
+            if (step.stop) return;
             ComPtr<IXMLDOMNode> first;
-            if (node->get_firstChild(first.Put()) == S_OK && first) {
-                const bool isParent = met.Is(parent);
-                open.push_back({std::move(node), underParent});
-                underParent = isParent;
+            if (step.descend && node->get_firstChild(first.Put()) == S_OK && first) {
+                open.push_back({std::move(node), mark});
+                mark = step.mark;
                 node = std::move(first);
                 continue;
             }
         }
         ComPtr<IXMLDOMNode> next;
         while (node->get_nextSibling(next.Put()) != S_OK || !next) {
-            if (open.empty()) return {};
+            if (open.empty()) return;
             node = std::move(open.back().node);
-            underParent = open.back().underParent;
+            mark = open.back().mark;
             open.pop_back();
         }
         node = std::move(next);
     }
-    return {};
+}
+
+}  // namespace
+
+ComPtr<IXMLDOMNode> FirstChildOfNamed(IXMLDOMNode* document, const ChildName& parent, const ChildName& child) {
+    // The mark: the parent is of the parent name.
+    ComPtr<IXMLDOMNode> found;
+    WalkElements(document, [&](const ComPtr<IXMLDOMNode>& node, Met& met, bool underParent) {
+        if (underParent && met.Is(child)) {
+            found = node;
+            return Step{true};
+        }
+        return Step{false, true, met.Is(parent)};
+    });
+    return found;
+}
+
+std::optional<std::vector<ComPtr<IXMLDOMNode>>> ElementsNamed(IXMLDOMNode* document, const ChildName& name,
+                                                              size_t most) {
+    std::vector<ComPtr<IXMLDOMNode>> found;
+    if (most > 0)
+        WalkElements(document, [&](const ComPtr<IXMLDOMNode>& node, Met& met, bool) {
+            if (!met.Is(name)) return Step{};
+            found.push_back(node);
+            return Step{found.size() == most, false};
+        });
+    if (found.size() != most) return std::nullopt;
+    return found;
 }
 
 std::u16string ElementValue(IXMLDOMNode* node) {

@@ -2,6 +2,7 @@
 #include "kit/ComPtr.h"
 #include <windows.h>
 #include <msxml.h>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,15 @@ private:
 // "//parent/child" selects, found by a walk that stops there (at once in a
 // feed that names its channel before its items). Null when there is none.
 ComPtr<IXMLDOMNode> FirstChildOfNamed(IXMLDOMNode* document, const ChildName& parent, const ChildName& child);
+
+// Every element of the name, in document order, as the query "//name"
+// selects them, when a walk can show it: the caller knows from the text that
+// the document holds at most `most` of them, and the walk, which does not
+// look inside an element it found, stops once it has that many. Nothing
+// when it finds fewer (some may stand inside another, or the text's count
+// took in what is not an element): the query has to decide.
+std::optional<std::vector<ComPtr<IXMLDOMNode>>> ElementsNamed(IXMLDOMNode* document, const ChildName& name,
+                                                              size_t most);
 
 // A node's value as a reading takes it: its typed value as text (NodeValueText).
 std::u16string ElementValue(IXMLDOMNode* node);

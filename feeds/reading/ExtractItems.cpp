@@ -1,5 +1,6 @@
 #include "feeds/reading/ExtractItems.h"
 #include "feeds/formats/DiscoverFeedLink.h"
+#include "feeds/formats/ElementCeiling.h"
 #include "feeds/formats/EntityExpansionLimit.h"
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/reading/ChildElements.h"
@@ -146,11 +147,44 @@ ComPtr<IXMLDOMNodeList> Select(StopScope& scope, IXMLDOMDocument* document, cons
     return list;
 }
 
+// The elements a query selects, in document order, and how many it found;
+// the nodes a walk found instead when the text shows it found them all.
+struct Found {
+    std::vector<ComPtr<IXMLDOMNode>> nodes;
+    long count = 0;
+    bool selected = false;
+};
+
+Found Elements(StopScope& scope, IXMLDOMDocument* document, const wchar_t* query, const ChildName& name,
+               std::optional<size_t> most) {
+    Found found;
+    if (most) {
+        std::optional<std::vector<ComPtr<IXMLDOMNode>>> walked;
+        if (!scope.Blocking([&] { walked = ElementsNamed(document, name, *most); })) return found;
+        if (walked) {
+            found.count = static_cast<long>(walked->size());
+            found.nodes = std::move(*walked);
+            found.selected = true;
+            return found;
+        }
+    }
+    const ComPtr<IXMLDOMNodeList> list = Select(scope, document, query, found.count);
+    if (!list) return found;
+    found.selected = true;
+    found.nodes.reserve(static_cast<size_t>(found.count));
+    for (long i = 0; i < found.count; ++i) {
+        ComPtr<IXMLDOMNode> node;
+        if (list->get_item(i, node.Put()) == S_OK && node) found.nodes.push_back(std::move(node));
+    }
+    return found;
+}
+
 // The children of one item of RSS that a message reads, by the names of one
 // version, in the order of ItemChild; and the query of the channel's title.
 enum ItemChild : size_t { ItemDescription, ItemTitle, ItemLink, ItemDate, ItemDcDate, ItemGuid, ItemChildren };
 struct RssNames {
     const wchar_t* items;
+    ChildName item;
     ChildName children[ItemChildren];
     ChildName channel, title;
 };
@@ -158,10 +192,12 @@ struct RssNames {
 constexpr std::u16string_view DcNamespace = u"http://purl.org/dc/elements/1.1/";
 constexpr RssNames Rss2Names{
     L"//item",
+    {u"item"},
     {{u"description"}, {u"title"}, {u"link"}, {u"pubDate"}, {u"dc:date"}, {u"guid"}},
     {u"channel"},
     {u"title"}};
 constexpr RssNames Rss1Names{L"//rss1:item",
+                             {u"item", Rss1Namespace},
                              {{u"description", Rss1Namespace},
                               {u"title", Rss1Namespace},
                               {u"link", Rss1Namespace},
@@ -175,17 +211,16 @@ constexpr RssNames Rss1Names{L"//rss1:item",
 // child makes a message, with the link child's value as it is; an item with
 // a title and no description is kept for the headline modes. The number
 // of items found.
-long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& names, DocumentItems& found) {
-    long count = 0;
-    const ComPtr<IXMLDOMNodeList> list = Select(scope, document, names.items, count);
-    if (!list) return 0;
+long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& names, std::optional<size_t> most,
+               DocumentItems& found) {
+    const Found items = Elements(scope, document, names.items, names.item, most);
+    if (!items.selected) return 0;
     // The channel's title, as "//channel/title" would find it.
     const ComPtr<IXMLDOMNode> title = FirstChildOfNamed(document, names.channel, names.title);
     found.feedTitle = title ? ElementValue(title.Get()) : std::u16string();
-    found.items.reserve(found.items.size() + static_cast<size_t>(count));
-    for (long i = 0; i < count && !scope.StopRequested(); ++i) {
-        ComPtr<IXMLDOMNode> item;
-        if (list->get_item(i, item.Put()) != S_OK || !item) continue;
+    found.items.reserve(found.items.size() + items.nodes.size());
+    for (const ComPtr<IXMLDOMNode>& item : items.nodes) {
+        if (scope.StopRequested()) break;
         const ChildElements children(item.Get(), names.children);
         ItemFields fields;
         fields.description = children.Value(ItemDescription);
@@ -196,7 +231,7 @@ long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& name
         fields.identity = children.Value(ItemGuid);
         found.items.push_back(std::move(fields));
     }
-    return count;
+    return items.count;
 }
 
 // The href of the first link whose rel is absent or alternate, resolved
@@ -274,20 +309,28 @@ RootName RootOf(IXMLDOMElement* root) {
 
 }  // namespace
 
-DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+DocumentText PrepareDocumentText(std::u16string_view text) {
+    DocumentText source{text, EntityExpansionWithinLimit(text)};
+    if (!source.withinLimit) return source;
+    source.copy = Bstr(AsWide(text));
+    source.mostItems = MostElementsNamed(text, u"item", false);
+    source.mostRss1Items = MostElementsNamed(text, u"item", true);
+    return source;
+}
+
+DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, const DocumentText& source,
                                 std::u16string_view feedUrl) {
     DocumentItems found;
     FeedReading& reading = found.reading;
-    // A large document takes long to check, copy and parse; a stop may let the
-    // thread go meanwhile, and everything used here is the caller's own.
+    const std::u16string_view text = source.text;
+    // A large document takes long to parse; a stop may let the thread go
+    // meanwhile, and everything used here is the caller's own.
     bool parsed = false;
+    if (!source.withinLimit || !source.copy) return found;
     if (!scope.Blocking([&] {
-            if (!EntityExpansionWithinLimit(text)) return;
-            const Bstr source(AsWide(text));
-            if (!source) return;
             KeepParserLocal(document);
             VARIANT_BOOL loaded = VARIANT_FALSE;
-            document->loadXML(source.Get(), &loaded);  // a failed parse leaves the document empty
+            document->loadXML(source.copy.Get(), &loaded);  // a failed parse leaves the document empty
             parsed = true;
         }) ||
         !parsed)
@@ -324,11 +367,11 @@ DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, std
         ReadAtomEntries(scope, document, feedUrl, found);
     } else {
         UseQueries(document, false);
-        const long items = ReadItems(scope, document, Rss2Names, found);
+        const long items = ReadItems(scope, document, Rss2Names, source.mostItems, found);
         const bool rdf = root.name == u"RDF" && root.space == RdfNamespace;
         if (rdf && items == 0 && !scope.StopRequested()) {
             UseQueries(document, true);
-            ReadItems(scope, document, Rss1Names, found);
+            ReadItems(scope, document, Rss1Names, source.mostRss1Items, found);
         }
         if (rdf) {
             reading.format = FeedFormat::Rss1;
@@ -374,5 +417,8 @@ FeedReading ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16st
         return reading;
     }
     if (!document) return {};
-    return AppendItemMessages(scope, ReadDocumentItems(scope, document, text, feedUrl), feedUrl, passList);
+    // A large text takes long to check and copy.
+    DocumentText source;
+    if (!scope.Blocking([&] { source = PrepareDocumentText(text); })) return {};
+    return AppendItemMessages(scope, ReadDocumentItems(scope, document, source, feedUrl), feedUrl, passList);
 }

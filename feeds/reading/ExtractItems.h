@@ -1,7 +1,9 @@
 #pragma once
+#include "kit/Bstr.h"
 #include "feeds/store/FeedMessage.h"
 #include "feeds/formats/FeedReading.h"
 #include "feeds/formats/ItemMessage.h"
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +41,18 @@ struct DocumentItems {
     bool titleStandsForText = false;
     std::vector<ItemFields> items;
 };
-DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+// What the first part needs of the text, made before it takes the document:
+// whether its entities stay within the limit, the parser's copy of it, and
+// the most items of RSS its start tags allow (by name as written, and by
+// local name for RSS 1.0).
+struct DocumentText {
+    std::u16string_view text;
+    bool withinLimit = false;
+    Bstr copy;
+    std::optional<size_t> mostItems, mostRss1Items;
+};
+DocumentText PrepareDocumentText(std::u16string_view text);
+DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, const DocumentText& source,
                                 std::u16string_view feedUrl);
 // The items' messages appended in order (no document needed); the whole reading.
 FeedReading AppendItemMessages(StopScope& scope, DocumentItems found, std::u16string_view feedUrl,

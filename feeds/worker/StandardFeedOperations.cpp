@@ -20,18 +20,23 @@ public:
                      std::vector<FeedMessage>& messages) override {
         std::u16string text;
         FeedEncoding encoding;
-        // Decoding sixteen megabytes takes a while; the body and the text are the worker's own.
+        DocumentText source;
+        const bool withDocument = document != nullptr;
+        // Decoding sixteen megabytes takes a while, and so do the parser's
+        // copy of the text and its checks; all of it is the worker's own.
         if (!control.Blocking([&] {
                 encoding = DetectFeedEncoding(body.Data(), body.Length(), body.ContentType());
                 text = DecodeFeedTextAs(body.Data(), body.Length(), encoding);
                 body = FeedBody();
+                if (withDocument && ReadsWithDocument(text)) source = PrepareDocumentText(text);
             }))
             return {};
         FeedReading reading;
-        if (document && ReadsWithDocument(text)) {
+        if (withDocument && ReadsWithDocument(text)) {
             // Only the parse and the walk need the document; the messages are built beside the next parse.
             DocumentItems found;
-            control.WithDocument([&] { found = ReadDocumentItems(control, document, text, url); });
+            control.WithDocument([&] { found = ReadDocumentItems(control, document, source, url); });
+            source = DocumentText();
             text = std::u16string();
             reading = AppendItemMessages(control, std::move(found), url, messages);
         } else {

@@ -1,6 +1,7 @@
 // The walk over an item's children finds, for every name, the node that the
 // query of that name selects: in the default query language (names as
 // written) and in XPath with bound prefixes (names in a namespace).
+#include "feeds/formats/ElementCeiling.h"
 #include "feeds/reading/ChildElements.h"
 #include "feeds/reading/FeedDocument.h"
 #include "kit/Bstr.h"
@@ -45,7 +46,8 @@ const WalkCase Cases[] = {
     {"noChildren", L"<rss><item/></rss>"},
 };
 
-class ChildWalk : public testing::TestWithParam<WalkCase> {
+// A document object, loaded with the query language a case asks for.
+class LoadedDocument : public testing::Test {
 protected:
     // The query properties are set after the load, as the reading sets them:
     // a load may reset them.
@@ -68,6 +70,12 @@ protected:
         }
     }
 
+    ComApartment apartment;
+    const ComPtr<IXMLDOMDocument> document = CreateFeedDocument();
+};
+
+class ChildWalk : public LoadedDocument, public testing::WithParamInterface<WalkCase> {
+protected:
     // For each item, each name's value by the walk against the query's.
     void Compare(const wchar_t* itemQuery, std::initializer_list<std::pair<const wchar_t*, ChildName>> names) {
         ComPtr<IXMLDOMNodeList> items;
@@ -91,9 +99,6 @@ protected:
             }
         }
     }
-
-    ComApartment apartment;
-    const ComPtr<IXMLDOMDocument> document = CreateFeedDocument();
 };
 
 }  // namespace
@@ -185,3 +190,91 @@ TEST_P(ChannelTitleWalk, FindsWhatTheQueryOfNamesInANamespaceFinds) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ChannelTitleWalk, testing::ValuesIn(ChannelTitles),
                          [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
+
+namespace {
+
+// Documents whose items a walk could miscount: nested in another item or
+// deeper, named in a comment, a CDATA section or an instruction, made by an
+// entity, prefixed, in a default namespace, the root itself, longer names.
+// walks: whether the text shows the walk found them all.
+struct ItemsCase {
+    const char* name;
+    const wchar_t* document;
+    bool walks, walksInNamespace;
+};
+
+const ItemsCase Items[] = {
+    {"plain", L"<rss><channel><title>t</title><item><title>a</title></item><item><link>b</link></item></channel></rss>",
+     true, false},
+    {"nestedInAnItem",
+     L"<rss><channel><item><description><item>inner</item></description></item><item>last</item></channel></rss>",
+     false, false},
+    {"deeperThanTheChannel", L"<rss><channel><x><y><item>deep</item></y></x><item>near</item></channel></rss>", true,
+     false},
+    {"namedInACommentCdataAndAnInstruction",
+     L"<rss><channel><!-- <item> --><item><description><![CDATA[<item>]]></description></item><?p <item ?></channel></rss>",
+     false, false},
+    {"madeByAnEntity",
+     L"<!DOCTYPE rss [<!ENTITY i '<item>e</item>'>]><rss><channel><item>a</item>&i;&i;</channel></rss>", false, false},
+    {"prefixed",
+     L"<rss xmlns:p='http://purl.org/rss/1.0/'><channel><p:item>p</p:item><item>plain</item></channel></rss>", true,
+     false},
+    {"aDefaultNamespace",
+     L"<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns='http://purl.org/rss/1.0/'>"
+     L"<channel/><item><title>1</title></item><item><title>2</title></item></rdf:RDF>",
+     true, true},
+    {"anotherPrefixForTheNamespace",
+     L"<r:RDF xmlns:r='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:q='http://purl.org/rss/1.0/'>"
+     L"<q:item>1</q:item><q:channel><q:item>2</q:item></q:channel></r:RDF>",
+     true, true},
+    {"theRoot", L"<item><title>r</title></item>", true, false},
+    {"longerNamesAndAttributes",
+     L"<rss><items a='x:item'><item-x/><itemy/><item a='item'/></items><item\n/><x:itemz xmlns:x='u'/></rss>", true,
+     false},
+    {"none", L"<rss><channel><title>nothing</title></channel></rss>", true, true},
+};
+
+class ItemWalk : public LoadedDocument, public testing::WithParamInterface<ItemsCase> {
+protected:
+    // The walk finds the nodes the query selects, in order, whenever the
+    // text's count lets it decide; whether it decides is the case's.
+    void Compare(const wchar_t* query, const ChildName& name, bool anyPrefix, bool walks) {
+        const std::u16string_view text = AsUtf16(std::wstring_view(GetParam().document));
+        const std::optional<size_t> most = MostElementsNamed(text, name.name, anyPrefix);
+        std::optional<std::vector<ComPtr<IXMLDOMNode>>> walked;
+        if (most) walked = ElementsNamed(document.Get(), name, *most);
+        ASSERT_EQ(walked.has_value(), walks) << query;
+        if (!walked) return;
+        ComPtr<IXMLDOMNodeList> selected;
+        long count = 0;
+        ASSERT_EQ(document->selectNodes(Bstr(query).Get(), selected.Put()), S_OK);
+        ASSERT_HRESULT_SUCCEEDED(selected->get_length(&count));
+        ASSERT_EQ(walked->size(), static_cast<size_t>(count)) << query;
+        for (long i = 0; i < count; ++i) {
+            ComPtr<IXMLDOMNode> node;
+            ASSERT_EQ(selected->get_item(i, node.Put()), S_OK);
+            EXPECT_EQ(Xml(node.Get()), Xml((*walked)[static_cast<size_t>(i)].Get())) << query << " node " << i;
+        }
+    }
+
+    static std::wstring Xml(IXMLDOMNode* node) {
+        Bstr xml;
+        node->get_xml(xml.Put());
+        return std::wstring(xml.View());
+    }
+};
+
+}  // namespace
+
+TEST_P(ItemWalk, FindsWhatTheQueryOfPlainNamesFinds) {
+    Load(GetParam().document, false);
+    Compare(L"//item", {u"item"}, false, GetParam().walks);
+}
+
+TEST_P(ItemWalk, FindsWhatTheQueryOfNamesInANamespaceFinds) {
+    Load(GetParam().document, true);
+    Compare(L"//rss1:item", {u"item", u"http://purl.org/rss/1.0/"}, true, GetParam().walksInNamespace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, ItemWalk, testing::ValuesIn(Items),
+                         [](const testing::TestParamInfo<ItemsCase>& info) { return info.param.name; });

@@ -183,9 +183,9 @@ TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothing) {
     EXPECT_EQ(resolve, VARIANT_FALSE);
 }
 
-TEST_F(ExtractItemsTest, TheParseAndTheQueryAreBlockingCallsAndTheDocumentIsEmptiedAfterwards) {
+TEST_F(ExtractItemsTest, TheCopyTheParseAndTheItemWalkAreBlockingCallsAndTheDocumentIsEmptiedAfterwards) {
     EXPECT_EQ(Extract(InRss(u"<item><description>a</description></item>")).size(), 1u);
-    EXPECT_EQ(control.BlockingCalls(), 4);  // parse, item query, emptying, the messages
+    EXPECT_EQ(control.BlockingCalls(), 5);  // the check and copy, parse, item walk, emptying, the messages
     EXPECT_TRUE(DocumentEmpty());
 }
 
