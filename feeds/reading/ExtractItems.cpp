@@ -75,15 +75,6 @@ void UseQueries(IXMLDOMDocument* document, bool namespaceQueries) {
 
 std::u16string FromBstr(const Bstr& text) { return std::u16string(AsUtf16(text.View())); }
 
-// The value of the first child element that the query matches, or empty.
-std::u16string ChildValue(IXMLDOMNode* item, const Bstr& query) {
-    ComPtr<IXMLDOMNode> child;
-    if (item->selectSingleNode(query.Get(), child.Put()) != S_OK || !child) return {};
-    Variant value;
-    if (FAILED(child->get_nodeTypedValue(value.Put()))) return {};
-    return NodeValueText(value.Get());
-}
-
 // An attribute of an element node, when it has one (and it is text).
 std::optional<std::u16string> Attribute(IXMLDOMNode* node, const wchar_t* name) {
     ComPtr<IXMLDOMElement> element;
@@ -255,18 +246,18 @@ constexpr ChildName AtomChildren[] = {{u"summary", AtomNamespace},   {u"content"
 constexpr ChildName AtomLinkName{u"link", AtomNamespace};
 
 // Every entry child of the root: the first non-empty of summary, content
-// and title as its text, its alternate link as the link.
-void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string_view feedUrl,
-                     DocumentItems& found) {
-    long count = 0;
-    const ComPtr<IXMLDOMNodeList> entries = Select(scope, document, L"/atom:feed/atom:entry", count);
-    if (!entries) return;
-    found.feedTitle = ChildValue(document, Bstr(L"/atom:feed/atom:title"));
+// and title as its text, its alternate link as the link. The root is the
+// Atom feed, so its own children are what "/atom:feed/atom:entry" and
+// "/atom:feed/atom:title" select.
+void ReadAtomEntries(StopScope& scope, IXMLDOMNode* root, std::u16string_view feedUrl, DocumentItems& found) {
+    constexpr ChildName entryName{u"entry", AtomNamespace};
+    std::optional<ChildElements> feed;
+    if (!scope.Blocking([&] { feed.emplace(root, std::span(&AtomChildren[EntryTitle], 1), &entryName); })) return;
+    found.feedTitle = feed->Value(0);
     found.titleStandsForText = true;
-    found.items.reserve(static_cast<size_t>(count));
-    for (long i = 0; i < count && !scope.StopRequested(); ++i) {
-        ComPtr<IXMLDOMNode> entry;
-        if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
+    found.items.reserve(feed->Every().size());
+    for (const ComPtr<IXMLDOMNode>& entry : feed->Every()) {
+        if (scope.StopRequested()) break;
         const ChildElements children(entry.Get(), AtomChildren, &AtomLinkName);
         ItemFields fields;
         for (const size_t place : {EntrySummary, EntryContent})
@@ -364,7 +355,7 @@ DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, con
     if (root.name == u"feed" && root.space == AtomNamespace) {
         reading.format = FeedFormat::Atom;
         UseQueries(document, true);
-        ReadAtomEntries(scope, document, feedUrl, found);
+        ReadAtomEntries(scope, rootElement.Get(), feedUrl, found);
     } else {
         UseQueries(document, false);
         const long items = ReadItems(scope, document, Rss2Names, source.mostItems, found);

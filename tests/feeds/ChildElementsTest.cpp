@@ -16,6 +16,9 @@ namespace {
 const IID IidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const IID IidXmlDomElement = {0x2933BF86, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
+constexpr std::u16string_view AtomSpace = u"http://www.w3.org/2005/Atom";
+constexpr ChildName AtomTitle[] = {{u"title", AtomSpace}};
+
 struct WalkCase {
     const char* name;
     const wchar_t* document;
@@ -65,7 +68,7 @@ protected:
         setText(language, xpath ? L"XPath" : L"XSLPattern");
         ASSERT_EQ(second->setProperty(Bstr(L"SelectionLanguage").Get(), language.Get()), S_OK);
         if (xpath) {
-            setText(spaces, L"xmlns:rss1='http://purl.org/rss/1.0/'");
+            setText(spaces, L"xmlns:rss1='http://purl.org/rss/1.0/' xmlns:atom='http://www.w3.org/2005/Atom'");
             ASSERT_EQ(second->setProperty(Bstr(L"SelectionNamespaces").Get(), spaces.Get()), S_OK);
         }
     }
@@ -130,10 +133,8 @@ TEST(ChildWalkEvery, CollectsEveryChildOfTheNameInDocumentOrder) {
     ASSERT_EQ(document->get_documentElement(root.Put()), S_OK);
     ComPtr<IXMLDOMNode> entry;
     ASSERT_EQ(root->get_firstChild(entry.Put()), S_OK);
-    constexpr std::u16string_view atom = u"http://www.w3.org/2005/Atom";
-    const ChildName title[] = {{u"title", atom}};
-    const ChildName link{u"link", atom};
-    const ChildElements walk(entry.Get(), title, &link);
+    const ChildName link{u"link", AtomSpace};
+    const ChildElements walk(entry.Get(), AtomTitle, &link);
     EXPECT_EQ(walk.Value(0), u"t");
     ASSERT_EQ(walk.Every().size(), 2u);
     Variant href;
@@ -278,3 +279,45 @@ TEST_P(ItemWalk, FindsWhatTheQueryOfNamesInANamespaceFinds) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ItemWalk, testing::ValuesIn(Items),
                          [](const testing::TestParamInfo<ItemsCase>& info) { return info.param.name; });
+
+namespace {
+
+// Atom feeds whose entries and title a walk over the root's children could
+// get wrong: nested deeper, in another namespace, prefixed, the title late.
+const WalkCase AtomFeeds[] = {
+    {"plain", L"<feed xmlns='http://www.w3.org/2005/Atom'><title>T</title><entry><title>1</title></entry>"
+              L"<entry><title>2</title></entry></feed>"},
+    {"deeperAndForeign",
+     L"<feed xmlns='http://www.w3.org/2005/Atom' xmlns:o='urn:o'><x><entry>deep</entry><title>deep</title></x>"
+     L"<o:entry>foreign</o:entry><o:title>foreign</o:title><entry><entry>inner</entry></entry><title>late</title></feed>"},
+    {"prefixed", L"<a:feed xmlns:a='http://www.w3.org/2005/Atom'><a:entry>p</a:entry><entry>none</entry></a:feed>"},
+    {"none", L"<feed xmlns='http://www.w3.org/2005/Atom'/>"},
+};
+
+class AtomRootWalk : public ChildWalk {};
+
+}  // namespace
+
+TEST_P(AtomRootWalk, FindsWhatTheRootedQueriesFind) {
+    Load(GetParam().document, true);
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(document->get_documentElement(root.Put()), S_OK);
+    const ChildName entry{u"entry", AtomSpace};
+    const ChildElements walk(root.Get(), AtomTitle, &entry);
+    ComPtr<IXMLDOMNode> selectedTitle;
+    const bool found = document->selectSingleNode(Bstr(L"/atom:feed/atom:title").Get(), selectedTitle.Put()) == S_OK;
+    EXPECT_EQ(walk.Value(0), found ? ElementValue(selectedTitle.Get()) : std::u16string());
+    ComPtr<IXMLDOMNodeList> entries;
+    long count = 0;
+    ASSERT_EQ(document->selectNodes(Bstr(L"/atom:feed/atom:entry").Get(), entries.Put()), S_OK);
+    ASSERT_HRESULT_SUCCEEDED(entries->get_length(&count));
+    ASSERT_EQ(walk.Every().size(), static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) {
+        ComPtr<IXMLDOMNode> node;
+        ASSERT_EQ(entries->get_item(i, node.Put()), S_OK);
+        EXPECT_EQ(ElementValue(walk.Every()[static_cast<size_t>(i)].Get()), ElementValue(node.Get())) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Feeds, AtomRootWalk, testing::ValuesIn(AtomFeeds),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
