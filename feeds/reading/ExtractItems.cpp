@@ -1,6 +1,7 @@
 #include "feeds/reading/ExtractItems.h"
 #include "feeds/formats/DiscoverFeedLink.h"
 #include "feeds/formats/ElementCeiling.h"
+#include "feeds/formats/ParserBytes.h"
 #include "feeds/formats/EntityExpansionLimit.h"
 #include "feeds/formats/ExtractJsonFeed.h"
 #include "feeds/reading/ChildElements.h"
@@ -15,6 +16,7 @@
 #include "feeds/formats/ItemMessage.h"
 #include <windows.h>
 #include <msxml2.h>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -300,10 +302,34 @@ RootName RootOf(IXMLDOMElement* root) {
 
 }  // namespace
 
-DocumentText PrepareDocumentText(std::u16string_view text) {
+namespace {
+
+// The bytes as an array the parser loads; null when it cannot be made.
+std::unique_ptr<Variant> ByteArray(std::string_view bytes) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (!array) return {};
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+        SafeArrayDestroy(array);
+        return {};
+    }
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(data));
+    SafeArrayUnaccessData(array);
+    auto value = std::make_unique<Variant>();
+    VARIANT* raw = value->Put();
+    raw->vt = VT_ARRAY | VT_UI1;
+    raw->parray = array;
+    return value;
+}
+
+}  // namespace
+
+DocumentText PrepareDocumentText(std::u16string_view text, std::string_view bytes) {
     DocumentText source{text, EntityExpansionWithinLimit(text)};
     if (!source.withinLimit) return source;
-    source.copy = Bstr(AsWide(text));
+    if (!bytes.empty() && bytes.size() <= MAXLONG && ParserReadsBytesAsText(bytes, text))
+        source.bytes = ByteArray(bytes);
+    if (!source.bytes) source.copy = Bstr(AsWide(text));
     source.mostItems = MostElementsNamed(text, u"item", false);
     source.mostRss1Items = MostElementsNamed(text, u"item", true);
     return source;
@@ -317,11 +343,21 @@ DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, con
     // A large document takes long to parse; a stop may let the thread go
     // meanwhile, and everything used here is the caller's own.
     bool parsed = false;
-    if (!source.withinLimit || !source.copy) return found;
+    if (!source.withinLimit || (!source.copy && !source.bytes)) return found;
     if (!scope.Blocking([&] {
             KeepParserLocal(document);
             VARIANT_BOOL loaded = VARIANT_FALSE;
-            document->loadXML(source.copy.Get(), &loaded);  // a failed parse leaves the document empty
+            if (source.bytes) {
+                document->load(source.bytes->Get(), &loaded);
+                // What does not load from the bytes is read from the text, so
+                // that a refusal and its place are the text's own.
+                if (loaded != VARIANT_TRUE) {
+                    const Bstr copy(AsWide(text));
+                    if (copy) document->loadXML(copy.Get(), &loaded);
+                }
+            } else {
+                document->loadXML(source.copy.Get(), &loaded);  // a failed parse leaves the document empty
+            }
             parsed = true;
         }) ||
         !parsed)

@@ -1,5 +1,7 @@
 #pragma once
 #include "kit/Bstr.h"
+#include "kit/Variant.h"
+#include <memory>
 #include "feeds/store/FeedMessage.h"
 #include "feeds/formats/FeedReading.h"
 #include "feeds/formats/ItemMessage.h"
@@ -42,16 +44,18 @@ struct DocumentItems {
     std::vector<ItemFields> items;
 };
 // What the first part needs of the text, made before it takes the document:
-// whether its entities stay within the limit, the parser's copy of it, and
-// the most items of RSS its start tags allow (by name as written, and by
-// local name for RSS 1.0).
+// whether its entities stay within the limit, what the parser reads (the
+// bytes the text was decoded from, when the parser provably reads them as
+// this very text, else a copy of the text), and the most items of RSS its
+// start tags allow (by name as written, and by local name for RSS 1.0).
 struct DocumentText {
     std::u16string_view text;
     bool withinLimit = false;
     Bstr copy;
+    std::unique_ptr<Variant> bytes;
     std::optional<size_t> mostItems, mostRss1Items;
 };
-DocumentText PrepareDocumentText(std::u16string_view text);
+DocumentText PrepareDocumentText(std::u16string_view text, std::string_view bytes = {});
 DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, const DocumentText& source,
                                 std::u16string_view feedUrl);
 // The items' messages appended in order (no document needed); the whole reading.

@@ -27,8 +27,10 @@ public:
         if (!control.Blocking([&] {
                 encoding = DetectFeedEncoding(body.Data(), body.Length(), body.ContentType());
                 text = DecodeFeedTextAs(body.Data(), body.Length(), encoding);
+                if (withDocument && ReadsWithDocument(text))
+                    source = PrepareDocumentText(
+                        text, std::string_view(reinterpret_cast<const char*>(body.Data()), body.Length()));
                 body = FeedBody();
-                if (withDocument && ReadsWithDocument(text)) source = PrepareDocumentText(text);
             }))
             return {};
         FeedReading reading;

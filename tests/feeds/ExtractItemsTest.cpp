@@ -5,6 +5,7 @@
 #include "kit/Bstr.h"
 #include "platform/WideText.h"
 #include "tests/feeds/EntityCases.h"
+#include "text/FeedTextDecoder.h"
 #include "tests/support/ComApartment.h"
 #include "tests/support/TimeBudget.h"
 #include "tests/support/WorkerControlStandIn.h"
@@ -363,3 +364,86 @@ TEST_P(ItemFieldsCases, GiveEachMessageItsHeadlineSourceDateAndIdentity) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ItemFieldsCases, testing::ValuesIn(FieldsCases),
                          [](const testing::TestParamInfo<FieldsCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Bodies read from their bytes and from their decoded text: non-ASCII text
+// in RSS and Atom, a refusal after non-ASCII text (its place), a document
+// type that validation refuses, and bodies whose bytes must not be read.
+struct BytesBody {
+    const char* name;
+    const char* body;
+    bool readAsBytes;
+    const char* contentType = "text/xml";
+};
+
+const BytesBody BytesBodies[] = {
+    {"rss", "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss><channel><title>\xd0\x9d\xd0\xbe\xd0\xb2\xd0\xbe\xd1\x81\xd1\x82\xd0\xb8</title>"
+            "<item><title>\xc3\xa9t\xc3\xa9</title><link>http://a/\xc3\xa9</link><description>&lt;b&gt;caf\xc3\xa9&lt;/b&gt; "
+            "\xf0\x9f\x93\xb0<![CDATA[ <i>\xe2\x82\xac</i>]]></description><pubDate>Sun, 03 Jan 2027 10:00:00 GMT</pubDate>"
+            "<guid>g\xc3\xa9</guid></item></channel></rss>",
+     true},
+    {"atom", "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"http://a/\xc3\xa9/\"><title>F\xc3\xa9</title>"
+             "<entry><title type=\"html\">&lt;b&gt;\xc3\xa9&lt;/b&gt;</title><link href=\"x\xc3\xa9\"/>"
+             "<summary type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">\xe2\x82\xac<script>s</script></div></summary>"
+             "</entry></feed>",
+     true},
+    {"refusedAfterNonAscii", "<rss><channel><item><description>\xc3\xa9\xc3\xa9\xc3\xa9</description></item><oops></rss>",
+     true},
+    {"refusedByItsDocumentType",
+     "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ELEMENT rss (channel)>]><rss><item><description>\xc3\xa9</description></item></rss>",
+     true},
+    {"declaredLatin1", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><rss><item><description>\xe9</description></item></rss>",
+     false},
+    {"declaredLatin1ServedAsUtf8",
+     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><rss><item><description>\xc3\xa9</description></item></rss>", false,
+     "text/xml; charset=utf-8"},
+    {"aByteOrderMark", "\xef\xbb\xbf<rss><item><description>\xc3\xa9</description></item></rss>", false},
+};
+
+struct Read {
+    FeedReading reading;
+    std::vector<std::u16string> messages;
+    bool fromBytes = false;
+};
+
+class ReadFromBytes : public ExtractItemsTest, public testing::WithParamInterface<BytesBody> {
+protected:
+    Read ReadBody(bool withBytes) {
+        const std::string_view bytes(GetParam().body);
+        const std::u16string text =
+            DecodeFeedText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), GetParam().contentType);
+        DocumentText source = withBytes ? PrepareDocumentText(text, bytes) : PrepareDocumentText(text);
+        Read read;
+        read.fromBytes = source.bytes != nullptr;
+        std::vector<FeedMessage> passList;
+        read.reading = AppendItemMessages(control, ReadDocumentItems(control, document.Get(), source, u"http://a/f"),
+                                          u"http://a/f", passList);
+        for (const FeedMessage& message : passList) {
+            std::u16string shown;
+            for (const SharedText* field : {&message.Link, &message.Text, &message.Headline, &message.Source, &message.Identity})
+                shown.append(field->View()).append(u"|");
+            const std::string date = std::to_string(message.Date);
+            shown.append(date.begin(), date.end()).append(message.TitleOnly ? u"|t" : u"|");
+            read.messages.push_back(std::move(shown));
+        }
+        return read;
+    }
+};
+
+}  // namespace
+
+TEST_P(ReadFromBytes, GiveWhatTheDecodedTextGives) {
+    const Read fromText = ReadBody(false), fromBytes = ReadBody(true);
+    EXPECT_FALSE(fromText.fromBytes);
+    EXPECT_EQ(fromBytes.fromBytes, GetParam().readAsBytes);
+    EXPECT_EQ(fromBytes.messages, fromText.messages);
+    EXPECT_EQ(fromBytes.reading.format, fromText.reading.format);
+    EXPECT_EQ(fromBytes.reading.malformed, fromText.reading.malformed);
+    EXPECT_EQ(fromBytes.reading.errorAt.line, fromText.reading.errorAt.line);
+    EXPECT_EQ(fromBytes.reading.errorAt.column, fromText.reading.errorAt.column);
+    EXPECT_EQ(fromBytes.reading.messages, fromText.reading.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ReadFromBytes, testing::ValuesIn(BytesBodies),
+                         [](const testing::TestParamInfo<BytesBody>& info) { return info.param.name; });
