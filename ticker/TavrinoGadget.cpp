@@ -6,6 +6,7 @@
 #include "platform/FileTimeEpoch.h"
 #include "platform/GdiObjectHandle.h"
 #include "platform/LocalOffset.h"
+#include "platform/LocalTimeText.h"
 #include "platform/Notice.h"
 #include "platform/StringResource.h"
 #include "platform/WideText.h"
@@ -15,6 +16,7 @@
 #include "settings/SettingsStream.h"
 #include "settings/UnitConversion.h"
 #include "settings/WaitBounds.h"
+#include "feeds/worker/FeedCacheFile.h"
 #include "feeds/worker/PassClock.h"
 #include "ticker/ComByteStream.h"
 #include "ticker/ComposedText.h"
@@ -76,6 +78,8 @@ HRESULT TavrinoGadget::Initialize() {
     feedReader_ = std::make_unique<FeedReader>(notifyWindow_.Handle(), WM_TICKER_NEXT);
     // News read during a pass replaces "Connecting..." as a pass's end would.
     feedReader_->SetNewsNotice(WM_TICKER_NEXT);
+    // What the user's controls learnt of their feeds, shown at the next start.
+    feedReader_->SetCache(UserFeedCache());
     GiveReaderThePeriod();
     ticker_.SetMessage(feedReader_->NextMessage());
     TakeNextMessage();
@@ -366,7 +370,7 @@ STDMETHODIMP TavrinoGadget::get_FeedStatusRows(VARIANT* rows) {
             address->vt = VT_BSTR;
             address->bstrVal = Bstr(AsWide(std::u16string_view(status.address))).Detach();
             outcome->vt = VT_BSTR;
-            outcome->bstrVal = Bstr(AsWide(std::u16string_view(status.OutcomeText()))).Detach();
+            outcome->bstrVal = Bstr(AsWide(std::u16string_view(status.OutcomeText(LocalTimeTextOf)))).Detach();
             if (!address->bstrVal || !outcome->bstrVal) result = E_OUTOFMEMORY;
             time->vt = VT_DATE;
             time->date = LocalDate(status.triedUtcMilliseconds);
@@ -390,7 +394,7 @@ STDMETHODIMP TavrinoGadget::get_FeedAddress(LONG index, BSTR* address) {
 STDMETHODIMP TavrinoGadget::get_FeedOutcome(LONG index, BSTR* outcome) {
     if (outcome != nullptr) *outcome = nullptr;
     return WithFeedStatus(index, outcome, [&](const FeedStatus& status) {
-        return (*outcome = Bstr(AsWide(std::u16string_view(status.OutcomeText()))).Detach()) ? S_OK : E_OUTOFMEMORY;
+        return (*outcome = Bstr(AsWide(std::u16string_view(status.OutcomeText(LocalTimeTextOf)))).Detach()) ? S_OK : E_OUTOFMEMORY;
     });
 }
 
