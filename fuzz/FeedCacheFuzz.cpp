@@ -1,11 +1,13 @@
 // The feed cache file as a hostile or damaged disk may hand it over, under
 // AddressSanitizer: no crash, no hang, and answers that hold for any input.
 // A file that reads gives exactly its own bytes when written again, and what
-// the rules make of it is a file that reads. Half the inputs are a good file
+// the rules make of it is a file that reads, and what a ledger takes of it
+// it can ask with and show. Half the inputs are a good file
 // with a few bytes changed, so that the structure behind the checksum is
 // reached as often as the checksum itself.
 #include "feeds/cache/FeedCacheCodec.h"
 #include "feeds/cache/FeedCacheRules.h"
+#include "feeds/rules/FeedLedger.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -69,7 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Check(EncodeFeedCache(read.feeds) == bytes);
-    const auto merged = MergeRemembered(read.feeds, StillRemembered(read.feeds, Now), Now);
+    const std::vector<RememberedFeed> still = StillRemembered(read.feeds, Now);
+    FeedLedger ledger;
+    ledger.Remember(still);
+    for (const RememberedFeed& feed : still) {
+        ledger.BeginPass({feed.url});
+        (void)ledger.Ask(feed.url, Now);
+        if (const auto recalled = ledger.Recall(feed.url)) {
+            (void)OutcomeText(FeedOutcome::RememberedFrom(recalled->keptAt), 1);
+            (void)OutcomeText(recalled->outcome, 1);
+        }
+    }
+    const auto merged = MergeRemembered(read.feeds, still, Now);
     const std::string written = EncodeFeedCache(merged);
     Check(written.size() <= FeedCacheMostBytes);
     Check(DecodeFeedCache(written).fault == FeedCacheFault::None);

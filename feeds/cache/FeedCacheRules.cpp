@@ -8,12 +8,21 @@ namespace {
 int64_t Learnt(const RememberedFeed& feed, int64_t now) { return std::min(feed.learnt, now); }
 
 bool Fresh(const RememberedFeed& feed, int64_t now) {
-    return now - Learnt(feed, now) <= FeedCacheLongestAgeMilliseconds && MayRemember(feed.url);
+    return Learnt(feed, now) >= now - FeedCacheLongestAgeMilliseconds && MayRemember(feed.url);
+}
+
+// A time no clock gives (before 1970, after the year 9999) is no time at all.
+int64_t Plausible(int64_t time) {
+    constexpr int64_t LastMillisecondOf9999 = int64_t(253402300799999);
+    return time >= 0 && time <= LastMillisecondOf9999 ? time : 0;
 }
 
 }  // namespace
 
 std::vector<RememberedFeed> StillRemembered(std::vector<RememberedFeed> feeds, int64_t now) {
+    for (RememberedFeed& feed : feeds)
+        for (int64_t* time : {&feed.keptAt, &feed.notBefore, &feed.tried, &feed.learnt, &feed.outcome.untilUtcMilliseconds})
+            *time = Plausible(*time);
     std::erase_if(feeds, [&](const RememberedFeed& feed) { return !Fresh(feed, now); });
     // A file of another writer may name a URL twice: the later holds.
     return MergeRemembered({}, std::move(feeds), now);

@@ -12,7 +12,8 @@
 // entries learnt most recently whole, and leaving out the rest.
 inline constexpr int64_t FeedCacheLongestAgeMilliseconds = int64_t(30) * 24 * 3600 * 1000;
 
-// The entries of a file that are still good to take, as now is.
+// The entries of a file that are still good to take, as now is; a time no
+// clock gives (a damaged or hostile file) counts as none.
 std::vector<RememberedFeed> StillRemembered(std::vector<RememberedFeed> feeds, int64_t now);
 // The file's entries with what a reader learnt merged in, within the bounds.
 std::vector<RememberedFeed> MergeRemembered(std::vector<RememberedFeed> held, std::vector<RememberedFeed> learnt,

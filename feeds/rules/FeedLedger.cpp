@@ -52,7 +52,7 @@ FeedAsk FeedLedger::Ask(FeedMemory& memory, int64_t now) {
     // A wait that reaches an hour further than any server may ask for: the
     // clock was set back since. The wait is over rather than longer than a day.
     constexpr int64_t Hour = int64_t(3600) * 1000;
-    if (memory.notBefore - now > LongestServerWaitMilliseconds + Hour) memory.notBefore = 0;
+    if (memory.notBefore > now && memory.notBefore - now > LongestServerWaitMilliseconds + Hour) memory.notBefore = 0;
     FeedAsk ask;
     if (memory.settled) {
         ask.held = *memory.settled;

@@ -146,6 +146,17 @@ TEST(FeedCacheRules, AgeCredentialsAndAClockSetBackBoundWhatIsKept) {
     ASSERT_FALSE(merged.empty());
     EXPECT_EQ(merged[0].url, u"http://future/");
     EXPECT_EQ(merged[0].kept[0].Text.View(), u"today");
+    // Times no clock gives, from a damaged or hostile file, count as none.
+    RememberedFeed odd = Feed(u"http://odd/", Now);
+    odd.notBefore = INT64_MIN;
+    odd.keptAt = INT64_MAX;
+    odd.outcome.untilUtcMilliseconds = -1;
+    const auto plausible = StillRemembered({odd}, Now);
+    ASSERT_EQ(plausible.size(), 1u);
+    EXPECT_EQ(plausible[0].notBefore, 0);
+    EXPECT_EQ(plausible[0].keptAt, 0);
+    EXPECT_EQ(plausible[0].outcome.untilUtcMilliseconds, 0);
+    EXPECT_EQ(plausible[0].learnt, Now);
     // A file of another writer naming a URL twice gives it once, the later.
     const auto once = StillRemembered({Feed(u"http://twice/", Now - Second, {u"a"}), Feed(u"http://twice/", Now, {u"b"})}, Now);
     ASSERT_EQ(once.size(), 1u);

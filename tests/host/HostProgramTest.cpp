@@ -3,7 +3,7 @@
 // The server brings winsock2.h, which must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
 #include "settings/SettingsStream.h"
-#include "feeds/cache/FeedCacheCodec.h"
+#include "feeds/worker/FeedCacheFile.h"
 #include "tests/host/HostTestSupport.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/DisplayDpi.h"
@@ -701,12 +701,13 @@ TEST(HostFeedCache, TwoHostsWithSettingsOfTheirOwnShareTheCacheSafely) {
         HostRun first(one, {L"--feeds", url("/alpha") + L" " + url("/shared"), L"--settings", one / L"Tavrino.settings"});
         HostRun second(two, {L"--feeds", url("/shared") + L" " + url("/bravo"), L"--settings", two / L"Tavrino.settings"});
         ASSERT_TRUE(first.Started() && second.Started());
-        // Written by other processes: nothing to wait on but the file itself.
-        const std::wstring file = cache.Folder() + L"\\feed-cache.bin";
+        // Written by other processes: nothing to wait on but the file itself,
+        // read as a reader does (under its lock, so never while it is replaced).
+        FeedCacheFile file(cache.Folder());
         FeedCacheContents kept;
         EXPECT_TRUE(PollUntil(
             [&] {
-                kept = DecodeFeedCache(ReadBytes(file));
+                kept = file.Read(nullptr);
                 return kept.fault == FeedCacheFault::None && kept.feeds.size() == 3;
             },
             TimeBudget::Arrival()))
@@ -717,7 +718,7 @@ TEST(HostFeedCache, TwoHostsWithSettingsOfTheirOwnShareTheCacheSafely) {
             EXPECT_EQ(run->Close(strip), 0u) << run->Errors();
         }
         std::map<std::string, std::string> texts;
-        for (const RememberedFeed& feed : DecodeFeedCache(ReadBytes(file)).feeds) {
+        for (const RememberedFeed& feed : file.Read(nullptr).feeds) {
             ASSERT_EQ(feed.kept.size(), 1u);
             texts[std::string(feed.url.begin(), feed.url.end())] =
                 std::string(feed.kept[0].Text.View().begin(), feed.kept[0].Text.View().end());
