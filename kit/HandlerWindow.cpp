@@ -3,14 +3,14 @@
 #include "kit/Module.h"
 
 bool HandlerWindow::CreateWindowOf(WNDCLASSEXW windowClass, DWORD style, HWND parent, const RECT& position,
-                                   Handler handler) {
+                                   Handler handler, DWORD extendedStyle, const wchar_t* title) {
     Destroy();
     handler_ = std::move(handler);
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = Module::Instance();
     RegisterClassExW(&windowClass);
-    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", style, position.left, position.top,
+    window_ = CreateWindowExW(extendedStyle, windowClass.lpszClassName, title, style, position.left, position.top,
                               position.right - position.left, position.bottom - position.top, parent, nullptr,
                               Module::Instance(), this);
     return window_ != nullptr;
@@ -27,6 +27,7 @@ LRESULT CALLBACK HandlerWindow::Procedure(HWND window, UINT message, WPARAM wPar
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<HandlerWindow*>(create->lpCreateParams)->window_ = window;
     }
     auto* self = reinterpret_cast<HandlerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_NCDESTROY) {

@@ -20,7 +20,9 @@ public:
 protected:
     // Registers the class (its procedure is this kit's; a second registration
     // fails harmlessly) and makes the window; false when it could not be made.
-    bool CreateWindowOf(WNDCLASSEXW windowClass, DWORD style, HWND parent, const RECT& position, Handler handler);
+    // The handler sees the window's messages from its first on, with Handle() set.
+    bool CreateWindowOf(WNDCLASSEXW windowClass, DWORD style, HWND parent, const RECT& position, Handler handler,
+                        DWORD extendedStyle = 0, const wchar_t* title = L"");
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

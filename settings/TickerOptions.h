@@ -4,8 +4,8 @@
 // What each message shows of its item.
 enum class MessageShows : int32_t { Description = 0, Headline = 1, HeadlineAndDescription = 2 };
 
-// The ticker's options beyond the four settings; their defaults show the
-// ticker as it always was: descriptions, feed by feed, one message at a time.
+// The ticker's options beyond the four settings; by default the ticker shows
+// descriptions, feed by feed, one message at a time.
 struct TickerOptions {
     MessageShows Shows = MessageShows::Description;
     bool SourceAndAge = false;    // each message begins with its feed's name and its age

@@ -90,7 +90,9 @@ TEST_F(Accessibility, AClientReadsNameRoleStateAndDefaultActionOfEachMessage) {
         long children = -1;
         EXPECT_EQ(object->get_accChildCount(&children), S_OK);
         EXPECT_EQ(children, 0);
-        if (!c.linked) EXPECT_EQ(object->accDoDefaultAction(Self()), DISP_E_MEMBERNOTFOUND);
+        if (!c.linked) {
+            EXPECT_EQ(object->accDoDefaultAction(Self()), DISP_E_MEMBERNOTFOUND);
+        }
     }
 
     // Every direction there is leads nowhere; one that is not there is an error.

@@ -130,7 +130,7 @@ TEST(MessageDetails, TellTheWholeHeadlineTheFeedTheDateAndTheLinkWithoutCredenti
     // The screen reader hears the text and what it does not hold; the link is the accessible value.
     EXPECT_EQ(Narrow(AccessibleName(message, 60)),
               Narrow(message.Text.View()) + ", Headline in full, 12 Mar 2012 11:00");
-    // Without a headline, a source or a date: the text alone, as before.
+    // Without a headline, a source or a date: the text alone.
     const FeedMessage plain = Message(u"Text", u"", u"", NoDate);
     EXPECT_EQ(Narrow(AccessibleName(plain, 0)), "Text");
     EXPECT_EQ(MessageDetails(plain, 0), std::vector<std::u16string>{u"Text"});

@@ -1,6 +1,5 @@
 #include "tools/tavrino-host/FeedStatusWindow.h"
 #include "kit/Bstr.h"
-#include "kit/ErrorBoundary.h"
 #include "kit/Variant.h"
 #include "platform/GlobalMemoryHandle.h"
 #include "platform/LocalTimeText.h"
@@ -38,39 +37,47 @@ std::wstring TimeText(DATE date) {
 FeedStatusWindow::~FeedStatusWindow() { Close(); }
 
 void FeedStatusWindow::Close() {
-    if (window_) DestroyWindow(window_);
-    window_ = nullptr;
+    // The dialog is not told of an end it is given: its size is kept first.
+    if (Window()) KeepSize();
+    dialog_.Destroy();
     feeds_ = {};
 }
 
+void FeedStatusWindow::KeepSize() {
+    if (RECT rect{}; GetWindowRect(Window(), &rect)) kept_ = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    KillTimer(Window(), RefreshTimer);
+}
+
 bool FeedStatusWindow::Show(HWND owner, ComPtr<ITavrinoGadget2> feeds) {
-    if (window_) {
-        SetForegroundWindow(window_);
+    if (Window()) {
+        SetForegroundWindow(Window());
         return true;
     }
     if (!feeds) return false;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     feeds_ = std::move(feeds);
-    window_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_HOST_FEED_STATUS), owner, Procedure,
-                                 reinterpret_cast<LPARAM>(this));
-    if (!window_) {
+    const bool made = dialog_.Create(IDD_HOST_FEED_STATUS, owner, [this](UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+        result = Handle(message, wParam, lParam);
+        return true;
+    });
+    if (!made) {
         feeds_ = {};
         return false;
     }
     RECT opened{};
-    GetWindowRect(window_, &opened);
+    GetWindowRect(Window(), &opened);
     if (smallest_.cx == 0) smallest_ = SIZE{opened.right - opened.left, opened.bottom - opened.top};
-    if (kept_.cx > 0) SetWindowPos(window_, nullptr, 0, 0, kept_.cx, kept_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (kept_.cx > 0) SetWindowPos(Window(), nullptr, 0, 0, kept_.cx, kept_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     PlaceBeside(owner);
-    ShowWindow(window_, SW_SHOW);
+    ShowWindow(Window(), SW_SHOW);
     return true;
 }
 
 void FeedStatusWindow::PlaceBeside(HWND owner) {
     // Below the strip, or above it when the work area ends first.
     RECT strip{}, box{};
-    if (!owner || !GetWindowRect(owner, &strip) || !GetWindowRect(window_, &box)) return;
+    if (!owner || !GetWindowRect(owner, &strip) || !GetWindowRect(Window(), &box)) return;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
@@ -79,11 +86,11 @@ void FeedStatusWindow::PlaceBeside(HWND owner) {
     LONG top = strip.bottom + height <= work.bottom ? strip.bottom : strip.top - height;
     top = std::max(work.top, std::min(top, work.bottom - height));
     const LONG left = std::max(work.left, std::min(strip.left, work.right - width));
-    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Window(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool FeedStatusWindow::DialogMessage(MSG& message) {
-    return window_ && IsDialogMessageW(window_, &message);
+    return Window() && IsDialogMessageW(Window(), &message);
 }
 
 std::wstring FeedStatusWindow::Row::Time() const { return TimeText(Tried); }
@@ -129,16 +136,16 @@ std::wstring FeedStatusWindow::ListText() const {
 
 void FeedStatusWindow::Prepare() {
     RECT client{};
-    GetClientRect(window_, &client);
+    GetClientRect(Window(), &client);
     laidOutFor_ = SIZE{client.right, client.bottom};
     placed_.clear();
     for (const int id : {IDC_FEED_STATUS_LIST, IDC_FEED_STATUS_COPY, IDCANCEL}) {
         RECT rect{};
-        GetWindowRect(GetDlgItem(window_, id), &rect);
-        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+        GetWindowRect(GetDlgItem(Window(), id), &rect);
+        MapWindowPoints(nullptr, Window(), reinterpret_cast<POINT*>(&rect), 2);
         placed_.push_back({id, rect});
     }
-    const HWND list = GetDlgItem(window_, IDC_FEED_STATUS_LIST);
+    const HWND list = GetDlgItem(Window(), IDC_FEED_STATUS_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     RECT listClient{};
     GetClientRect(list, &listClient);
@@ -153,7 +160,7 @@ void FeedStatusWindow::Prepare() {
         ListView_InsertColumn(list, i, &column);
     }
     Refresh();
-    SetTimer(window_, RefreshTimer, RefreshMilliseconds, nullptr);
+    SetTimer(Window(), RefreshTimer, RefreshMilliseconds, nullptr);
 }
 
 // The list holds no text of its own: it asks for each cell it draws, and
@@ -161,7 +168,7 @@ void FeedStatusWindow::Prepare() {
 void FeedStatusWindow::Refresh() {
     std::vector<Row> rows = Read(feeds_.Get());
     if (rows == rows_) return;
-    const HWND list = GetDlgItem(window_, IDC_FEED_STATUS_LIST);
+    const HWND list = GetDlgItem(Window(), IDC_FEED_STATUS_LIST);
     const size_t kept = std::min(rows.size(), rows_.size());
     const bool resized = rows.size() != rows_.size();
     std::vector<std::pair<int, int>> changed;  // runs of rows, first and last
@@ -204,27 +211,11 @@ void FeedStatusWindow::Copy() const {
     if (!data) return;
     std::memcpy(data, text.c_str(), bytes);
     GlobalUnlock(memory.Get());
-    if (!OpenClipboard(window_)) return;
+    if (!OpenClipboard(Window())) return;
     EmptyClipboard();
     // The clipboard owns the memory once it took it.
     if (SetClipboardData(CF_UNICODETEXT, memory.Get())) memory.Release();
     CloseClipboard();
-}
-
-INT_PTR CALLBACK FeedStatusWindow::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Guarded(
-        [&]() -> INT_PTR {
-            if (message == WM_INITDIALOG) {
-                SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-                auto* self = reinterpret_cast<FeedStatusWindow*>(lParam);
-                self->window_ = dialog;
-                self->Prepare();
-                return TRUE;
-            }
-            auto* self = reinterpret_cast<FeedStatusWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
-            return self ? self->Handle(message, wParam, lParam) : FALSE;
-        },
-        [](HRESULT) -> INT_PTR { return FALSE; });
 }
 
 void FeedStatusWindow::Layout(int width, int height) {
@@ -237,13 +228,16 @@ void FeedStatusWindow::Layout(int width, int height) {
         } else {
             OffsetRect(&rect, dx, dy);
         }
-        MoveWindow(GetDlgItem(window_, control.id), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+        MoveWindow(GetDlgItem(Window(), control.id), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                    TRUE);
     }
 }
 
 INT_PTR FeedStatusWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_INITDIALOG:
+        Prepare();
+        return TRUE;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED && !placed_.empty()) Layout(LOWORD(lParam), HIWORD(lParam));
         return TRUE;
@@ -272,10 +266,8 @@ INT_PTR FeedStatusWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     case WM_DESTROY:
-        if (RECT rect{}; GetWindowRect(window_, &rect)) kept_ = SIZE{rect.right - rect.left, rect.bottom - rect.top};
-        KillTimer(window_, RefreshTimer);
-        SetWindowLongPtrW(window_, DWLP_USER, 0);
-        window_ = nullptr;
+        // Destroyed with its owner.
+        KeepSize();
         return FALSE;
     default:
         return FALSE;

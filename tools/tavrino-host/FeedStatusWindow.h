@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/ComPtr.h"
+#include "kit/DialogWindow.h"
 #include "resources/TavrinoLib.h"
 #include <windows.h>
 #include <commctrl.h>
@@ -32,7 +33,7 @@ public:
     // Shows the window over owner for those feeds, or brings the open one forward.
     bool Show(HWND owner, ComPtr<ITavrinoGadget2> feeds);
     void Close();
-    HWND Window() const { return window_; }
+    HWND Window() const { return dialog_.Handle(); }
     // Keyboard navigation of the window; true when the message was its.
     bool DialogMessage(MSG& message);
 
@@ -46,8 +47,9 @@ public:
     static constexpr wchar_t Caption[] = L"Feed status";
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window goes: its size is kept for the next time.
+    void KeepSize();
     void Prepare();
     void PlaceBeside(HWND owner);
     void Refresh();
@@ -67,7 +69,7 @@ private:
     SIZE smallest_{};
     SIZE kept_{};
 
-    HWND window_ = nullptr;
+    DialogWindow dialog_;
     ComPtr<ITavrinoGadget2> feeds_;
     std::vector<Row> rows_;
 };

@@ -1,5 +1,4 @@
 #include "tools/tavrino-host/HostWindow.h"
-#include "kit/ErrorBoundary.h"
 #include "platform/DisplayDpi.h"
 #include "platform/PaintScope.h"
 #include "platform/SelectedObject.h"
@@ -42,25 +41,28 @@ void HostWindow::ScaleLimits() {
 
 HostWindow::~HostWindow() {
     control_.Close();
-    if (window_) DestroyWindow(window_);
+    // Destroyed here rather than by the kit, which lets go of the handle first:
+    // the strip's own handling of its end still needs it.
+    if (const HWND window = Window()) DestroyWindow(window);
 }
 
 bool HostWindow::Create() {
     WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = ClassName;
     windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAVRINO_HOST));
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-    window_ = CreateWindowExW((alwaysOnTop_ ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW, ClassName, title_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
-                              0, limits_.MinWidth, limits_.Height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-    if (!window_) return false;
-    dpi_ = DisplayDpi::OfWindow(window_);
+    const bool made = CreateWindowOf(
+        windowClass, WS_POPUP | WS_CLIPCHILDREN, nullptr, RECT{0, 0, limits_.MinWidth, limits_.Height},
+        [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+            result = Message(message, wParam, lParam);
+            return true;
+        },
+        (alwaysOnTop_ ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW, title_.c_str());
+    if (!made) return false;
+    dpi_ = DisplayDpi::OfWindow(Window());
     ScaleLimits();
-    keeper_.Keep(window_);
+    keeper_.Keep(Window());
     site_ = ComPtr<HostSite>(new HostSite(*this));
     return true;
 }
@@ -95,7 +97,7 @@ void HostWindow::SetPauseWhilePointing(bool on) {
 
 void HostWindow::SetAlwaysOnTop(bool on) {
     alwaysOnTop_ = on;
-    if (window_) SetWindowPos(window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (Window()) SetWindowPos(Window(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HICON HostWindow::TrayImage() {
@@ -107,28 +109,28 @@ HICON HostWindow::TrayImage() {
 }
 
 bool HostWindow::Hide() {
-    if (!window_) return false;
+    if (!Window()) return false;
     if (hidden_) return true;
     // Without an icon to come back by, the strip stays.
-    if (!tray_.Add(window_, TrayImage(), title_)) return false;
+    if (!tray_.Add(Window(), TrayImage(), title_)) return false;
     hidden_ = true;
-    ShowWindow(window_, SW_HIDE);
+    ShowWindow(Window(), SW_HIDE);
     appBar_.Remove();
     return true;
 }
 
 void HostWindow::ShowAgain() {
     tray_.Remove();
-    if (!window_ || !hidden_) return;
+    if (!Window() || !hidden_) return;
     hidden_ = false;
-    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    ShowWindow(Window(), SW_SHOWNOACTIVATE);
     PlaceAgain();
 }
 
 void HostWindow::FullScreenChanged(bool fullScreen) {
     // A strip the user hid stays hidden either way.
-    if (!window_ || hidden_ || closing_) return;
-    ShowWindow(window_, fullScreen ? SW_HIDE : SW_SHOWNOACTIVATE);
+    if (!Window() || hidden_ || closing_) return;
+    ShowWindow(Window(), fullScreen ? SW_HIDE : SW_SHOWNOACTIVATE);
     if (!fullScreen) PlaceAgain();
 }
 
@@ -152,7 +154,7 @@ void HostWindow::TrayNotice(LPARAM mouseMessage) {
 void HostWindow::ToggleStartWithWindows() {
     long error = 0;
     if (StartWithWindows::Set(!StartWithWindows::IsOn(), error)) return;
-    MessageBoxW(window_, (L"The start with Windows could not be changed (error " + std::to_wstring(error) + L").").c_str(),
+    MessageBoxW(Window(), (L"The start with Windows could not be changed (error " + std::to_wstring(error) + L").").c_str(),
                 L"Tavrino", MB_OK | MB_ICONWARNING);
 }
 
@@ -177,7 +179,7 @@ StripRect HostWindow::RoomFor(const StripPlacement& placement) {
     // The band is claimed on the whole monitor: the work area already leaves
     // out the band this strip holds.
     const UINT edge = placement.Dock == StripDock::Top ? ABE_TOP : ABE_BOTTOM;
-    if (const auto band = appBar_.Claim(window_, edge, info.rcMonitor, limits_.Height)) return AsStripRect(*band);
+    if (const auto band = appBar_.Claim(Window(), edge, info.rcMonitor, limits_.Height)) return AsStripRect(*band);
     return WorkAreaAt(corner);
 }
 
@@ -191,9 +193,9 @@ void HostWindow::AppBarNotice(WPARAM notice, LPARAM lParam) {
         // A bar goes to the bottom while a full-screen application is open,
         // and comes back after; the watch decides whether the strip hides.
         if (lParam)
-            SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            SetWindowPos(Window(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         else if (alwaysOnTop_)
-            SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            SetWindowPos(Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         fullScreen_.Check();
         break;
     default:
@@ -204,18 +206,18 @@ void HostWindow::AppBarNotice(WPARAM notice, LPARAM lParam) {
 HRESULT HostWindow::Show(const StripPlacement& placement) {
     placement_ = placement;
     PlaceAgain();
-    ShowWindow(window_, SW_SHOWNOACTIVATE);
-    UpdateWindow(window_);
-    fullScreen_.Watch(window_, [this](bool fullScreen) { FullScreenChanged(fullScreen); });
+    ShowWindow(Window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(Window());
+    fullScreen_.Watch(Window(), [this](bool fullScreen) { FullScreenChanged(fullScreen); });
     if (AwaitingFeeds()) return S_OK;
     ComPtr<IOleClientSite> clientSite;
     site_.As(IID_IOleClientSite, clientSite);
-    return control_.Activate(clientSite.Get(), window_, ControlRect());
+    return control_.Activate(clientSite.Get(), Window(), ControlRect());
 }
 
 void HostWindow::ShowNotice(std::wstring text) {
     notice_ = std::move(text);
-    if (window_) InvalidateRect(window_, nullptr, FALSE);
+    if (Window()) InvalidateRect(Window(), nullptr, FALSE);
 }
 
 bool HostWindow::TakeFirstFeeds(HRESULT& result) {
@@ -228,11 +230,11 @@ bool HostWindow::TakeFirstFeeds(HRESULT& result) {
     result = control_.Save(state);
     if (SUCCEEDED(result)) result = control_.Load(state);
     notice_.clear();
-    InvalidateRect(window_, nullptr, TRUE);
-    if (SUCCEEDED(result) && IsWindowVisible(window_)) {
+    InvalidateRect(Window(), nullptr, TRUE);
+    if (SUCCEEDED(result) && IsWindowVisible(Window())) {
         ComPtr<IOleClientSite> clientSite;
         site_.As(IID_IOleClientSite, clientSite);
-        result = control_.Activate(clientSite.Get(), window_, ControlRect());
+        result = control_.Activate(clientSite.Get(), Window(), ControlRect());
     }
     return true;
 }
@@ -242,33 +244,33 @@ void HostWindow::PlaceAgain() {
     placement_.Width = rect.Width();
     placement_.X = rect.Left;
     placement_.Y = rect.Top;
-    SetWindowPos(window_, HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(),
+    SetWindowPos(Window(), HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(),
                  SWP_NOACTIVATE | (alwaysOnTop_ ? 0 : SWP_NOZORDER));
 }
 
 StripPlacement HostWindow::Placement() const {
     StripPlacement placement = placement_;
     RECT rect{};
-    if (window_ && GetWindowRect(window_, &rect)) placement.Width = rect.right - rect.left;
+    if (Window() && GetWindowRect(Window(), &rect)) placement.Width = rect.right - rect.left;
     return placement;
 }
 
 RECT HostWindow::ControlRect() const {
     RECT client{};
-    if (window_) GetClientRect(window_, &client);
+    if (Window()) GetClientRect(Window(), &client);
     const LONG grip = Scaled(GripWidth);
     return RECT{grip, 0, std::max<LONG>(grip, client.right - Scaled(EdgeWidth)), client.bottom};
 }
 
-void HostWindow::CloseAfter(UINT milliseconds) { SetTimer(window_, CloseTimer, milliseconds, nullptr); }
+void HostWindow::CloseAfter(UINT milliseconds) { SetTimer(Window(), CloseTimer, milliseconds, nullptr); }
 
 bool HostWindow::TranslateAccelerator(MSG& message) {
     if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
     // Tab in the strip's own window hands the keyboard to the gadget.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && message.hwnd == window_) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && message.hwnd == Window()) {
         ComPtr<IOleClientSite> clientSite;
         site_.As(IID_IOleClientSite, clientSite);
-        control_.Focus(clientSite.Get(), window_, ControlRect());
+        control_.Focus(clientSite.Get(), Window(), ControlRect());
         return true;
     }
     if (!activeObject_) return false;
@@ -281,15 +283,15 @@ void HostWindow::TitleChanged(std::wstring_view title) {
     for (wchar_t& c : text)
         if (c < L' ') c = L' ';
     title_ = text.empty() ? L"Tavrino" : text;
-    if (window_) SetWindowTextW(window_, title_.c_str());
+    if (Window()) SetWindowTextW(Window(), title_.c_str());
 }
 
 void HostWindow::PictureChanged(IPicture* picture) {
     IconHandle big = PictureIcon::Make(picture, GetSystemMetrics(SM_CXICON));
     IconHandle small = PictureIcon::Make(picture, GetSystemMetrics(SM_CXSMICON));
-    if (!big || !small || !window_) return;
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+    if (!big || !small || !Window()) return;
+    SendMessageW(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+    SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
     // The window now shows the new icons; the old ones can go.
     bigIcon_ = std::move(big);
     smallIcon_ = std::move(small);
@@ -300,7 +302,7 @@ void HostWindow::SmallestSizeChanged(SIZE size) {
     smallest_ = size.cx;
     largest_ = std::max(largest_, smallest_);
     ScaleLimits();
-    if (window_ && IsWindowVisible(window_)) PlaceAgain();
+    if (Window() && IsWindowVisible(Window())) PlaceAgain();
 }
 
 void HostWindow::LargestSizeChanged(SIZE size) {
@@ -308,27 +310,27 @@ void HostWindow::LargestSizeChanged(SIZE size) {
     largest_ = size.cx;
     smallest_ = std::min(smallest_, largest_);
     ScaleLimits();
-    if (window_ && IsWindowVisible(window_)) PlaceAgain();
+    if (Window() && IsWindowVisible(Window())) PlaceAgain();
 }
 
-void HostWindow::ShowAbout(IPicture* picture, std::wstring_view text) { AboutBox::Show(window_, picture, text); }
+void HostWindow::ShowAbout(IPicture* picture, std::wstring_view text) { AboutBox::Show(Window(), picture, text); }
 
 void HostWindow::ViewChanged() {
-    if (!window_) return;
+    if (!Window()) return;
     const RECT rect = ControlRect();
-    InvalidateRect(window_, &rect, FALSE);
+    InvalidateRect(Window(), &rect, FALSE);
 }
 
 void HostWindow::ShowOptions() {
     // One frame at a time: the frame is modal, but the gadget may ask again.
     if (optionsOpen_ || !propertyFrame_) return;
     optionsOpen_ = true;
-    control_.ShowPages(window_, propertyFrame_);
+    control_.ShowPages(Window(), propertyFrame_);
     optionsOpen_ = false;
     if (OnSettingsChanged) OnSettingsChanged();
 }
 
-void HostWindow::ShowFeedStatus() { feedStatus_.Show(window_, control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2))); }
+void HostWindow::ShowFeedStatus() { feedStatus_.Show(Window(), control_.As<ITavrinoGadget2>(__uuidof(ITavrinoGadget2))); }
 
 void HostWindow::PositionRequested() { control_.Move(ControlRect()); }
 
@@ -372,7 +374,7 @@ MenuHandle HostWindow::BuildMenu(UINT& controlCommands) const {
 
 void HostWindow::RunCommand(UINT command, UINT controlCommands) {
     if (command >= FirstControlCommand && command < FirstControlCommand + controlCommands) {
-        control_.InvokeMenuItem(command - FirstControlCommand, window_);
+        control_.InvokeMenuItem(command - FirstControlCommand, Window());
     } else if (command == PauseWhilePointingCommand) {
         SetPauseWhilePointing(!pauseWhilePointing_);
         if (OnSettingsChanged) OnSettingsChanged();
@@ -397,7 +399,7 @@ void HostWindow::RunCommand(UINT command, UINT controlCommands) {
     } else if (command == AboutCommandId) {
         control_.ShowAbout();
     } else if (command == ExitCommand) {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
+        PostMessageW(Window(), WM_CLOSE, 0, 0);
     }
 }
 
@@ -431,10 +433,10 @@ void HostWindow::ImportFromChosenFile() {
     // One import at a time: a second choice waits for the first to be told.
     if (importer_.Running()) return;
     wchar_t path[MAX_PATH] = L"";
-    OPENFILENAMEW dialog = OpmlDialog(window_, path, L"Import feeds", OFN_FILEMUSTEXIST);
+    OPENFILENAMEW dialog = OpmlDialog(Window(), path, L"Import feeds", OFN_FILEMUSTEXIST);
     if (!GetOpenFileNameW(&dialog)) return;
     importPath_ = path;
-    const HWND window = window_;
+    const HWND window = Window();
     const std::wstring file = importPath_;
     const bool started = importer_.Start([this, window, file] {
         OpmlRead read;
@@ -457,7 +459,7 @@ void HostWindow::ImportFromChosenFile() {
     if (!started) {
         // A strip still waiting for feeds holds none of the user's: the file's are the list.
         const ExchangeOutcome outcome = ImportFeeds(control_, importPath_, !AwaitingFeeds());
-        Tell(window_, outcome);
+        Tell(Window(), outcome);
         if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
     }
 }
@@ -471,15 +473,15 @@ void HostWindow::ImportRead() {
     }
     if (!read || closing_) return;
     const ExchangeOutcome outcome = ImportFeeds(control_, importPath_, *read, !AwaitingFeeds());
-    Tell(window_, outcome);
+    Tell(Window(), outcome);
     if (outcome.Ok && OnSettingsChanged) OnSettingsChanged();
 }
 
 void HostWindow::ExportToChosenFile() {
     wchar_t path[MAX_PATH] = L"Tavrino feeds.opml";
-    OPENFILENAMEW dialog = OpmlDialog(window_, path, L"Export feeds", OFN_OVERWRITEPROMPT);
+    OPENFILENAMEW dialog = OpmlDialog(Window(), path, L"Export feeds", OFN_OVERWRITEPROMPT);
     if (!GetSaveFileNameW(&dialog)) return;
-    Tell(window_, ExportFeeds(control_, path));
+    Tell(Window(), ExportFeeds(control_, path));
 }
 
 void HostWindow::ShowMenu(POINT screen) {
@@ -487,10 +489,10 @@ void HostWindow::ShowMenu(POINT screen) {
     MenuHandle menu = BuildMenu(controlCommands);
     if (!menu) return;
     // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
-    SetForegroundWindow(window_);
+    SetForegroundWindow(Window());
     const UINT command = static_cast<UINT>(TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                            screen.x, screen.y, window_, nullptr));
-    PostMessageW(window_, WM_NULL, 0, 0);
+                                                            screen.x, screen.y, Window(), nullptr));
+    PostMessageW(Window(), WM_NULL, 0, 0);
     menu.Reset();
     RunCommand(command, controlCommands);
 }
@@ -498,21 +500,21 @@ void HostWindow::ShowMenu(POINT screen) {
 void HostWindow::Close() {
     if (closing_) return;
     closing_ = true;
-    KillTimer(window_, CloseTimer);
+    KillTimer(Window(), CloseTimer);
     if (OnClosing) OnClosing();
     fullScreen_.Stop();
     appBar_.Remove();
     tray_.Remove();
     feedStatus_.Close();
     control_.Close();
-    DestroyWindow(window_);
+    DestroyWindow(Window());
 }
 
 void HostWindow::Paint() {
-    const PaintScope paint(window_);
+    const PaintScope paint(Window());
     const HDC dc = paint.Dc();
     RECT client{};
-    GetClientRect(window_, &client);
+    GetClientRect(Window(), &client);
     const RECT grip{0, 0, Scaled(GripWidth), client.bottom};
     const RECT edge{client.right - Scaled(EdgeWidth), 0, client.right, client.bottom};
     FillRect(dc, &grip, GetSysColorBrush(COLOR_BTNFACE));
@@ -540,34 +542,16 @@ void HostWindow::Paint() {
     if (!control_.Window()) control_.Draw(dc, inside);
 }
 
-LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return WindowBoundary(window, message, wParam, lParam, [&]() -> LRESULT {
-        if (message == WM_NCCREATE) {
-            auto* self = static_cast<HostWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-            self->window_ = window;
-        }
-        auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-        const LRESULT result = self->Handle(message, wParam, lParam);
-        if (message == WM_NCDESTROY) {
-            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            self->window_ = nullptr;
-        }
-        return result;
-    });
-}
-
-LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HostWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT:
         Paint();
         return 0;
     case WM_NCHITTEST: {
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ScreenToClient(window_, &point);
+        ScreenToClient(Window(), &point);
         RECT client{};
-        GetClientRect(window_, &client);
+        GetClientRect(Window(), &client);
         if (point.x < Scaled(LeftEdgeWidth)) return HTLEFT;
         if (point.x < Scaled(GripWidth)) return HTCAPTION;
         if (point.x >= client.right - Scaled(EdgeWidth)) return HTRIGHT;
@@ -587,14 +571,14 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_EXITSIZEMOVE: {
         RECT rect{};
-        GetWindowRect(window_, &rect);
+        GetWindowRect(Window(), &rect);
         placement_ = PlacementOf(AsStripRect(rect), WorkAreaAt(POINT{rect.left, rect.top}));
         PlaceAgain();
         return 0;
     }
     case WM_SIZE:
         control_.Move(ControlRect());
-        InvalidateRect(window_, nullptr, FALSE);
+        InvalidateRect(Window(), nullptr, FALSE);
         return 0;
     case WM_DISPLAYCHANGE:
         PlaceAgain();
@@ -602,10 +586,10 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
         // Moved onto a monitor of another DPI, or its DPI changed: the strip's
         // height and parts follow, and it stands again where its placement says.
-        dpi_ = HIWORD(wParam) != 0 ? HIWORD(wParam) : DisplayDpi::OfWindow(window_);
+        dpi_ = HIWORD(wParam) != 0 ? HIWORD(wParam) : DisplayDpi::OfWindow(Window());
         ScaleLimits();
         PlaceAgain();
-        InvalidateRect(window_, nullptr, FALSE);
+        InvalidateRect(Window(), nullptr, FALSE);
         return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA) PlaceAgain();
@@ -615,14 +599,14 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (point.x == -1 && point.y == -1) {
             // From the keyboard: under the grip.
             point = POINT{0, limits_.Height};
-            ClientToScreen(window_, &point);
+            ClientToScreen(Window(), &point);
         }
         ShowMenu(point);
         return 0;
     }
     case WM_TIMER:
         if (wParam == CloseTimer) {
-            KillTimer(window_, CloseTimer);
+            KillTimer(Window(), CloseTimer);
             Close();
         }
         return 0;
@@ -649,15 +633,15 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ACTIVATE:
         appBar_.Activated();
-        return DefWindowProcW(window_, message, wParam, lParam);
+        return DefWindowProcW(Window(), message, wParam, lParam);
     case WM_WINDOWPOSCHANGED:
         appBar_.Moved();
-        return DefWindowProcW(window_, message, wParam, lParam);
+        return DefWindowProcW(Window(), message, wParam, lParam);
     default:
         if (message == TrayIcon::TaskbarCreatedMessage() && message != 0) {
             tray_.Restore();
             return 0;
         }
-        return DefWindowProcW(window_, message, wParam, lParam);
+        return DefWindowProcW(Window(), message, wParam, lParam);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "ticker/StripExtents.h"
 #include "kit/ComPtr.h"
+#include "kit/HandlerWindow.h"
 #include "tools/tavrino-host/AppBar.h"
 #include "tools/tavrino-host/FeedStatusWindow.h"
 #include "tools/tavrino-host/FullScreenWatch.h"
@@ -30,7 +31,7 @@
 // its monitor. Docked and shown, the strip is the shell's application bar,
 // so that maximised windows keep clear of it. While a full-screen application is in front on its monitor,
 // the strip keeps out of its way.
-class HostWindow final : public HostSiteOwner {
+class HostWindow final : public HostSiteOwner, private HandlerWindow {
 public:
     // The strip's parts at 96 DPI; they scale with the DPI of the strip's monitor.
     static constexpr int GripWidth = 8;
@@ -124,7 +125,7 @@ public:
     FeedStatusWindow& FeedStatus() { return feedStatus_; }
 
     // HostSiteOwner
-    HWND Window() const override { return window_; }
+    HWND Window() const override { return Handle(); }
     RECT ControlRect() const override;
     void TitleChanged(std::wstring_view title) override;
     void PictureChanged(IPicture* picture) override;
@@ -138,8 +139,8 @@ public:
     void ActiveObjectChanged(IOleInPlaceActiveObject* object) override;
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // Every message of the strip, the default procedure's included.
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     void ShowMenu(POINT screen);
     void Close();
@@ -162,7 +163,6 @@ private:
     void ToggleStartWithWindows();
     HICON TrayImage();
 
-    HWND window_ = nullptr;
     ComPtr<HostSite> site_;
     HostedControl control_;
     ComPtr<IOleInPlaceActiveObject> activeObject_;
