@@ -11,8 +11,8 @@ FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::
                        std::shared_ptr<FeedOperations> operations, std::shared_ptr<FeedLedger> ledger,
                        std::shared_ptr<PassClock> clock, std::shared_ptr<FeedCacheFile> cache)
     : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
-      ledger_(std::move(ledger)), clock_(std::move(clock)), cache_(std::move(cache)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      periodChanged_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+      ledger_(std::move(ledger)), clock_(std::move(clock)), cache_(std::move(cache)),
+      stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), periodChanged_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     if (!stopEvent_ || !periodChanged_) throw std::bad_alloc();
 }
 
