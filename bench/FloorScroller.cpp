@@ -8,22 +8,23 @@ constexpr wchar_t ClassName[] = L"TavrinoFloorScroller";
 constexpr UINT_PTR TimerId = 1;
 }  // namespace
 
-FloorScroller::FloorScroller(int width, Path path, HBITMAP stripBitmap, HFONT font) : width_(width), path_(path) {
+FloorScroller::FloorScroller(int width, int height, Path path, HBITMAP stripBitmap, HFONT font, int step)
+    : width_(width), height_(height), step_(step), path_(path) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = ClassName;
     RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, ClassName, L"", WS_POPUP | WS_VISIBLE, 0, 40, width, 16, nullptr, nullptr,
+    window_ = CreateWindowExW(0, ClassName, L"", WS_POPUP | WS_VISIBLE, 0, 40, width, height, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return;
     // Background and a text over it, twice the strip wide: any W columns of it are a frame.
     const WindowDc dc(window_);
-    if (!image_.Make(MemoryDcHandle(TickerCanvas::MakeTickerDC(dc.Get())), dc.Get(), 2 * width, 16)) return;
+    if (!image_.Make(MemoryDcHandle(TickerCanvas::MakeTickerDC(dc.Get())), dc.Get(), 2 * width, height)) return;
     const MemoryDcHandle strip(CreateCompatibleDC(dc.Get()));
     {
         const SelectedObject selected(strip.Get(), stripBitmap);
-        StretchBlt(image_.Dc(), 0, 0, 2 * width, 16, strip.Get(), 0, 0, 3, 16, SRCCOPY);
+        StretchBlt(image_.Dc(), 0, 0, 2 * width, height, strip.Get(), 0, 0, 3, 16, SRCCOPY);
     }
     const SelectedObject selected(image_.Dc(), font);
     const wchar_t text[] = L"Tavrino scrolls the news of any feed across a strip sixteen pixels high";
@@ -36,25 +37,35 @@ FloorScroller::~FloorScroller() {
 }
 
 void FloorScroller::Start() {
-    if (window_ != nullptr) SetTimer(window_, TimerId, 10, nullptr);
+    if (window_ == nullptr) return;
+    if (path_ == Path::KeptDc) keptDc_ = std::make_unique<WindowDc>(window_);
+    SetTimer(window_, TimerId, 10, nullptr);
 }
 
 void FloorScroller::Stop() {
     if (window_ != nullptr) KillTimer(window_, TimerId);
+    keptDc_.reset();
 }
 
 void FloorScroller::Blit(HDC dc) const {
-    BitBlt(dc, 0, 0, width_, 16, image_.Dc(), offset_, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, width_, height_, image_.Dc(), offset_, 0, SRCCOPY);
 }
 
 void FloorScroller::OnTick() {
-    offset_ = (offset_ + 1) % width_;
+    offset_ = (offset_ + step_) % width_;
     ++frames_;
-    if (path_ == Path::Blit) {
+    switch (path_) {
+    case Path::Blit: {
         const WindowDc dc(window_);
         Blit(dc.Get());
-    } else {
+        break;
+    }
+    case Path::KeptDc:
+        if (keptDc_) Blit(keptDc_->Get());
+        break;
+    case Path::Paint:
         InvalidateRect(window_, nullptr, FALSE);
+        break;
     }
 }
 

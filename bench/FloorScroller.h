@@ -1,17 +1,20 @@
 #pragma once
 #include "platform/MemoryImage.h"
+#include "platform/WindowDc.h"
+#include <memory>
 #include <windows.h>
 
 // The least that a scroller of the strip can do, the floor the ticker is
-// held against: a window W x 16 and a 10 ms timer; each tick moves a
-// prepared image of background and text one pixel on and copies W columns
-// of it to the window, straight from the timer (Path::Blit) or through
-// InvalidateRect and WM_PAINT (Path::Paint).
+// held against: a window W x H and a 10 ms timer; each tick moves a
+// prepared image of background and text a step on and copies W columns of
+// it to the window: straight from the timer into a context it gets for the
+// tick (Path::Blit) or into one it keeps while it runs (Path::KeptDc), or
+// through InvalidateRect and WM_PAINT (Path::Paint).
 class FloorScroller {
 public:
-    enum class Path { Blit, Paint };
+    enum class Path { Blit, KeptDc, Paint };
 
-    FloorScroller(int width, Path path, HBITMAP stripBitmap, HFONT font);
+    FloorScroller(int width, int height, Path path, HBITMAP stripBitmap, HFONT font, int step = 1);
     ~FloorScroller();
     FloorScroller(const FloorScroller&) = delete;
     FloorScroller& operator=(const FloorScroller&) = delete;
@@ -29,10 +32,11 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnTick();
 
-    const int width_;
+    const int width_, height_, step_;
     const Path path_;
     MemoryImage image_;
     HWND window_ = nullptr;
+    std::unique_ptr<WindowDc> keptDc_;
     int offset_ = 0;
     int frames_ = 0;
 };

@@ -4,10 +4,17 @@
 // widths against the floor's one copy (and against a frame that makes its
 // contexts and image anew), and how much of a core the user-interface
 // thread uses while the control scrolls at the fastest speed in a
-// 1000-pixel strip, against the floor's two paths. Ratios are given as the
-// least, the median and the greatest over the rounds.
+// 1000-pixel strip, at 96 and 192 DPI, against the floor's three paths, on
+// the finest thread clock the system has (ThreadClock). Ratios are given as
+// the least, the median and the greatest over the rounds.
 #include "tests/support/LoopbackHttpServer.h"
 #include "bench/FloorScroller.h"
+#include "bench/FloorThread.h"
+#include "bench/HostLoop.h"
+#include "bench/ThreadClock.h"
+#include "platform/DisplayDpi.h"
+#include "platform/UniqueHandle.h"
+#include "tests/support/ScreenDpiSetting.h"
 #include "kit/Bstr.h"
 #include "platform/DeviceContextHandle.h"
 #include "platform/GdiObjectHandle.h"
@@ -20,6 +27,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +47,11 @@ void Print(const char* name, double value, const char* unit) {
 }
 
 constexpr int Rounds = 5;
+// Rounds of the shares of a core: each measures a control and the floor
+// beside it over WindowsPerControl stretches of MeasuredMilliseconds, then
+// the other floors in turn.
+constexpr int ShareRounds = 7;
+constexpr int WindowsPerControl = 4;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -107,7 +120,7 @@ void FrameCosts(HBITMAP stripBitmap, HFONT font) {
             ComPtr<ITavrinoGadget> gadget;
             TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), gadget.PutVoid());
             auto* control = static_cast<TavrinoGadget*>(gadget.Get());
-            FloorScroller scroller(width, FloorScroller::Path::Blit, stripBitmap, font);
+            FloorScroller scroller(width, StripHeight, FloorScroller::Path::Blit, stripBitmap, font);
             const WindowDc dc(scroller.Window());
             const RECT bounds{0, 0, width, 16};
             // Every frame timed draws the whole strip and the text where it has come to.
@@ -134,41 +147,43 @@ void FrameCosts(HBITMAP stripBitmap, HFONT font) {
     }
 }
 
-double Seconds(const FILETIME& kernel, const FILETIME& user) {
-    auto value = [](const FILETIME& time) {
-        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
-    return static_cast<double>(value(kernel) + value(user)) / 1e7;
-}
-
-double ThreadSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    return Seconds(kernel, user);
-}
-
-double ProcessSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    return Seconds(kernel, user);
-}
-
-// The user-interface thread's share of a core while the pump runs for 5 s.
+// The user-interface thread's processor time while the pump runs, against the wall's.
 struct Share {
-    double cpu;        // percent of a core
+    double cpu;        // the thread clock's units a second (a share of a core when it counts seconds)
     double frameRate;  // frames a second
 };
 
-template <class Frames>
-Share MeasureShare(const std::function<void(DWORD)>& pump, Frames&& frames) {
-    const int startFrames = frames();
-    const double wallStart = Now(), threadStart = ThreadSeconds();
-    pump(5000);
-    const double wall = (Now() - wallStart) / 1e6;
-    return {100.0 * (ThreadSeconds() - threadStart) / wall, (frames() - startFrames) / wall};
+// What is measured is the steady scroll: a second after the strip has
+// started (the control has taken its message and drawn its image) and as
+// long again and half as much.
+constexpr DWORD SettleMilliseconds = 1000;
+constexpr DWORD MeasuredMilliseconds = 1500;
+
+// The host's loop for a time.
+void RunHostLoopFor(DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    RunHostLoop([&] { return GetTickCount64() >= end; });
 }
 
-Share TickerShare(LoopbackHttpServer& server, double& processCpu) {
+template <class Frames>
+Share MeasureShare(const ThreadClock& clock, const std::function<void(DWORD)>& pump, Frames&& frames) {
+    const int startFrames = frames();
+    const double wallStart = Now(), threadStart = clock.Read();
+    pump(MeasuredMilliseconds);
+    const double wall = (Now() - wallStart) / 1e6;
+    return {(clock.Read() - threadStart) / wall, (frames() - startFrames) / wall};
+}
+
+// The control's share and, over the same stretch of time, that of the
+// floor that keeps its context, scrolling beside it on a thread of its own.
+struct SideBySide {
+    Share ticker, floor;
+};
+
+// WindowsPerControl stretches, one after another, of one control's scroll.
+std::vector<SideBySide> TickerShares(const ThreadClock& clock, LoopbackHttpServer& server, int height,
+                                     HBITMAP stripBitmap, HFONT font) {
+    FloorThread floor(1000, height, FloorScroller::Path::KeptDc, stripBitmap, font, height / StripHeight);
     ComPtr<ITavrinoGadget> gadget;
     TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), gadget.PutVoid());
     auto* control = static_cast<TavrinoGadget*>(gadget.Get());
@@ -179,32 +194,60 @@ Share TickerShare(LoopbackHttpServer& server, double& processCpu) {
     const Bstr list(std::wstring(url.begin(), url.end()));
     gadget->put_FeedURLs(list.Get());
     gadget->put_SpeechSpeed(10);
-    TestContainer container(TestContainer::Mode::Windowed, {0, 0, 1000, 16});
+    TestContainer container(TestContainer::Mode::Windowed, {0, 0, 1000, height});
     container.Site(gadget.Get());
     // Until the feed's message scrolls.
     container.PumpUntil([&] { return control->CurrentMessage().Link.Size() > 0; }, 10000);
-    int frames = 0;
-    container.PumpUntil([&] { return ++frames > 20; }, 500);
-    // The offset counts the ticks' frames; the message is long enough not to leave within the time.
-    const double processStart = ProcessSeconds(), wallStart = Now();
-    const Share share = MeasureShare([&](DWORD time) { container.PumpUntil([] { return false; }, time); },
-                                     [&] { return static_cast<int>(control->ScrollOffset()); });
-    processCpu = 100.0 * (ProcessSeconds() - processStart) / ((Now() - wallStart) / 1e6);
+    RunHostLoopFor(SettleMilliseconds);
+    // The offset counts the ticks' steps; the message is long enough not to leave within the time.
+    const int step = std::max(1, DisplayDpi::Scale(1, DisplayDpi::OfWindow(container.Window())));
+    std::vector<SideBySide> shares;
+    for (int window = 0; window < WindowsPerControl; ++window) {
+        const FloorThread::Reading floorStart = floor.Read();
+        const double floorWallStart = Now();
+        const Share ticker =
+            MeasureShare(clock, RunHostLoopFor, [&] { return static_cast<int>(control->ScrollOffset()) / step; });
+        const FloorThread::Reading floorEnd = floor.Read();
+        const double floorWall = (Now() - floorWallStart) / 1e6;
+        shares.push_back({ticker, {(floorEnd.cpu - floorStart.cpu) / floorWall,
+                                   (floorEnd.frames - floorStart.frames) / floorWall}});
+    }
     container.Unsite();
-    return share;
+    return shares;
 }
 
-Share FloorShare(FloorScroller::Path path, HBITMAP stripBitmap, HFONT font) {
-    FloorScroller scroller(1000, path, stripBitmap, font);
+Share FloorShare(const ThreadClock& clock, FloorScroller::Path path, HBITMAP stripBitmap, HFONT font, int height) {
+    FloorScroller scroller(1000, height, path, stripBitmap, font, height / StripHeight);
     scroller.Start();
-    const Share share = MeasureShare([&](DWORD time) { PumpMessagesUntil([] { return false; }, time); },
-                                     [&] { return scroller.Frames(); });
+    RunHostLoopFor(SettleMilliseconds);
+    const Share share = MeasureShare(clock, RunHostLoopFor, [&] { return scroller.Frames(); });
     scroller.Stop();
     return share;
 }
 
-void ScrollingShares(HBITMAP stripBitmap, HFONT font) {
-    // A feed with one message longer than the strip's way in 5 s, so that every frame draws text.
+// How much of a core the user-interface thread uses while the control
+// scrolls at the fastest speed in a 1000-pixel strip, beside the floors
+// that copy the same frame as often: into a context kept while they run
+// (on a thread of its own, at the same time as the control), and, in turn
+// with the control, into one got for each tick and through WM_PAINT; each
+// thread runs a host's GetMessage loop. Run in a process of its own for
+// each DPI, which the platform fixes when a program starts.
+int ScrollingShares(int dpi) {
+    DisplayDpi::BecomePerMonitorAware();
+    const int screenDpi = [] {
+        const WindowDc screen(nullptr);
+        return GetDeviceCaps(screen.Get(), LOGPIXELSY);
+    }();
+    if (screenDpi != dpi) {
+        std::fprintf(stderr, "bench-ticker: the screen is at %d DPI, not %d\n", screenDpi, dpi);
+        return 1;
+    }
+    const ThreadClock clock;
+    const std::string at = "-" + std::to_string(dpi) + "dpi";
+    const int height = DisplayDpi::Scale(StripHeight, dpi);
+    const BitmapHandle stripBitmap(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_STRIP)));
+    const FontHandle font(TickerCanvas::MakeTickerFont(dpi));
+    // A feed with one message longer than the strip's way in the time, so that every frame draws text.
     std::string story;
     while (story.size() < 900) story += " the news of the day, scrolling across the strip";
     const std::string feed =
@@ -213,29 +256,63 @@ void ScrollingShares(HBITMAP stripBitmap, HFONT font) {
     LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
         exchange.Send(LoopbackHttpServer::Response(200, feed));
     });
-    std::vector<double> ticker, paint, blit, toPaint, toBlit, process, tickerRate, paintRate;
-    for (int round = 0; round < Rounds; ++round) {
-        double processCpu = 0;
-        const Share t = TickerShare(server, processCpu);
-        const Share p = FloorShare(FloorScroller::Path::Paint, stripBitmap, font);
-        const Share b = FloorShare(FloorScroller::Path::Blit, stripBitmap, font);
-        ticker.push_back(t.cpu);
-        paint.push_back(p.cpu);
+    std::vector<double> ticker, kept, blit, paint, toKept, toBlit, toPaint, tickerRate, keptRate;
+    // Per frame, as the ticker and the floor need not draw exactly as many.
+    const auto perFrame = [](const Share& share) { return share.cpu / std::max(share.frameRate, 1.0); };
+    for (int round = 0; round < ShareRounds; ++round) {
+        double tickerFrame = 0;
+        for (const SideBySide& side : TickerShares(clock, server, height, stripBitmap.Get(), font.Get())) {
+            ticker.push_back(side.ticker.cpu);
+            kept.push_back(side.floor.cpu);
+            tickerRate.push_back(side.ticker.frameRate);
+            keptRate.push_back(side.floor.frameRate);
+            toKept.push_back(perFrame(side.ticker) / perFrame(side.floor));
+            tickerFrame += perFrame(side.ticker) / WindowsPerControl;
+        }
+        const Share b = FloorShare(clock, FloorScroller::Path::Blit, stripBitmap.Get(), font.Get(), height);
+        const Share p = FloorShare(clock, FloorScroller::Path::Paint, stripBitmap.Get(), font.Get(), height);
         blit.push_back(b.cpu);
-        process.push_back(processCpu);
-        tickerRate.push_back(t.frameRate);
-        paintRate.push_back(p.frameRate);
-        toPaint.push_back(t.cpu / std::max(p.cpu, 0.01));
-        toBlit.push_back(t.cpu / std::max(b.cpu, 0.01));
+        paint.push_back(p.cpu);
+        toBlit.push_back(tickerFrame / perFrame(b));
+        toPaint.push_back(tickerFrame / perFrame(p));
     }
-    Print("ticker-scroll-frames-per-second", Median(tickerRate), "frames");
-    Print("floor-paint-frames-per-second", Median(paintRate), "frames");
-    Print("ticker-scroll-ui-thread-cpu", Median(ticker), "%");
-    Print("ticker-scroll-process-cpu", Median(process), "%");
-    Print("floor-paint-ui-thread-cpu", Median(paint), "%");
-    Print("floor-blit-ui-thread-cpu", Median(blit), "%");
-    PrintSpread("ticker-scroll-ui-thread-cpu-ratio-to-floor-paint", toPaint, "x");
-    PrintSpread("ticker-scroll-ui-thread-cpu-ratio-to-floor-blit", toBlit, "x");
+    Print(("ui-thread-clock-step" + at).c_str(), clock.Step() * (clock.CountsSeconds() ? 1e6 : 1),
+          clock.CountsSeconds() ? "us" : "cycles");
+    Print(("ticker-scroll-frames-per-second" + at).c_str(), Median(tickerRate), "frames");
+    Print(("floor-kept-dc-frames-per-second" + at).c_str(), Median(keptRate), "frames");
+    if (clock.CountsSeconds()) {
+        Print(("ticker-scroll-ui-thread-cpu" + at).c_str(), 100 * Median(ticker), "%");
+        Print(("floor-kept-dc-ui-thread-cpu" + at).c_str(), 100 * Median(kept), "%");
+        Print(("floor-blit-ui-thread-cpu" + at).c_str(), 100 * Median(blit), "%");
+        Print(("floor-paint-ui-thread-cpu" + at).c_str(), 100 * Median(paint), "%");
+    }
+    PrintSpread("ticker-scroll-ui-thread-cpu-ratio-to-floor-kept-dc" + at, toKept, "x");
+    PrintSpread("ticker-scroll-ui-thread-cpu-ratio-to-floor-blit" + at, toBlit, "x");
+    PrintSpread("ticker-scroll-ui-thread-cpu-ratio-to-floor-paint" + at, toPaint, "x");
+    return 0;
+}
+
+// The shares at each DPI, each in a process of its own started with the
+// screen at that DPI; its lines go to this one's output.
+bool SharesAt(int dpi) {
+    const ScreenDpiSetting screen(dpi);
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(program) + L"\" --shares " + std::to_wstring(dpi);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    const UniqueHandle child(process.hProcess), thread(process.hThread);
+    WaitForSingleObject(child.Get(), INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(child.Get(), &code);
+    return code == 0;
 }
 
 // A message of a million characters: what taking it costs, and the longest
@@ -248,7 +325,7 @@ void LongMessage(HBITMAP stripBitmap, HFONT font) {
     const SharedText shared(text);
     TickerCanvas canvas;
     canvas.Create(GetModuleHandleW(nullptr));
-    FloorScroller scroller(1000, FloorScroller::Path::Blit, stripBitmap, font);
+    FloorScroller scroller(1000, StripHeight, FloorScroller::Path::Blit, stripBitmap, font);
     const WindowDc dc(scroller.Window());
     const RECT strip{0, 0, 1000, 16};
     TickerState state;
@@ -272,15 +349,21 @@ void LongMessage(HBITMAP stripBitmap, HFONT font) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    {
-        const BitmapHandle stripBitmap(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_STRIP)));
-        const FontHandle font(TickerCanvas::MakeTickerFont());
-        FrameCosts(stripBitmap.Get(), font.Get());
-        LongMessage(stripBitmap.Get(), font.Get());
-        ScrollingShares(stripBitmap.Get(), font.Get());
+    int result = 0;
+    if (argc == 3 && std::string(argv[1]) == "--shares") {
+        result = ScrollingShares(std::atoi(argv[2]));
+    } else {
+        {
+            const BitmapHandle stripBitmap(LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_STRIP)));
+            const FontHandle font(TickerCanvas::MakeTickerFont());
+            FrameCosts(stripBitmap.Get(), font.Get());
+            LongMessage(stripBitmap.Get(), font.Get());
+        }
+        for (const int dpi : {96, 192})
+            if (!SharesAt(dpi)) result = 1;
     }
     CoUninitialize();
-    return 0;
+    return result;
 }

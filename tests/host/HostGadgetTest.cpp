@@ -12,6 +12,7 @@
 #include "tests/host/HostTestSupport.h"
 #include "tests/options/DialogWatcher.h"
 #include "tests/options/FrameDriver.h"
+#include "tests/support/DrawingTarget.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TimeBudget.h"
 #include "ticker/TavrinoGadget.h"
@@ -475,10 +476,12 @@ TEST_F(HostGadgetTest, TabGivesTheGadgetTheKeysAndShiftF10ShowsTheMenu) {
     EXPECT_TRUE(menu.Seen->PauseChecked);
 }
 
-// Right and Left, as the host's loop hands keys to the gadget: the next
-// message at once, and back to those shown before; the strip shows each
-// from the right edge, also while the text is paused.
-TEST_F(HostGadgetTest, RightAndLeftShowTheNextAndThePreviousMessage) {
+// Right and Left pressed on the keyboard while the strip is the foreground
+// window, as the host's loop hands keys to the gadget: the next message at
+// once, and back to those shown before. The strip shows each from the right
+// edge, also while the text is paused; let run and paused again, it shows
+// that message's text, pixel for pixel, where the offset puts it.
+TEST_F(HostGadgetTest, RightAndLeftOnTheKeyboardShowTheNextAndThePreviousMessage) {
     Start();
     ASSERT_EQ(window.Control().SetFeeds({server.Url("/three")}), S_OK);
     ReleaseFeed();
@@ -486,38 +489,75 @@ TEST_F(HostGadgetTest, RightAndLeftShowTheNextAndThePreviousMessage) {
         return std::u16string(ThreeMessages[n], ThreeMessages[n] + strlen(ThreeMessages[n]));
     };
     ASSERT_TRUE(Showing(message(0)));
-    HWND control = window.Control().Window();
-    SetFocus(window.Window());
-    PostMessageW(window.Window(), WM_KEYDOWN, VK_TAB, 1);
-    ASSERT_TRUE(PumpAsTheHost([&] { return GetFocus() == control; }, TimeBudget::Arrival()));
-    const auto press = [&](WPARAM key) {
-        PostMessageW(control, WM_KEYDOWN, key, 1);
-        PostMessageW(control, WM_KEYUP, key, LPARAM(0xC0000001));
-        PumpAsTheHost([] { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0; }, TimeBudget::Arrival());
+    // The fastest speed: the texts come in within a second.
+    ASSERT_EQ(gadget->put_SpeechSpeed(10), S_OK);
+    const HWND control = window.Control().Window();
+    // A key as the keyboard sends it, handled by the foreground window's thread.
+    const auto press = [&](WORD key, const std::function<bool()>& handled) {
+        INPUT input[2]{};
+        for (INPUT& one : input) {
+            one.type = INPUT_KEYBOARD;
+            one.ki.wVk = key;
+            one.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+            one.ki.dwFlags = key == VK_RIGHT || key == VK_LEFT ? KEYEVENTF_EXTENDEDKEY : 0;
+        }
+        input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        if (SendInput(2, input, sizeof(INPUT)) != 2) return false;
+        // Both keys in and out of the queue, and what they do done.
+        return PumpAsTheHost([&] { return HIWORD(GetQueueStatus(QS_KEY)) == 0 && handled(); }, TimeBudget::Arrival());
     };
+    const auto showing = [&](int n) { return [&, n] { return gadget->CurrentMessage().Text == message(n); }; };
+    const auto pausedIs = [&](bool paused) { return [&, paused] { return gadget->Paused() == paused; }; };
+    SetForegroundWindow(window.Window());
+    ASSERT_TRUE(PumpAsTheHost([&] { return GetForegroundWindow() == window.Window(); }, TimeBudget::Arrival()));
+    ASSERT_TRUE(press(VK_TAB, [&] { return GetFocus() == control; }));
+
+    // The columns of text the control shows, against its text drawn alone
+    // with its left edge where the offset puts it: the same, pixel for pixel.
+    const auto showsAlone = [&](int n) {
+        const std::wstring text(ThreeMessages[n], ThreeMessages[n] + strlen(ThreeMessages[n]));
+        const std::vector<uint16_t> alone = TickerTextColumns(text);
+        const std::vector<uint16_t> shown = TextColumns(PixelCapture::OfWindow(control));
+        const int start = static_cast<int>(shown.size()) - gadget->ScrollOffset();
+        for (int x = 0; x < static_cast<int>(shown.size()); ++x) {
+            const int column = x - start;
+            const uint16_t expected = column >= 0 && column < std::ssize(alone) ? alone[size_t(column)] : 0;
+            if (shown[size_t(x)] != expected) return false;
+        }
+        return std::count_if(shown.begin(), shown.end(), [](uint16_t c) { return c != 0; }) > 10;
+    };
+    // Lets the message run some way in, pauses it, and compares.
+    const auto showsItsText = [&](int n) -> testing::AssertionResult {
+        if (!press(VK_SPACE, pausedIs(false))) return testing::AssertionFailure() << "Space did not let it run";
+        if (!PumpAsTheHost([&] { return gadget->ScrollOffset() >= 60; }, TimeBudget::Arrival()))
+            return testing::AssertionFailure() << "the text did not come in";
+        if (!press(VK_SPACE, pausedIs(true))) return testing::AssertionFailure() << "Space did not pause it";
+        RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        if (!showsAlone(n))
+            return testing::AssertionFailure() << "the strip does not show message " << n << " at " << gadget->ScrollOffset();
+        return testing::AssertionSuccess();
+    };
+
     ASSERT_TRUE(PumpAsTheHost([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
-    press(VK_SPACE);
-    ASSERT_TRUE(gadget->Paused());
+    ASSERT_TRUE(press(VK_SPACE, pausedIs(true)));
     const auto paused = Shot();
-    press(VK_RIGHT);
-    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
+    ASSERT_TRUE(press(VK_RIGHT, showing(1)));
     // The next text stands beyond the right edge: the paused strip shows the background alone.
     const auto stepped = Shot();
     EXPECT_NE(stepped.Values, paused.Values);
     EXPECT_EQ(Orange(stepped), 0);
-    press(VK_RIGHT);
-    EXPECT_EQ(gadget->CurrentMessage().Text, message(2));
-    press(VK_LEFT);
-    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
-    press(VK_LEFT);
-    EXPECT_EQ(gadget->CurrentMessage().Text, message(0));
+    EXPECT_TRUE(showsItsText(1));
+    ASSERT_TRUE(press(VK_RIGHT, showing(2)));
+    EXPECT_TRUE(showsItsText(2));
+    ASSERT_TRUE(press(VK_LEFT, showing(1)));
+    EXPECT_TRUE(showsItsText(1));
+    ASSERT_TRUE(press(VK_LEFT, showing(0)));
+    EXPECT_TRUE(showsItsText(0));
     // There is none before the first shown.
-    press(VK_LEFT);
+    ASSERT_TRUE(press(VK_LEFT, [] { return true; }));
     EXPECT_EQ(gadget->CurrentMessage().Text, message(0));
-    press(VK_RIGHT);
-    EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
-    press(VK_SPACE);
-    ASSERT_FALSE(gadget->Paused());
+    ASSERT_TRUE(press(VK_RIGHT, showing(1)));
+    ASSERT_TRUE(press(VK_SPACE, pausedIs(false)));
     ASSERT_TRUE(PumpAsTheHost([&] { return Orange(Shot()) > 20; }, TimeBudget::Arrival()));
     EXPECT_EQ(gadget->CurrentMessage().Text, message(1));
 }

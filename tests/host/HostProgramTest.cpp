@@ -11,6 +11,7 @@
 #include "tests/support/ComApartment.h"
 #include "tests/support/DrawingTarget.h"
 #include "tests/support/PollUntil.h"
+#include "tests/support/ScreenDpiSetting.h"
 #include "tests/support/TimeBudget.h"
 #include "tools/tavrino-host/HostSettings.h"
 #include "tools/tavrino-host/HostWindow.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <cstdio>
@@ -227,40 +229,6 @@ TEST_F(HostProgramTest, ShowsTheStripedStripWithTheFeedsTextAndKeepsWhereItStood
     EXPECT_EQ(kept->ControlState, saved->ControlState);
 }
 
-// The screen's DPI as Wine reads it when a program starts (LogPixels), set
-// for the programs started while it lives and put back after.
-class ScreenDpi {
-public:
-    explicit ScreenDpi(DWORD dpi) {
-        for (Place& place : places_) {
-            DWORD size = sizeof place.before;
-            place.had = RegGetValueW(place.root, place.key, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &place.before,
-                                     &size) == ERROR_SUCCESS;
-            RegSetKeyValueW(place.root, place.key, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
-        }
-    }
-    ~ScreenDpi() {
-        for (const Place& place : places_) {
-            if (place.had)
-                RegSetKeyValueW(place.root, place.key, L"LogPixels", REG_DWORD, &place.before, sizeof place.before);
-            else
-                RegDeleteKeyValueW(place.root, place.key, L"LogPixels");
-        }
-    }
-    ScreenDpi(const ScreenDpi&) = delete;
-    ScreenDpi& operator=(const ScreenDpi&) = delete;
-
-private:
-    struct Place {
-        HKEY root;
-        const wchar_t* key;
-        bool had = false;
-        DWORD before = 0;
-    };
-    Place places_[2] = {{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
-                        {HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"}};
-};
-
 // At 100 %, 150 % and 200 % the strip is 16, 24 and 32 pixels high, its
 // stripes and its text's height scale with it, and so do the grip and edge.
 TEST_F(HostProgramTest, TheStripScalesWithTheScreensDpi) {
@@ -271,7 +239,7 @@ TEST_F(HostProgramTest, TheStripScalesWithTheScreensDpi) {
     int textRows96 = 0;
     std::set<uint32_t> colours96;
     for (const int dpi : {96, 144, 192}) {
-        const ScreenDpi screen(dpi);
+        const ScreenDpiSetting screen(dpi);
         const std::wstring shot = folder / (L"strip-" + std::to_wstring(dpi) + L".png");
         HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"0,60", L"--width", L"600", L"--screenshot", shot});
         ASSERT_TRUE(run.Started());
@@ -305,11 +273,113 @@ TEST_F(HostProgramTest, TheStripScalesWithTheScreensDpi) {
     }
 }
 
+// The ink of a menu's items read from its pixels: one band of rows per
+// item that holds text (separators hold none), from the top.
+struct MenuInk {
+    struct Band {
+        int top = 0, bottom = 0;  // rows [top, bottom)
+    };
+    std::vector<Band> bands;
+    int widest = 0;  // columns of ink of the widest item
+
+    explicit MenuInk(const PngScreenshot::Pixels& pixels) {
+        // Text and check marks are dark; the menu, its highlight-free items
+        // and the separators' etched lines are light or mid grey.
+        const auto ink = [](uint32_t pixel) {
+            return ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+        };
+        int left = pixels.Width, right = -1;
+        for (int y = 0; y < pixels.Height; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < pixels.Width; ++x)
+                if (ink(pixels.At(x, y))) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (first < 0) {
+                if (!bands.empty() && bands.back().bottom == 0) {
+                    bands.back().bottom = y;
+                    widest = std::max(widest, right - left + 1);
+                }
+                continue;
+            }
+            if (bands.empty() || bands.back().bottom != 0) {
+                bands.push_back({y, 0});
+                left = first;
+                right = last;
+            }
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+        if (!bands.empty() && bands.back().bottom == 0) bands.back().bottom = pixels.Height;
+    }
+    // The least distance between the tops of two items that follow each
+    // other: the height of an item (every item's text starts with a capital).
+    int ItemHeight() const {
+        int least = INT_MAX;
+        for (size_t i = 1; i < bands.size(); ++i) least = std::min(least, bands[i].top - bands[i - 1].top);
+        return least;
+    }
+    // The tallest item's ink: capitals and descenders.
+    int TextHeight() const {
+        int tallest = 0;
+        for (const Band& band : bands) tallest = std::max(tallest, band.bottom - band.top);
+        return tallest;
+    }
+};
+
+// At 100 %, 150 % and 200 % the strip's menu shows every item, each item
+// and its text as many times taller and its widest text as many times wider.
+TEST_F(HostProgramTest, TheMenuScalesWithTheScreensDpi) {
+    ASSERT_TRUE(DisplayDpi::BecomePerMonitorAware());
+    std::optional<MenuInk> at96;
+    for (const int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        const ScreenDpiSetting screen(dpi);
+        HostRun run(folder, {L"--feeds", FeedUrl(), L"--at", L"0,60", L"--width", L"300", L"--settings", Settings()});
+        ASSERT_TRUE(run.Started());
+        const HWND strip = run.Strip();
+        ASSERT_NE(strip, nullptr) << run.Errors();
+        const HWND gadget = GetWindow(strip, GW_CHILD);
+        const LPARAM point = MAKELPARAM(DisplayDpi::Scale(40, dpi), DisplayDpi::Scale(8, dpi));
+        PostMessageW(gadget, WM_RBUTTONDOWN, MK_RBUTTON, point);
+        PostMessageW(gadget, WM_RBUTTONUP, 0, point);
+        const HWND menu = run.Menu();
+        ASSERT_NE(menu, nullptr);
+        // The menu as painted: painted again, which its thread does before
+        // it answers, then read.
+        RedrawWindow(menu, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        PngScreenshot::Pixels shot;
+        ASSERT_TRUE(PngScreenshot::Capture(menu, shot));
+        // Read while it was still open.
+        ASSERT_TRUE(IsWindowVisible(menu));
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        ASSERT_EQ(run.Close(strip), 0u) << run.Errors();
+
+        const MenuInk ink(shot);
+        std::printf("%d DPI: %zu items, item %d px, text %d px, widest %d px, menu %d x %d\n", dpi, ink.bands.size(),
+                    ink.ItemHeight(), ink.TextHeight(), ink.widest, shot.Width, shot.Height);
+        if (dpi == 96) {
+            ASSERT_GE(ink.bands.size(), 10u);
+            at96 = ink;
+            continue;
+        }
+        // The menu font comes in whole pixels and its glyphs are hinted at
+        // each size: a length scales to within a tenth and the rounding.
+        const auto scaled = [&](int length) { return MulDiv(length, dpi, 96); };
+        const auto allowance = [&](int length) { return 2 + scaled(length) / 10; };
+        EXPECT_EQ(ink.bands.size(), at96->bands.size());
+        EXPECT_NEAR(ink.ItemHeight(), scaled(at96->ItemHeight()), allowance(at96->ItemHeight()));
+        EXPECT_NEAR(ink.TextHeight(), scaled(at96->TextHeight()), allowance(at96->TextHeight()));
+        EXPECT_NEAR(ink.widest, scaled(at96->widest), allowance(at96->widest));
+    }
+}
+
 // The options page's labels hold their texts at 150 % and 200 % too: its
 // suite's check, run at those DPIs.
 TEST_F(HostProgramTest, TheOptionsPagesLabelsHoldTheirTextsAtEachDpi) {
     for (const int dpi : {144, 192}) {
-        const ScreenDpi screen(dpi);
+        const ScreenDpiSetting screen(dpi);
         const std::wstring line = Quoted(ProgramFolder() + L"\\options_page_test.exe") +
                                   L" --gtest_filter=OptionsPage.EveryLabelHoldsItsText:OptionsPage.MadeFromItsTemplateInTabOrder";
         std::wstring command = line;
@@ -758,3 +828,4 @@ TEST(HostFeedCache, TwoHostsWithSettingsOfTheirOwnShareTheCacheSafely) {
     ASSERT_NE(strip, nullptr) << again.Errors();
     EXPECT_EQ(again.Close(strip), 0u) << again.Errors();
 }
+

@@ -108,9 +108,11 @@ TEST_F(Container, ActivatesWithAWindowOfItsOwn) {
     MapWindowPoints(nullptr, container.Window(), reinterpret_cast<POINT*>(&where), 2);
     EXPECT_TRUE(EqualRect(&where, &container.Position()));
     EXPECT_TRUE(IsWindowVisible(window));
-    // The class: redraw on resize, double clicks, the arrow, the window colour.
+    // The class: redraw on resize, double clicks, the arrow, the window
+    // colour, and a context of its own, which each tick's frame goes into.
     const auto style = static_cast<UINT>(GetClassLongPtrW(window, GCL_STYLE));
-    EXPECT_EQ(style & (CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS), UINT(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS));
+    EXPECT_EQ(style & (CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC),
+              UINT(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_OWNDC));
     EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(window, GCLP_HCURSOR)), LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), LONG_PTR(COLOR_WINDOW + 1));
 
