@@ -65,6 +65,44 @@ std::u16string ChildElements::FirstValue(std::initializer_list<size_t> places) c
     return {};
 }
 
+ComPtr<IXMLDOMNode> FirstChildOfNamed(IXMLDOMNode* document, const ChildName& parent, const ChildName& child) {
+    // Depth first, in document order: the nodes whose next siblings are still
+    // to come, each with whether its parent is of the parent name.
+    struct Open {
+        ComPtr<IXMLDOMNode> node;
+        bool underParent;
+    };
+    std::vector<Open> open;
+    bool underParent = false;
+    ComPtr<IXMLDOMNode> node;
+    if (document->get_firstChild(node.Put()) != S_OK) return {};
+    while (node) {
+        DOMNodeType type = NODE_INVALID;
+        Bstr written;
+        if (SUCCEEDED(node->get_nodeType(&type)) && type == NODE_ELEMENT && node->get_nodeName(written.Put()) == S_OK) {
+            Met met(node.Get(), AsUtf16(written.View()));
+            if (underParent && met.Is(child)) return node;
+            ComPtr<IXMLDOMNode> first;
+            if (node->get_firstChild(first.Put()) == S_OK && first) {
+                const bool isParent = met.Is(parent);
+                open.push_back({std::move(node), underParent});
+                underParent = isParent;
+                node = std::move(first);
+                continue;
+            }
+        }
+        ComPtr<IXMLDOMNode> next;
+        while (node->get_nextSibling(next.Put()) != S_OK || !next) {
+            if (open.empty()) return {};
+            node = std::move(open.back().node);
+            underParent = open.back().underParent;
+            open.pop_back();
+        }
+        node = std::move(next);
+    }
+    return {};
+}
+
 std::u16string ElementValue(IXMLDOMNode* node) {
     Variant value;
     if (FAILED(node->get_nodeTypedValue(value.Put()))) return {};

@@ -38,5 +38,11 @@ private:
     std::vector<ComPtr<IXMLDOMNode>> every_;
 };
 
+// The first element of the name child, in document order, whose parent is
+// an element of the name parent, names matched as above: what the query
+// "//parent/child" selects, found by a walk that stops there (at once in a
+// feed that names its channel before its items). Null when there is none.
+ComPtr<IXMLDOMNode> FirstChildOfNamed(IXMLDOMNode* document, const ChildName& parent, const ChildName& child);
+
 // A node's value as a reading takes it: its typed value as text (NodeValueText).
 std::u16string ElementValue(IXMLDOMNode* node);

@@ -134,13 +134,6 @@ std::u16string AtomText(IXMLDOMNode* construct) {
     return text;
 }
 
-// One item's message, when it makes one.
-void AppendMessage(ItemFields item, bool titleStandsForText, const SharedText& source,
-                   std::vector<FeedMessage>& passList) {
-    if (std::optional<FeedMessage> message = ItemMessage(std::move(item), titleStandsForText, source))
-        passList.push_back(std::move(*message));
-}
-
 // The nodes the query finds on the document, as a blocking call; null when it found nothing or a stop came first.
 ComPtr<IXMLDOMNodeList> Select(StopScope& scope, IXMLDOMDocument* document, const wchar_t* query, long& count) {
     count = 0;
@@ -159,14 +152,15 @@ enum ItemChild : size_t { ItemDescription, ItemTitle, ItemLink, ItemDate, ItemDc
 struct RssNames {
     const wchar_t* items;
     ChildName children[ItemChildren];
-    const wchar_t* channelTitle;
+    ChildName channel, title;
 };
 
 constexpr std::u16string_view DcNamespace = u"http://purl.org/dc/elements/1.1/";
 constexpr RssNames Rss2Names{
     L"//item",
     {{u"description"}, {u"title"}, {u"link"}, {u"pubDate"}, {u"dc:date"}, {u"guid"}},
-    L"//channel/title"};
+    {u"channel"},
+    {u"title"}};
 constexpr RssNames Rss1Names{L"//rss1:item",
                              {{u"description", Rss1Namespace},
                               {u"title", Rss1Namespace},
@@ -174,18 +168,21 @@ constexpr RssNames Rss1Names{L"//rss1:item",
                               {u"pubDate", Rss1Namespace},
                               {u"date", DcNamespace},
                               {u"guid", Rss1Namespace}},
-                             L"//rss1:channel/rss1:title"};
+                             {u"channel", Rss1Namespace},
+                             {u"title", Rss1Namespace}};
 
 // The items the query finds, by the rules of RSS: a non-empty description
 // child makes a message, with the link child's value as it is; an item with
 // a title and no description is kept for the headline modes. The number
 // of items found.
-long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& names, std::u16string_view feedUrl,
-               std::vector<FeedMessage>& passList) {
+long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& names, DocumentItems& found) {
     long count = 0;
     const ComPtr<IXMLDOMNodeList> list = Select(scope, document, names.items, count);
     if (!list) return 0;
-    const SharedText source = FeedSource(ChildValue(document, Bstr(names.channelTitle)), feedUrl);
+    // The channel's title, as "//channel/title" would find it.
+    const ComPtr<IXMLDOMNode> title = FirstChildOfNamed(document, names.channel, names.title);
+    found.feedTitle = title ? ElementValue(title.Get()) : std::u16string();
+    found.items.reserve(found.items.size() + static_cast<size_t>(count));
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> item;
         if (list->get_item(i, item.Put()) != S_OK || !item) continue;
@@ -197,7 +194,7 @@ long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& name
         fields.link = children.Value(ItemLink);
         fields.date = children.FirstValue({ItemDate, ItemDcDate});
         fields.identity = children.Value(ItemGuid);
-        AppendMessage(std::move(fields), false, source, passList);
+        found.items.push_back(std::move(fields));
     }
     return count;
 }
@@ -225,11 +222,13 @@ constexpr ChildName AtomLinkName{u"link", AtomNamespace};
 // Every entry child of the root: the first non-empty of summary, content
 // and title as its text, its alternate link as the link.
 void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string_view feedUrl,
-                     std::vector<FeedMessage>& passList) {
+                     DocumentItems& found) {
     long count = 0;
     const ComPtr<IXMLDOMNodeList> entries = Select(scope, document, L"/atom:feed/atom:entry", count);
     if (!entries) return;
-    const SharedText source = FeedSource(ChildValue(document, Bstr(L"/atom:feed/atom:title")), feedUrl);
+    found.feedTitle = ChildValue(document, Bstr(L"/atom:feed/atom:title"));
+    found.titleStandsForText = true;
+    found.items.reserve(static_cast<size_t>(count));
     for (long i = 0; i < count && !scope.StopRequested(); ++i) {
         ComPtr<IXMLDOMNode> entry;
         if (entries->get_item(i, entry.Put()) != S_OK || !entry) continue;
@@ -243,7 +242,7 @@ void ReadAtomEntries(StopScope& scope, IXMLDOMDocument* document, std::u16string
         // The age a reader asks for is the story's: its first publication, else its last change.
         fields.date = children.FirstValue({EntryPublished, EntryUpdated});
         fields.identity = children.Value(EntryId);
-        AppendMessage(std::move(fields), true, source, passList);
+        found.items.push_back(std::move(fields));
     }
 }
 
@@ -273,9 +272,12 @@ RootName RootOf(IXMLDOMElement* root) {
     return {FromBstr(name), FromBstr(space)};
 }
 
-FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
-                    std::u16string_view feedUrl, std::vector<FeedMessage>& passList) {
-    FeedReading reading;
+}  // namespace
+
+DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                                std::u16string_view feedUrl) {
+    DocumentItems found;
+    FeedReading& reading = found.reading;
     // A large document takes long to check, copy and parse; a stop may let the
     // thread go meanwhile, and everything used here is the caller's own.
     bool parsed = false;
@@ -289,7 +291,7 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
             parsed = true;
         }) ||
         !parsed)
-        return reading;
+        return found;
     struct Empty {
         StopScope& scope;
         IXMLDOMDocument* document;
@@ -313,21 +315,20 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
             reading.malformed = true;
             reading.errorAt = ErrorPosition(document);
         }
-        return reading;
+        return found;
     }
     const RootName root = RootOf(rootElement.Get());
-    const size_t before = passList.size();
     if (root.name == u"feed" && root.space == AtomNamespace) {
         reading.format = FeedFormat::Atom;
         UseQueries(document, true);
-        ReadAtomEntries(scope, document, feedUrl, passList);
+        ReadAtomEntries(scope, document, feedUrl, found);
     } else {
         UseQueries(document, false);
-        const long items = ReadItems(scope, document, Rss2Names, feedUrl, passList);
+        const long items = ReadItems(scope, document, Rss2Names, found);
         const bool rdf = root.name == u"RDF" && root.space == RdfNamespace;
         if (rdf && items == 0 && !scope.StopRequested()) {
             UseQueries(document, true);
-            ReadItems(scope, document, Rss1Names, feedUrl, passList);
+            ReadItems(scope, document, Rss1Names, found);
         }
         if (rdf) {
             reading.format = FeedFormat::Rss1;
@@ -337,12 +338,28 @@ FeedReading ReadXml(StopScope& scope, IXMLDOMDocument* document, std::u16string_
             ReadPage(text, feedUrl, reading);
         }
     }
-    reading.messages = 0;
-    for (size_t i = before; i < passList.size(); ++i) reading.messages += Shown(passList[i], false);
+    return found;
+}
+
+FeedReading AppendItemMessages(StopScope& scope, DocumentItems found, std::u16string_view feedUrl,
+                               std::vector<FeedMessage>& passList) {
+    FeedReading& reading = found.reading;
+    if (found.items.empty()) return reading;
+    // The items read before a stop still make their messages; many take a
+    // while, and a stop may let the thread go meanwhile: all this is the caller's own.
+    scope.Finishing([&] {
+        const SharedText source = FeedSource(std::move(found.feedTitle), feedUrl);
+        for (ItemFields& item : found.items) {
+            std::optional<FeedMessage> message = ItemMessage(std::move(item), found.titleStandsForText, source);
+            if (!message) continue;
+            reading.messages += Shown(*message, false);
+            passList.push_back(std::move(*message));
+        }
+    });
     return reading;
 }
 
-}  // namespace
+bool ReadsWithDocument(std::u16string_view text) { return !StartsLikeJson(text); }
 
 FeedReading ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
                          std::u16string_view feedUrl, std::vector<FeedMessage>& passList) {
@@ -357,5 +374,5 @@ FeedReading ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16st
         return reading;
     }
     if (!document) return {};
-    return ReadXml(scope, document, text, feedUrl, passList);
+    return AppendItemMessages(scope, ReadDocumentItems(scope, document, text, feedUrl), feedUrl, passList);
 }

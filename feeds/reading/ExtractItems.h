@@ -1,6 +1,7 @@
 #pragma once
 #include "feeds/store/FeedMessage.h"
 #include "feeds/formats/FeedReading.h"
+#include "feeds/formats/ItemMessage.h"
 #include <string_view>
 #include <vector>
 
@@ -25,3 +26,21 @@ inline constexpr long MaxFeedElementDepth = 256;
 // it returns, also after a stop.
 FeedReading ExtractItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
                          std::u16string_view feedUrl, std::vector<FeedMessage>& passList);
+
+// ExtractItems in its two parts, so that the document object is held only
+// for the first: true when the text is read with the document (not JSON).
+bool ReadsWithDocument(std::u16string_view text);
+// What the document gives of an XML text: the reading so far, the feed's
+// title and each item's fields as written, in document order.
+struct DocumentItems {
+    FeedReading reading;
+    std::u16string feedTitle;
+    // Atom: an entry with a title alone shows it as its text.
+    bool titleStandsForText = false;
+    std::vector<ItemFields> items;
+};
+DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, std::u16string_view text,
+                                std::u16string_view feedUrl);
+// The items' messages appended in order (no document needed); the whole reading.
+FeedReading AppendItemMessages(StopScope& scope, DocumentItems found, std::u16string_view feedUrl,
+                               std::vector<FeedMessage>& passList);

@@ -1,6 +1,5 @@
 #include "feeds/rules/PassSchedule.h"
 #include "feeds/store/AddressParts.h"
-#include <algorithm>
 
 namespace {
 
@@ -15,17 +14,31 @@ std::u16string ServerOf(const std::u16string& url) {
 }  // namespace
 
 PassSchedule::PassSchedule(const std::vector<std::u16string>& urls, size_t atOnce)
-    : started_(urls.size(), false), atOnce_(atOnce == 0 ? 1 : atOnce) {
+    : urls_(urls), started_(urls.size(), false), holding_(urls.size(), false), inHand_(urls.size(), false),
+      atOnce_(atOnce == 0 ? 1 : atOnce) {
     servers_.reserve(urls.size());
     for (const std::u16string& url : urls) servers_.push_back(ServerOf(url));
+}
+
+bool PassSchedule::ServerBusy(size_t feed) const {
+    for (size_t i = 0; i < servers_.size(); ++i)
+        if (holding_[i] && servers_[i] == servers_[feed]) return true;
+    return false;
+}
+
+bool PassSchedule::UrlInHand(size_t feed) const {
+    for (size_t i = 0; i < urls_.size(); ++i)
+        if (inHand_[i] && urls_[i] == urls_[feed]) return true;
+    return false;
 }
 
 std::optional<size_t> PassSchedule::Begin() {
     if (running_ >= atOnce_) return std::nullopt;
     for (size_t i = 0; i < servers_.size(); ++i) {
-        if (started_[i] || std::find(busy_.begin(), busy_.end(), servers_[i]) != busy_.end()) continue;
+        if (started_[i] || ServerBusy(i) || UrlInHand(i)) continue;
         started_[i] = true;
-        busy_.push_back(servers_[i]);
+        inHand_[i] = true;
+        holding_[i] = true;
         ++begun_;
         ++running_;
         return i;
@@ -33,8 +46,17 @@ std::optional<size_t> PassSchedule::Begin() {
     return std::nullopt;
 }
 
+void PassSchedule::Downloaded(size_t feed) { holding_[feed] = false; }
+
+bool PassSchedule::Resume(size_t feed) {
+    if (holding_[feed]) return true;
+    if (ServerBusy(feed)) return false;
+    holding_[feed] = true;
+    return true;
+}
+
 void PassSchedule::End(size_t feed) {
-    const auto at = std::find(busy_.begin(), busy_.end(), servers_[feed]);
-    if (at != busy_.end()) busy_.erase(at);
+    holding_[feed] = false;
+    inHand_[feed] = false;
     --running_;
 }

@@ -2,6 +2,7 @@
 #include "feeds/transfer/FeedFailureLog.h"
 #include "feeds/transfer/FeedTransfer.h"
 #include "feeds/worker/StartModuleThread.h"
+#include "feeds/worker/TransferThread.h"
 #include "feeds/outcome/TransferErrorOutcome.h"
 #include "feeds/worker/WorkerControl.h"
 
@@ -44,19 +45,23 @@ FeedAnswer DownloadFeed(WorkerControl& control, const std::u16string& url, const
     }
     if (!session) session = std::make_shared<FeedSession>();
     const auto transfer = std::make_shared<FeedTransfer>(std::move(session), url, validators, limits);
+    TransferThread* const lane = control.Transfers();
     Thread thread;
-    if (!StartModuleThread(thread, [transfer] { transfer->Run(); })) {
+    if (!(lane ? lane->Run([transfer] { transfer->Run(); })
+               : StartModuleThread(thread, [transfer] { transfer->Run(); }))) {
         const DWORD error = GetLastError();
         LogFeedFailure("feed not downloaded", "CreateThread", error);
         return Unanswered(TransferErrorOutcome(error));
     }
     const DWORD outcome = WaitWithin(control, transfer->Finished(), start, limits.deadlineMilliseconds);
     if (outcome != WAIT_OBJECT_0 && transfer->Abandon()) {
+        if (lane) lane->LetGo();
         thread.Detach();
         if (outcome != WAIT_TIMEOUT) return {};
         LogFeedFailure("feed given up: its download passed the deadline");
         return Unanswered(FeedOutcome::Of(FeedOutcomeKind::TimedOut));
     }
+    // The lane's thread goes on to the next download; a thread of its own ends now.
     thread.Join();
     if (control.StopRequested()) return {};
     return transfer->TakeAnswer();

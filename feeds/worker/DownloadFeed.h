@@ -10,7 +10,7 @@ class FeedSession;
 class WorkerControl;
 
 // Fetches one URL (FetchBody, with the validators given) on a thread of its
-// own and waits for it, for a stop of the worker, or for the deadline,
+// own (the lane's, when the control has one) and waits for it, for a stop of the worker, or for the deadline,
 // whichever comes first. No body and no status when a stop was requested or
 // the deadline passed (then it is given up like a failed read). A transfer given
 // up is let go with its handle closed and ends by itself; a new transfer of

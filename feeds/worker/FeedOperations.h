@@ -34,9 +34,12 @@ public:
     virtual FeedReading Read(WorkerControl& control, IXMLDOMDocument* document, FeedBody body,
                              const std::u16string& url, std::vector<FeedMessage>& messages) = 0;
     // How many feeds of a pass may be fetched at once, each step then called
-    // from more than one thread (a read never beside another read). One
-    // keeps every step in list order.
+    // from more than one thread (a read never beside another read, unless
+    // TakesDocument). One keeps every step in list order.
     virtual size_t FeedsAtOnce() const { return 4; }
+    // True when Read may run beside another Read, because it holds the
+    // document only inside WorkerControl::WithDocument.
+    virtual bool TakesDocument() const { return false; }
 };
 
 // The real steps: WinINet, the decoder, MSXML and the cleaner, each call a

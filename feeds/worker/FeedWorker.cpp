@@ -28,7 +28,7 @@ void FeedWorker::RequestStop() {
     SetEvent(stopEvent_.Get());
 }
 
-bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body,
+bool FeedWorker::ReadBody(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, FeedBody body,
                           FeedFetched& fetched) {
     // Links resolve against the address that answered (a canned body has
     // none but its own), without its credentials: they are for the feed's
@@ -37,9 +37,10 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
     std::vector<FeedMessage>& messages = fetched.messages;
     const size_t before = messages.size();
     {
-        std::lock_guard<std::mutex> guard(reading_);
+        std::unique_lock<std::recursive_mutex> guard(reading_, std::defer_lock);
+        if (!operations_->TakesDocument()) guard.lock();
         if (StopRequested()) return false;
-        fetched.reading = operations_->Read(*this, document, std::move(body), answered, messages);
+        fetched.reading = operations_->Read(turn.control, document, std::move(body), answered, messages);
     }
     // What counts as a message follows what the ticker shows.
     fetched.reading->messages = ShownCount(messages, titleOnlyShown_);
@@ -50,7 +51,21 @@ bool FeedWorker::ReadBody(IXMLDOMDocument* document, const std::u16string& url, 
     return !StopRequested();
 }
 
-bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement) {
+void FeedWorker::LaneTurn::Downloaded() {
+    std::lock_guard<std::mutex> held(lanes.lock);
+    lanes.schedule.Downloaded(feed);
+    lanes.changed.notify_all();
+}
+
+bool FeedWorker::LaneTurn::Resume(const FeedWorker& worker) {
+    std::unique_lock<std::mutex> held(lanes.lock);
+    // The feed that holds the server is downloading, and a download ends at a stop.
+    lanes.changed.wait(held, [&] { return worker.StopRequested() || lanes.schedule.Resume(feed); });
+    return !worker.StopRequested();
+}
+
+bool FeedWorker::FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url,
+                           FeedSettlement& settlement) {
     FeedFetched fetched;
     fetched.asked = clock_->Now();
     fetched.titleOnlyShown = titleOnlyShown_;
@@ -60,28 +75,31 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
         return true;
     }
     const ULONGLONG start = GetTickCount64();
-    fetched.answer = operations_->Fetch(*this, url, {std::move(ask.validators), {}});
+    fetched.answer = operations_->Fetch(turn.control, url, {std::move(ask.validators), {}});
+    turn.Downloaded();
     if (StopRequested()) return false;
     if (std::optional<FeedBody> body = std::move(fetched.answer.body)) {
         fetched.answer.body.reset();
         const unsigned redirects = body->Redirects();
         const std::u16string page = body->Url().empty() ? url : body->Url();
-        if (!ReadBody(document, url, std::move(*body), fetched)) return false;
+        if (!ReadBody(document, turn, url, std::move(*body), fetched)) return false;
         if (fetched.reading->format == FeedFormat::HtmlPage && !fetched.reading->feedLink.empty()) {
             const std::u16string feedLink = fetched.reading->feedLink;
             const ULONGLONG elapsed = GetTickCount64() - start;
             const DownloadSpent spent{static_cast<uint32_t>(elapsed < UINT32_MAX ? elapsed : UINT32_MAX), redirects};
             // The page hands its reader on as a redirect would, under the same rule.
             fetched.discovered.emplace();
-            if (MayFollow(page, feedLink))
-                fetched.discovered = operations_->Fetch(*this, WithCredentialsOf(page, feedLink), {{}, spent});
-            else
+            if (MayFollow(page, feedLink)) {
+                if (!turn.Resume(*this)) return false;
+                fetched.discovered = operations_->Fetch(turn.control, WithCredentialsOf(page, feedLink), {{}, spent});
+                turn.Downloaded();
+            } else
                 fetched.discovered->outcome = FeedOutcome::Of(FeedOutcomeKind::RefusedRedirect);
             if (StopRequested()) return false;
             fetched.reading = FeedReading();
             if (std::optional<FeedBody> feed = std::move(fetched.discovered->body)) {
                 fetched.discovered->body.reset();
-                if (!ReadBody(document, feedLink, std::move(*feed), fetched)) return false;
+                if (!ReadBody(document, turn, feedLink, std::move(*feed), fetched)) return false;
             }
             fetched.reading->discoveredFeed = feedLink;
         }
@@ -90,10 +108,11 @@ bool FeedWorker::FetchFeed(IXMLDOMDocument* document, const std::u16string& url,
     return true;
 }
 
-FeedSettlement FeedWorker::SettleFeed(IXMLDOMDocument* document, const std::u16string& url, bool& stopped) {
+FeedSettlement FeedWorker::SettleFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url,
+                                      bool& stopped) {
     FeedSettlement settlement;
     try {
-        stopped = !FetchFeed(document, url, settlement);
+        stopped = !FetchFeed(document, turn, url, settlement);
     } catch (const std::bad_alloc&) {
         // A feed too large for memory contributes nothing, not even the
         // messages it had read; the pass goes on with the next one.
@@ -121,20 +140,22 @@ std::vector<FeedMessage> FeedWorker::Flat(const PassView& view, bool finished) c
     return list;
 }
 
-void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std::mutex& lock,
-                         std::condition_variable& changed, PassView& view) {
-    std::unique_lock<std::mutex> held(lock);
+void FeedWorker::RunLane(IXMLDOMDocument* document, Lanes& lanes, PassView& view) {
+    LaneControl control(*this);
+    PassSchedule& schedule = lanes.schedule;
+    std::unique_lock<std::mutex> held(lanes.lock);
     for (;;) {
         std::optional<size_t> next;
-        changed.wait(held, [&] { return StopRequested() || schedule.AllBegun() || (next = schedule.Begin()); });
+        lanes.changed.wait(held, [&] { return StopRequested() || schedule.AllBegun() || (next = schedule.Begin()); });
         if (!next) return;
         const size_t i = *next;
         held.unlock();
         bool stopped = false;
-        FeedSettlement settlement = SettleFeed(document, feedUrlList_[i], stopped);
+        LaneTurn turn{lanes, i, control};
+        FeedSettlement settlement = SettleFeed(document, turn, feedUrlList_[i], stopped);
         held.lock();
         schedule.End(i);
-        changed.notify_all();
+        lanes.changed.notify_all();
         if (stopped || StopRequested()) return;
         view.statuses[i].outcome = std::move(settlement.outcome);
         view.statuses[i].triedUtcMilliseconds = settlement.tried;
@@ -155,16 +176,14 @@ void FeedWorker::RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std:
 bool FeedWorker::FetchPass(IXMLDOMDocument* document, PassView& view) {
     ledger_->BeginPass(feedUrlList_);
     const size_t atOnce = std::max<size_t>(1, operations_->FeedsAtOnce());
-    PassSchedule schedule(feedUrlList_, atOnce);
-    std::mutex lock;
-    std::condition_variable changed;
-    const size_t lanes = std::min(atOnce, feedUrlList_.size());
+    Lanes lanes{PassSchedule(feedUrlList_, atOnce), {}, {}};
+    const size_t count = std::min(atOnce, feedUrlList_.size());
     // The first lane is this thread; the others run beside it and are
     // waited for, so that nothing of the pass outlives it.
-    std::vector<Thread> others(lanes > 0 ? lanes - 1 : 0);
+    std::vector<Thread> others(count > 0 ? count - 1 : 0);
     for (Thread& lane : others)
-        if (!lane.Start([&] { RunLane(document, schedule, lock, changed, view); })) break;
-    if (lanes > 0) RunLane(document, schedule, lock, changed, view);
+        if (!lane.Start([&] { RunLane(document, lanes, view); })) break;
+    if (count > 0) RunLane(document, lanes, view);
     for (Thread& lane : others) lane.Join();
     return !StopRequested();
 }

@@ -6,6 +6,7 @@
 #include "feeds/worker/FeedOperations.h"
 #include "feeds/worker/PassClock.h"
 #include "feeds/worker/PassReceiver.h"
+#include "feeds/worker/TransferThread.h"
 #include "feeds/worker/WorkerControl.h"
 #include "platform/UniqueHandle.h"
 #include <atomic>
@@ -40,6 +41,8 @@ public:
     HANDLE StopEvent() const override { return stopEvent_.Get(); }
     bool EnterBlocking(bool evenAfterStop) override;
     void LeaveBlocking() noexcept override { --blockingCalls_; }
+    void TakeDocument() override { reading_.lock(); }
+    void GiveDocumentBack() noexcept override { reading_.unlock(); }
 
     // Owner side (the user-interface thread): sets StopRequested and the stop
     // event, which ends a refresh wait and a download's wait at once.
@@ -65,16 +68,47 @@ private:
         std::vector<std::vector<FeedMessage>> messages;
         std::vector<FeedStatus> statuses;
     };
+    // The pass's schedule, shared by its lanes under the lock.
+    struct Lanes {
+        PassSchedule schedule;
+        std::mutex lock;
+        std::condition_variable changed;
+    };
+    // The worker as one lane's steps see it: with the lane's own thread for downloads.
+    class LaneControl final : public WorkerControl {
+    public:
+        explicit LaneControl(FeedWorker& worker) : worker_(worker) {}
+        bool StopRequested() const override { return worker_.StopRequested(); }
+        HANDLE StopEvent() const override { return worker_.StopEvent(); }
+        bool EnterBlocking(bool evenAfterStop) override { return worker_.EnterBlocking(evenAfterStop); }
+        void LeaveBlocking() noexcept override { worker_.LeaveBlocking(); }
+        void TakeDocument() override { worker_.TakeDocument(); }
+        void GiveDocumentBack() noexcept override { worker_.GiveDocumentBack(); }
+        TransferThread* Transfers() override { return &transfers_; }
+
+    private:
+        FeedWorker& worker_;
+        TransferThread transfers_;
+    };
+    // One feed of a lane, as the schedule knows it.
+    struct LaneTurn {
+        Lanes& lanes;
+        size_t feed;
+        WorkerControl& control;
+        // The download is over: the next feed of its server may begin.
+        void Downloaded();
+        // Waits until the feed's server is free for one more download; false at a stop.
+        bool Resume(const FeedWorker& worker);
+    };
     // Fetches the feeds, as many at once as the operations allow (PassSchedule), each on a lane
     // thread of the pass; the document reads one body at a time. Each feed
     // that ends reaches the store at once, in its place. False when a stop
     // cut the pass short.
     bool FetchPass(IXMLDOMDocument* document, PassView& view);
     // One lane: takes feeds from the schedule until none is left.
-    void RunLane(IXMLDOMDocument* document, PassSchedule& schedule, std::mutex& lock, std::condition_variable& changed,
-                 PassView& view);
+    void RunLane(IXMLDOMDocument* document, Lanes& lanes, PassView& view);
     // One feed's settlement, as a failed feed where memory ran out.
-    FeedSettlement SettleFeed(IXMLDOMDocument* document, const std::u16string& url, bool& stopped);
+    FeedSettlement SettleFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, bool& stopped);
     // With a cache: what it remembers of the list, in the view and the store
     // before the first request.
     void ShowRemembered(PassView& view);
@@ -84,9 +118,10 @@ private:
     // feed has the feed fetched and read in its place, once, within what the
     // page left of its deadline and redirects), and settle what came with
     // the ledger. False when a stop cut it short.
-    bool FetchFeed(IXMLDOMDocument* document, const std::u16string& url, FeedSettlement& settlement);
+    bool FetchFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, FeedSettlement& settlement);
     // Reads one body into fetched; false when a stop cut it short.
-    bool ReadBody(IXMLDOMDocument* document, const std::u16string& url, FeedBody body, FeedFetched& fetched);
+    bool ReadBody(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, FeedBody body,
+                  FeedFetched& fetched);
 
     const std::shared_ptr<PassReceiver> receiver_;
     const std::vector<std::u16string> feedUrlList_;
@@ -99,8 +134,10 @@ private:
     std::atomic<bool> passRequested_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<int> blockingCalls_{0};
-    // The document object serves one reading at a time.
-    std::mutex reading_;
+    // The document object serves one reading at a time; held around a whole
+    // Read for operations that do not take it themselves, and then again
+    // inside by the same thread.
+    std::recursive_mutex reading_;
     // What the pass counts as a message (TitleOnlyShown, as it began).
     bool titleOnlyShown_ = false;
 };

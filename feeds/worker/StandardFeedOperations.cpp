@@ -27,10 +27,20 @@ public:
                 body = FeedBody();
             }))
             return {};
-        FeedReading reading = ExtractItems(control, document, text, url, messages);
+        FeedReading reading;
+        if (document && ReadsWithDocument(text)) {
+            // Only the parse and the walk need the document; the messages are built beside the next parse.
+            DocumentItems found;
+            control.WithDocument([&] { found = ReadDocumentItems(control, document, text, url); });
+            text = std::u16string();
+            reading = AppendItemMessages(control, std::move(found), url, messages);
+        } else {
+            reading = ExtractItems(control, document, text, url, messages);
+        }
         reading.encoding = FeedEncodingName(encoding);
         return reading;
     }
+    bool TakesDocument() const override { return true; }
 
 private:
     const DownloadLimits limits_;

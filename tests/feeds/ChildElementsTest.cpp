@@ -47,20 +47,25 @@ const WalkCase Cases[] = {
 
 class ChildWalk : public testing::TestWithParam<WalkCase> {
 protected:
+    // The query properties are set after the load, as the reading sets them:
+    // a load may reset them.
     void Load(const wchar_t* text, bool xpath) {
-        ComPtr<IXMLDOMDocument2> second;
-        ASSERT_HRESULT_SUCCEEDED(document->QueryInterface(IidXmlDomDocument2, second.PutVoid()));
-        Variant language, spaces;
-        language.Put()->vt = VT_BSTR;
-        language.Put()->bstrVal = SysAllocString(xpath ? L"XPath" : L"XSLPattern");
-        second->setProperty(Bstr(L"SelectionLanguage").Get(), language.Get());
-        if (xpath) {
-            spaces.Put()->vt = VT_BSTR;
-            spaces.Put()->bstrVal = SysAllocString(L"xmlns:rss1='http://purl.org/rss/1.0/'");
-            second->setProperty(Bstr(L"SelectionNamespaces").Get(), spaces.Get());
-        }
         VARIANT_BOOL loaded = VARIANT_FALSE;
         ASSERT_EQ(document->loadXML(Bstr(text).Get(), &loaded), S_OK);
+        ComPtr<IXMLDOMDocument2> second;
+        ASSERT_HRESULT_SUCCEEDED(document->QueryInterface(IidXmlDomDocument2, second.PutVoid()));
+        auto setText = [](Variant& value, const wchar_t* string) {
+            VARIANT* raw = value.Put();
+            raw->vt = VT_BSTR;
+            raw->bstrVal = SysAllocString(string);
+        };
+        Variant language, spaces;
+        setText(language, xpath ? L"XPath" : L"XSLPattern");
+        ASSERT_EQ(second->setProperty(Bstr(L"SelectionLanguage").Get(), language.Get()), S_OK);
+        if (xpath) {
+            setText(spaces, L"xmlns:rss1='http://purl.org/rss/1.0/'");
+            ASSERT_EQ(second->setProperty(Bstr(L"SelectionNamespaces").Get(), spaces.Get()), S_OK);
+        }
     }
 
     // For each item, each name's value by the walk against the query's.
@@ -132,3 +137,51 @@ TEST(ChildWalkEvery, CollectsEveryChildOfTheNameInDocumentOrder) {
     ASSERT_EQ(second->getAttribute(Bstr(L"href").Get(), href.Put()), S_OK);
     EXPECT_EQ(std::wstring(href.Get().bstrVal), L"2");
 }
+
+namespace {
+
+// Documents where the first channel title in document order is easy to miss:
+// after the items, in a nested channel that comes first, under a channel
+// without one, prefixed, in a namespace, deeper than a child, or absent.
+const WalkCase ChannelTitles[] = {
+    {"first", L"<rss><channel><title>T</title><item><title>i</title></item></channel></rss>"},
+    {"afterTheItems", L"<rss><channel><item><title>i</title></item><title>late</title></channel></rss>"},
+    {"aNestedChannelFirst",
+     L"<rss><channel><item><channel><title>nested</title></channel></item><title>outer</title></channel></rss>"},
+    {"aChannelWithoutOneFirst", L"<rss><channel><link>l</link></channel><channel><title>second</title></channel></rss>"},
+    {"grandchildrenDoNotCount", L"<rss><channel><x><title>deep</title></x></channel><channel><title>t</title></channel></rss>"},
+    {"prefixed",
+     L"<rss xmlns:p='http://purl.org/rss/1.0/'><p:channel><title>a</title><p:title>pt</p:title></p:channel></rss>"},
+    {"aDefaultNamespace",
+     L"<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns='http://purl.org/rss/1.0/'>"
+     L"<channel><title>rss1</title></channel></rdf:RDF>"},
+    {"emptyTitle", L"<rss><channel><title/></channel><channel><title>second</title></channel></rss>"},
+    {"none", L"<rss><item><title>i</title></item></rss>"},
+};
+
+class ChannelTitleWalk : public ChildWalk {
+protected:
+    void Compare(const wchar_t* query, const ChildName& parent, const ChildName& child) {
+        ComPtr<IXMLDOMNode> selected;
+        const bool found = document->selectSingleNode(Bstr(query).Get(), selected.Put()) == S_OK && selected;
+        const ComPtr<IXMLDOMNode> walked = FirstChildOfNamed(document.Get(), parent, child);
+        ASSERT_EQ(walked.Get() != nullptr, found) << query;
+        if (found) EXPECT_EQ(ElementValue(walked.Get()), ElementValue(selected.Get())) << query;
+    }
+};
+
+}  // namespace
+
+TEST_P(ChannelTitleWalk, FindsWhatTheQueryOfPlainNamesFinds) {
+    Load(GetParam().document, false);
+    Compare(L"//channel/title", {u"channel"}, {u"title"});
+}
+
+TEST_P(ChannelTitleWalk, FindsWhatTheQueryOfNamesInANamespaceFinds) {
+    Load(GetParam().document, true);
+    constexpr std::u16string_view rss1 = u"http://purl.org/rss/1.0/";
+    Compare(L"//rss1:channel/rss1:title", {u"channel", rss1}, {u"title", rss1});
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, ChannelTitleWalk, testing::ValuesIn(ChannelTitles),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });

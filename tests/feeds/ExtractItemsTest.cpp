@@ -185,7 +185,7 @@ TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothing) {
 
 TEST_F(ExtractItemsTest, TheParseAndTheQueryAreBlockingCallsAndTheDocumentIsEmptiedAfterwards) {
     EXPECT_EQ(Extract(InRss(u"<item><description>a</description></item>")).size(), 1u);
-    EXPECT_EQ(control.BlockingCalls(), 3);  // parse, item query, emptying
+    EXPECT_EQ(control.BlockingCalls(), 4);  // parse, item query, emptying, the messages
     EXPECT_TRUE(DocumentEmpty());
 }
 

@@ -341,6 +341,8 @@ public:
         held_ = false;
         real_.LeaveBlocking();
     }
+    void TakeDocument() override { real_.TakeDocument(); }
+    void GiveDocumentBack() noexcept override { real_.GiveDocumentBack(); }
 
 private:
     WorkerControl& real_;
