@@ -15,8 +15,12 @@ FloorScroller::FloorScroller(int width, int height, Path path, HBITMAP stripBitm
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = ClassName;
     RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, ClassName, L"", WS_POPUP | WS_VISIBLE, 0, 40, width, height, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), this);
+    // A child of a frame, as a control stands in its host's window.
+    frame_ = CreateWindowExW(0, ClassName, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 40, width, height, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (frame_ == nullptr) return;
+    window_ = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, width,
+                              height, frame_, nullptr, GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return;
     // Background and a text over it, twice the strip wide: any W columns of it are a frame.
     const WindowDc dc(window_);
@@ -33,7 +37,7 @@ FloorScroller::FloorScroller(int width, int height, Path path, HBITMAP stripBitm
 
 FloorScroller::~FloorScroller() {
     Stop();
-    if (window_ != nullptr) DestroyWindow(window_);
+    if (frame_ != nullptr) DestroyWindow(frame_);
 }
 
 void FloorScroller::Start() {

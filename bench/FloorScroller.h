@@ -5,7 +5,8 @@
 #include <windows.h>
 
 // The least that a scroller of the strip can do, the floor the ticker is
-// held against: a window W x H and a 10 ms timer; each tick moves a
+// held against: a child window W x H in a frame, as the control stands in
+// its host's window, and a 10 ms timer; each tick moves a
 // prepared image of background and text a step on and copies W columns of
 // it to the window: straight from the timer into a context it gets for the
 // tick (Path::Blit) or into one it keeps while it runs (Path::KeptDc), or
@@ -35,6 +36,7 @@ private:
     const int width_, height_, step_;
     const Path path_;
     MemoryImage image_;
+    HWND frame_ = nullptr;
     HWND window_ = nullptr;
     std::unique_ptr<WindowDc> keptDc_;
     int offset_ = 0;

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -225,6 +226,23 @@ Share FloorShare(const ThreadClock& clock, FloorScroller::Path path, HBITMAP str
     return share;
 }
 
+// Runs a measurement on a new thread, an apartment of its own, as a host's
+// user-interface thread; the floor beside it runs on another such thread.
+// The program's first thread costs Wine more for the same work (measured:
+// the same floor on it and on a second thread, side by side, 1.07 times at
+// the median), so neither side is measured there.
+template <class Measure>
+auto OnThreadOfItsOwn(Measure&& measure) {
+    decltype(measure()) result{};
+    std::thread thread([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        result = measure();
+        CoUninitialize();
+    });
+    thread.join();
+    return result;
+}
+
 // How much of a core the user-interface thread uses while the control
 // scrolls at the fastest speed in a 1000-pixel strip, beside the floors
 // that copy the same frame as often: into a context kept while they run
@@ -261,7 +279,8 @@ int ScrollingShares(int dpi) {
     const auto perFrame = [](const Share& share) { return share.cpu / std::max(share.frameRate, 1.0); };
     for (int round = 0; round < ShareRounds; ++round) {
         double tickerFrame = 0;
-        for (const SideBySide& side : TickerShares(clock, server, height, stripBitmap.Get(), font.Get())) {
+        const auto shares = OnThreadOfItsOwn([&] { return TickerShares(clock, server, height, stripBitmap.Get(), font.Get()); });
+        for (const SideBySide& side : shares) {
             ticker.push_back(side.ticker.cpu);
             kept.push_back(side.floor.cpu);
             tickerRate.push_back(side.ticker.frameRate);
@@ -269,8 +288,10 @@ int ScrollingShares(int dpi) {
             toKept.push_back(perFrame(side.ticker) / perFrame(side.floor));
             tickerFrame += perFrame(side.ticker) / WindowsPerControl;
         }
-        const Share b = FloorShare(clock, FloorScroller::Path::Blit, stripBitmap.Get(), font.Get(), height);
-        const Share p = FloorShare(clock, FloorScroller::Path::Paint, stripBitmap.Get(), font.Get(), height);
+        const Share b = OnThreadOfItsOwn(
+            [&] { return FloorShare(clock, FloorScroller::Path::Blit, stripBitmap.Get(), font.Get(), height); });
+        const Share p = OnThreadOfItsOwn(
+            [&] { return FloorShare(clock, FloorScroller::Path::Paint, stripBitmap.Get(), font.Get(), height); });
         blit.push_back(b.cpu);
         paint.push_back(p.cpu);
         toBlit.push_back(tickerFrame / perFrame(b));

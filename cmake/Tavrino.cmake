@@ -50,6 +50,10 @@ function(tavrino_windows_test name)
     endif()
     # The fixture's server already runs the prefix's services.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT TAVRINO_SHARED_SERVER=1)
+    # The suites share a prefix and so one user: a control keeps no feed
+    # cache unless its suite gives it a folder of its own, or one suite's
+    # remembered feeds would show in another's first start.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT TAVRINO_FEED_CACHE=none)
     # A suite takes seconds; one that lost its server would otherwise wait for ever.
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -3,6 +3,7 @@
 #include "kit/ErrorBoundary.h"
 #include "kit/Variant.h"
 #include "platform/FileTimeEpoch.h"
+#include "platform/LocalTimeText.h"
 #include "platform/WideText.h"
 #include "ticker/GadgetState.h"
 
@@ -75,7 +76,7 @@ STDMETHODIMP GadgetFeedStatus::get_FeedStatusRows(VARIANT* rows) {
             address->vt = VT_BSTR;
             address->bstrVal = Bstr(AsWide(std::u16string_view(status.address))).Detach();
             outcome->vt = VT_BSTR;
-            outcome->bstrVal = Bstr(AsWide(std::u16string_view(status.OutcomeText()))).Detach();
+            outcome->bstrVal = Bstr(AsWide(std::u16string_view(status.OutcomeText(LocalTimeTextOf)))).Detach();
             if (!address->bstrVal || !outcome->bstrVal) result = E_OUTOFMEMORY;
             time->vt = VT_DATE;
             time->date = LocalDate(status.triedUtcMilliseconds);
@@ -99,7 +100,8 @@ STDMETHODIMP GadgetFeedStatus::get_FeedAddress(LONG index, BSTR* address) {
 STDMETHODIMP GadgetFeedStatus::get_FeedOutcome(LONG index, BSTR* outcome) {
     if (outcome != nullptr) *outcome = nullptr;
     return WithFeedStatus(index, outcome, [&](const FeedStatus& status) {
-        return (*outcome = Bstr(AsWide(std::u16string_view(status.OutcomeText()))).Detach()) ? S_OK : E_OUTOFMEMORY;
+        const std::u16string text = status.OutcomeText(LocalTimeTextOf);
+        return (*outcome = Bstr(AsWide(std::u16string_view(text))).Detach()) ? S_OK : E_OUTOFMEMORY;
     });
 }
 

@@ -1,4 +1,5 @@
 #include "ticker/GadgetReaderLink.h"
+#include "feeds/worker/FeedCacheFile.h"
 #include "feeds/worker/PassClock.h"
 #include "platform/LocalOffset.h"
 #include "platform/Notice.h"
@@ -18,6 +19,8 @@ HRESULT GadgetReaderLink::LinkReader() {
     state.reader = std::make_unique<FeedReader>(state.notifyWindow.Handle(), WM_TICKER_NEXT);
     // News read during a pass replaces "Connecting..." as a pass's end would.
     state.reader->SetNewsNotice(WM_TICKER_NEXT);
+    // What the user's controls learnt of their feeds, shown at the next start.
+    state.reader->SetCache(UserFeedCache());
     GiveReaderThePeriod();
     return S_OK;
 }

@@ -31,7 +31,7 @@ std::u16string UtcTimeText(int64_t utcMilliseconds) {
 
 namespace {
 
-std::u16string KindText(const FeedOutcome& outcome, uint32_t messageCount) {
+std::u16string KindText(const FeedOutcome& outcome, uint32_t messageCount, TimeTextOf timeText) {
     using Kind = FeedOutcomeKind;
     switch (outcome.kind) {
     case Kind::NotYetRead:
@@ -96,14 +96,16 @@ std::u16string KindText(const FeedOutcome& outcome, uint32_t messageCount) {
         return u"transfer failed (error " + Number(outcome.number) + u")";
     case Kind::NotDecodable:
         return u"the compressed answer could not be decoded";
+    case Kind::Remembered:
+        return u"remembered from " + (timeText ? timeText : UtcTimeText)(outcome.untilUtcMilliseconds);
     }
     return u"transfer failed";
 }
 
 }  // namespace
 
-std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount) {
-    std::u16string text = KindText(outcome, messageCount);
+std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount, TimeTextOf timeText) {
+    std::u16string text = KindText(outcome, messageCount, timeText);
     if (outcome.kind != FeedOutcomeKind::Read && !outcome.encoding.empty()) text += u" (" + outcome.encoding + u")";
     return text;
 }

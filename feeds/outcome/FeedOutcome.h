@@ -38,6 +38,7 @@ enum class FeedOutcomeKind : uint8_t {
     FileNotReadable,   // the preview tool's file sources
     TransferFailed,    // any other failure of the platform's transfer (its error number)
     NotDecodable,      // a compressed body that the platform could not decode
+    Remembered,        // a start shows what an earlier one kept, from a time, until the feed is read
 };
 
 struct FeedOutcome {
@@ -49,7 +50,8 @@ struct FeedOutcome {
     uint32_t column = 0;
     // The format found, for a feed that was read ("RSS 2.0"); may be empty.
     std::u16string format;
-    // Asked to wait until: milliseconds since 1970-01-01 UTC.
+    // The time the kind names, in milliseconds since 1970-01-01 UTC: asked
+    // to wait until; remembered from.
     int64_t untilUtcMilliseconds = 0;
     // Of an outcome its text gave: the encoding it was decoded from, when not UTF-8.
     std::u16string encoding;
@@ -64,6 +66,11 @@ struct FeedOutcome {
         outcome.number = status;
         return outcome;
     }
+    static FeedOutcome RememberedFrom(int64_t utcMilliseconds) {
+        FeedOutcome outcome = Of(FeedOutcomeKind::Remembered);
+        outcome.untilUtcMilliseconds = utcMilliseconds;
+        return outcome;
+    }
     static FeedOutcome Malformed(uint32_t line, uint32_t column) {
         FeedOutcome outcome = Of(FeedOutcomeKind::NotWellFormed);
         outcome.line = line;
@@ -73,7 +80,7 @@ struct FeedOutcome {
 
     bool Failed() const {
         return kind != FeedOutcomeKind::NotYetRead && kind != FeedOutcomeKind::Read &&
-               kind != FeedOutcomeKind::NotChanged;
+               kind != FeedOutcomeKind::NotChanged && kind != FeedOutcomeKind::Remembered;
     }
     friend bool operator==(const FeedOutcome& a, const FeedOutcome& b) {
         return a.kind == b.kind && a.number == b.number && a.line == b.line && a.column == b.column &&
@@ -81,9 +88,12 @@ struct FeedOutcome {
     }
 };
 
-// The short fixed text of an outcome; a read feed tells its message count,
-// and one decoded from another encoding than UTF-8 names it.
-std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount);
-
 // "YYYY-MM-DD HH:MM:SS UTC" of a time in milliseconds since 1970 UTC.
 std::u16string UtcTimeText(int64_t utcMilliseconds);
+using TimeTextOf = std::u16string (*)(int64_t utcMilliseconds);
+
+// The short fixed text of an outcome; a read feed tells its message count,
+// and one decoded from another encoding than UTF-8 names it. A remembered
+// feed's time is written by timeText (a control writes it as the user's
+// locale does).
+std::u16string OutcomeText(const FeedOutcome& outcome, uint32_t messageCount, TimeTextOf timeText = UtcTimeText);

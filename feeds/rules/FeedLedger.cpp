@@ -52,7 +52,7 @@ FeedAsk FeedLedger::Ask(FeedMemory& memory, int64_t now) {
     // A wait that reaches an hour further than any server may ask for: the
     // clock was set back since. The wait is over rather than longer than a day.
     constexpr int64_t Hour = int64_t(3600) * 1000;
-    if (memory.notBefore - now > LongestServerWaitMilliseconds + Hour) memory.notBefore = 0;
+    if (memory.notBefore > now && memory.notBefore - now > LongestServerWaitMilliseconds + Hour) memory.notBefore = 0;
     FeedAsk ask;
     if (memory.settled) {
         ask.held = *memory.settled;
@@ -110,6 +110,7 @@ void FeedLedger::BeginPass(const std::vector<std::u16string>& urls) {
     const std::set<std::u16string_view> listed(urls.begin(), urls.end());
     std::lock_guard<std::mutex> guard(lock_);
     std::erase_if(memories_, [&](const auto& entry) { return !listed.contains(entry.first); });
+    std::erase_if(unkept_, [&](const std::u16string& url) { return !listed.contains(url); });
     for (auto& entry : memories_) entry.second.settled.reset();
 }
 
@@ -119,6 +120,63 @@ FeedAsk FeedLedger::Ask(const std::u16string& url, int64_t now) {
 }
 
 FeedSettlement FeedLedger::Settle(const std::u16string& url, FeedFetched fetched, int64_t now) {
+    const unsigned status = fetched.answer.status;
+    const bool good = fetched.reading && (status == 0 || (status >= 200 && status < 300));
     std::lock_guard<std::mutex> guard(lock_);
-    return Settle(memories_[url], std::move(fetched), now);
+    FeedMemory& memory = memories_[url];
+    FeedSettlement settlement = Settle(memory, std::move(fetched), now);
+    if (good || settlement.outcome.kind == Kind::NotChanged) memory.keptAt = settlement.tried;
+    memory.lastOutcome = settlement.outcome;
+    memory.lastTried = settlement.tried;
+    memory.learnt = now;
+    if (MayRemember(url)) unkept_.insert(url);
+    return settlement;
+}
+
+RememberedFeed FeedLedger::AsRemembered(const std::u16string& url, const FeedMemory& memory) {
+    return {url, memory.validators, memory.kept, memory.keptAt, memory.notBefore, memory.lastOutcome, memory.lastTried,
+            memory.learnt};
+}
+
+void FeedLedger::Remember(std::vector<RememberedFeed> remembered) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (RememberedFeed& feed : remembered) {
+        if (!MayRemember(feed.url)) continue;
+        FeedMemory& memory = memories_[feed.url];
+        if (memory.learnt >= feed.learnt) continue;
+        memory.validators = std::move(feed.validators);
+        memory.kept = std::move(feed.kept);
+        for (FeedMessage& message : memory.kept) message.Placeholder = false;
+        memory.keptAt = feed.keptAt;
+        memory.notBefore = feed.notBefore;
+        memory.lastOutcome = std::move(feed.outcome);
+        memory.lastTried = feed.tried;
+        memory.learnt = feed.learnt;
+        // What came from the cache is there already.
+        unkept_.erase(feed.url);
+    }
+}
+
+std::optional<RememberedFeed> FeedLedger::Recall(const std::u16string& url) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = memories_.find(url);
+    if (found == memories_.end() || found->second.kept.empty()) return std::nullopt;
+    return AsRemembered(url, found->second);
+}
+
+std::vector<RememberedFeed> FeedLedger::Unkept() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<RememberedFeed> feeds;
+    for (const std::u16string& url : unkept_)
+        if (const auto found = memories_.find(url); found != memories_.end())
+            feeds.push_back(AsRemembered(url, found->second));
+    return feeds;
+}
+
+void FeedLedger::Kept(const std::vector<RememberedFeed>& kept) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const RememberedFeed& feed : kept) {
+        const auto found = memories_.find(feed.url);
+        if (found == memories_.end() || found->second.learnt == feed.learnt) unkept_.erase(feed.url);
+    }
 }

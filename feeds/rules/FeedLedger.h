@@ -3,11 +3,13 @@
 #include "feeds/outcome/FeedOutcome.h"
 #include "feeds/rules/FeedAnswer.h"
 #include "feeds/rules/FeedValidators.h"
+#include "feeds/rules/RememberedFeed.h"
 #include "feeds/store/FeedMessage.h"
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,13 @@ struct FeedMemory {
     int64_t notBefore = 0;
     // What the URL came to in the current pass, once it was settled.
     std::optional<FeedSettlement> settled;
+    // For the next start: when the kept messages were last good (read or
+    // confirmed), the last result and when it was tried, and when any of it
+    // was last learnt; 0 for never.
+    int64_t keptAt = 0;
+    FeedOutcome lastOutcome;
+    int64_t lastTried = 0;
+    int64_t learnt = 0;
     friend bool operator==(const FeedMemory&, const FeedMemory&) = default;
 };
 
@@ -76,7 +85,21 @@ public:
     FeedAsk Ask(const std::u16string& url, int64_t now);
     FeedSettlement Settle(const std::u16string& url, FeedFetched fetched, int64_t now);
 
+    // What an earlier start remembered: each feed taken where it was learnt
+    // later than what the ledger holds of its URL.
+    void Remember(std::vector<RememberedFeed> remembered);
+    // What the ledger holds of a URL for a start to show: nothing unless it
+    // holds messages.
+    std::optional<RememberedFeed> Recall(const std::u16string& url);
+    // What was learnt since it was last kept (never of an address with
+    // credentials); Kept marks what a cache took, unless learnt anew since.
+    std::vector<RememberedFeed> Unkept();
+    void Kept(const std::vector<RememberedFeed>& kept);
+
 private:
+    static RememberedFeed AsRemembered(const std::u16string& url, const FeedMemory& memory);
+
     std::mutex lock_;
     std::map<std::u16string, FeedMemory> memories_;
+    std::set<std::u16string> unkept_;
 };

@@ -14,7 +14,9 @@ struct FeedStatus {
     int64_t triedUtcMilliseconds = 0;
     uint32_t messageCount = 0;
 
-    std::u16string OutcomeText() const { return ::OutcomeText(outcome, messageCount); }
+    std::u16string OutcomeText(TimeTextOf timeText = UtcTimeText) const {
+        return ::OutcomeText(outcome, messageCount, timeText);
+    }
 };
 
 // The statuses of a new list before its first pass: every feed not read yet.

@@ -44,7 +44,7 @@ bool FeedReader::StopWorker() noexcept {
 void FeedReader::StartWorker(std::u16string_view feedList, std::vector<std::u16string> urls) {
     auto link = std::make_shared<ReaderLink>(store_, notifyWindow_, noticeMessage_, newsMessage_, refreshPeriod_,
                                              xmlDocument_, &TitleOnlyShown);
-    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, ledger_, clock_);
+    auto worker = std::make_shared<FeedWorker>(link, std::move(urls), operations_, ledger_, clock_, cache_);
     std::u16string list(feedList);
     if (!StartModuleThread(thread_, [worker] { worker->Run(); })) return;
     link_ = std::move(link);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+class FeedCacheFile;
 class FeedWorker;
 class ReaderLink;
 
@@ -23,7 +24,7 @@ class ReaderLink;
 // After every pass the worker posts the notice it was given to the window it
 // was given (wParam 0, lParam 0). What the reader remembers of its feeds
 // between passes (validators, the last good messages, a server's request to
-// wait) lives as long as the reader, across restarts, in memory only.
+// wait) lives as long as the reader, across restarts, and in its cache when it has one.
 class FeedReader {
 public:
     FeedReader(HWND notifyWindow, UINT noticeMessage,
@@ -63,6 +64,11 @@ public:
     // brings news where the store held none, so that the news replaces a
     // placeholder at once; 0 (the default): none. Takes effect at the next Restart.
     void SetNewsNotice(UINT message) { newsMessage_ = message; }
+    // Where the reader keeps what it learnt of its feeds from one start to
+    // the next (UserFeedCache() for a control); null (the default): nowhere,
+    // in memory only. A start shows what the cache remembers of the list at
+    // once and asks each feed with its validators. Takes effect at the next Restart.
+    void SetCache(std::shared_ptr<FeedCacheFile> cache) { cache_ = std::move(cache); }
 
     MessageStore& Store() { return store_; }
     IXMLDOMDocument* XmlDocument() const { return xmlDocument_.Get(); }
@@ -83,6 +89,7 @@ private:
     const std::shared_ptr<FeedOperations> operations_;
     const std::shared_ptr<PassClock> clock_;
     const std::shared_ptr<FeedLedger> ledger_ = std::make_shared<FeedLedger>();
+    std::shared_ptr<FeedCacheFile> cache_;
     ComPtr<IXMLDOMDocument> xmlDocument_;
     std::shared_ptr<FeedWorker> worker_;
     std::shared_ptr<ReaderLink> link_;

@@ -9,10 +9,10 @@
 
 FeedWorker::FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
                        std::shared_ptr<FeedOperations> operations, std::shared_ptr<FeedLedger> ledger,
-                       std::shared_ptr<PassClock> clock)
+                       std::shared_ptr<PassClock> clock, std::shared_ptr<FeedCacheFile> cache)
     : receiver_(std::move(receiver)), feedUrlList_(std::move(feedUrlList)), operations_(std::move(operations)),
-      ledger_(std::move(ledger)), clock_(std::move(clock)), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      periodChanged_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+      ledger_(std::move(ledger)), clock_(std::move(clock)), cache_(std::move(cache)),
+      stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), periodChanged_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     if (!stopEvent_ || !periodChanged_) throw std::bad_alloc();
 }
 
@@ -188,10 +188,35 @@ bool FeedWorker::FetchPass(IXMLDOMDocument* document, PassView& view) {
     return !StopRequested();
 }
 
+void FeedWorker::ShowRemembered(PassView& view) {
+    cache_->Recall(*ledger_, feedUrlList_, clock_->Now(), stopEvent_.Get());
+    titleOnlyShown_ = receiver_->TitleOnlyShown();
+    bool any = false;
+    for (size_t i = 0; i < feedUrlList_.size(); ++i) {
+        std::optional<RememberedFeed> remembered = ledger_->Recall(feedUrlList_[i]);
+        if (!remembered) continue;
+        any = true;
+        for (FeedMessage& message : remembered->kept) message.Feed = static_cast<uint32_t>(i);
+        FeedStatus& status = view.statuses[i];
+        status.outcome = FeedOutcome::RememberedFrom(remembered->keptAt);
+        status.triedUtcMilliseconds = remembered->tried;
+        status.messageCount = static_cast<uint32_t>(ShownCount(remembered->kept, titleOnlyShown_));
+        view.messages[i] = std::move(remembered->kept);
+    }
+    if (any && !StopRequested()) receiver_->FeedRead(Flat(view, false), view.statuses);
+}
+
 void FeedWorker::Run() {
     PassView view;
     view.messages.resize(feedUrlList_.size());
     view.statuses = NotYetRead(feedUrlList_);
+    if (cache_) {
+        try {
+            ShowRemembered(view);
+        } catch (const std::bad_alloc&) {
+            // What cannot be shown is fetched as if nothing were remembered.
+        }
+    }
     while (!StopRequested()) {
         // A request made before this pass is answered by it.
         passRequested_.store(false);
@@ -202,6 +227,14 @@ void FeedWorker::Run() {
         // A pass cut short by a stop is not reported: its owner empties the
         // store anyway, or is gone.
         if (!FetchPass(document.Get(), view)) break;
+        // Kept before the pass is reported: whoever sees its end finds the cache written.
+        if (cache_) {
+            try {
+                cache_->Keep(*ledger_, clock_->Now(), stopEvent_.Get());
+            } catch (const std::bad_alloc&) {
+                // What was not kept is kept after the next pass.
+            }
+        }
         std::vector<FeedStatus> statuses = view.statuses;
         receiver_->PassFinished(Flat(view, true), std::move(statuses));
         // A negative period (never set by the options page) waits for a stop only.

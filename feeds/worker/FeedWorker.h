@@ -1,5 +1,6 @@
 #pragma once
 #include "feeds/rules/FeedLedger.h"
+#include "feeds/worker/FeedCacheFile.h"
 #include "feeds/rules/PassSchedule.h"
 #include "feeds/store/FeedMessage.h"
 #include "feeds/worker/FeedOperations.h"
@@ -28,7 +29,7 @@ public:
     FeedWorker(std::shared_ptr<PassReceiver> receiver, std::vector<std::u16string> feedUrlList,
                std::shared_ptr<FeedOperations> operations,
                std::shared_ptr<FeedLedger> ledger = std::make_shared<FeedLedger>(),
-               std::shared_ptr<PassClock> clock = SystemPassClock());
+               std::shared_ptr<PassClock> clock = SystemPassClock(), std::shared_ptr<FeedCacheFile> cache = nullptr);
     FeedWorker(const FeedWorker&) = delete;
     FeedWorker& operator=(const FeedWorker&) = delete;
 
@@ -108,6 +109,9 @@ private:
     void RunLane(IXMLDOMDocument* document, Lanes& lanes, PassView& view);
     // One feed's settlement, as a failed feed where memory ran out.
     FeedSettlement SettleFeed(IXMLDOMDocument* document, LaneTurn& turn, const std::u16string& url, bool& stopped);
+    // With a cache: what it remembers of the list, in the view and the store
+    // before the first request.
+    void ShowRemembered(PassView& view);
     // The view's messages as one list, failure texts when a finished pass has none.
     std::vector<FeedMessage> Flat(const PassView& view, bool finished) const;
     // One URL: ask the ledger, fetch, read the body (a page that names a
@@ -124,6 +128,7 @@ private:
     const std::shared_ptr<FeedOperations> operations_;
     const std::shared_ptr<FeedLedger> ledger_;
     const std::shared_ptr<PassClock> clock_;
+    const std::shared_ptr<FeedCacheFile> cache_;
     const UniqueHandle stopEvent_;  // manual reset: once set, every later wait returns at once
     const UniqueHandle periodChanged_;
     std::atomic<bool> passRequested_{false};

@@ -102,7 +102,11 @@ std::vector<FeedMessage> Messages(const Strings& texts) {
 }
 
 FeedMemory Memory(FeedValidators validators, const Strings& kept, int64_t notBefore = 0) {
-    return {std::move(validators), Messages(kept), notBefore, std::nullopt};
+    FeedMemory memory;
+    memory.validators = std::move(validators);
+    memory.kept = Messages(kept);
+    memory.notBefore = notBefore;
+    return memory;
 }
 
 FeedAnswer Answer(unsigned status, FeedValidators validators = {}, std::string retryAfter = "") {

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -113,8 +114,25 @@ class HostGadgetTest : public testing::Test {
 protected:
     HostGadgetTest()
         : server([this](LoopbackHttpServer::Exchange& exchange) {
+              {
+                  std::lock_guard<std::mutex> guard(headsLock_);
+                  heads_.push_back(exchange.Head());
+              }
+              SetEvent(requested_.Get());
               WaitForSingleObject(release_.Get(), TimeBudget::Arrival());
+              ++answered;
               if (exchange.Path() == "/feed") ++feedRequests;
+              if (exchange.Path() == "/tagged") {
+                  // A feed with validators: asked with them, it has not changed.
+                  if (exchange.Head().find("If-None-Match: \"t1\"") != std::string::npos)
+                      exchange.Send(LoopbackHttpServer::Response(304, ""));
+                  else
+                      exchange.Send(LoopbackHttpServer::Response(
+                          200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><link>http://127.0.0.1/t</link>"
+                               "<description>Tagged story from the last start</description></item></channel></rss>",
+                          "ETag: \"t1\"\r\n"));
+                  return;
+              }
               if (exchange.Path() == "/three") {
                   std::string items;
                   for (const char* text : ThreeMessages)
@@ -244,9 +262,18 @@ protected:
         window.Control().Close();
     }
 
+    std::vector<std::string> Heads() {
+        std::lock_guard<std::mutex> guard(headsLock_);
+        return heads_;
+    }
+
     OleThread ole;
     PageClass pageClass;
     std::atomic<int> feedRequests{0};
+    std::atomic<int> answered{0};
+    std::mutex headsLock_;
+    std::vector<std::string> heads_;
+    const UniqueHandle requested_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     UniqueHandle release_;
     LoopbackHttpServer server;
     HostWindow window;
@@ -1149,3 +1176,64 @@ TEST_F(HostGadgetTest, AStripWaitingForFeedsFetchesNothingUntilImportedFeedsStar
 }
 
 }  // namespace
+
+// A host closed and started again: the strip shows what the last start
+// learnt before its server answers anything, says since when in the feed
+// status, and asks the feed with the validators it learnt.
+TEST_F(HostGadgetTest, AStartedAgainShowsTheRememberedMessageBeforeAnyAnswerAndAsksWithTheValidators) {
+    OwnFeedCache cache;
+    const std::u16string tagged = server.Url("/tagged");
+    constexpr char16_t Remembered[] = u"Tagged story from the last start";
+    ReleaseFeed();
+    {
+        HostWindow first;
+        ASSERT_TRUE(first.Create());
+        ComPtr<ITavrinoGadget> made;
+        ASSERT_EQ(TavrinoGadget::CreateInstance(nullptr, __uuidof(ITavrinoGadget), made.PutVoid()), S_OK);
+        ASSERT_EQ(first.Site(made.Get(), [](HostedControl& c) { return c.InitNew(); }), S_OK);
+        ASSERT_EQ(first.Show(StripPlacement{StripDock::Top, 0, 0, 400}), S_OK);
+        ASSERT_EQ(first.Control().SetFeeds({tagged}), S_OK);
+        ComPtr<ITavrinoGadget2> feeds;
+        ASSERT_EQ(made->QueryInterface(__uuidof(ITavrinoGadget2), feeds.PutVoid()), S_OK);
+        // The pass's end, which comes once the cache holds it.
+        ASSERT_TRUE(PumpMessagesUntil(
+            [&] {
+                const auto rows = FeedStatusWindow::Read(feeds.Get());
+                return rows.size() == 1 && rows[0].Outcome == L"read: 1 message (RSS)";
+            },
+            TimeBudget::Arrival()));
+        first.Control().Close();
+    }
+    ForgetQuitNotice();
+    ASSERT_EQ(answered.load(), 1);
+
+    // Started again, its server holding every request.
+    ResetEvent(release_.Get());
+    ResetEvent(requested_.Get());
+    Start();
+    ASSERT_EQ(window.Control().SetFeeds({tagged}), S_OK);
+    ASSERT_TRUE(Showing(Remembered));
+    ASSERT_EQ(WaitForSingleObject(requested_.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0);
+    EXPECT_EQ(answered.load(), 1);
+    ComPtr<ITavrinoGadget2> feeds;
+    ASSERT_EQ(gadget->QueryInterface(__uuidof(ITavrinoGadget2), feeds.PutVoid()), S_OK);
+    auto rows = FeedStatusWindow::Read(feeds.Get());
+    ASSERT_EQ(rows.size(), 1u);
+    // Since when, as the feed status window writes its times.
+    EXPECT_EQ(rows[0].Outcome, L"remembered from " + rows[0].Time());
+    EXPECT_NE(rows[0].Time(), L"");
+    EXPECT_EQ(rows[0].Messages, L"1");
+    const std::vector<std::string> heads = Heads();
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].find("If-None-Match"), std::string::npos) << heads[0];
+    EXPECT_NE(heads[1].find("If-None-Match: \"t1\""), std::string::npos) << heads[1];
+
+    ReleaseFeed();
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] {
+            rows = FeedStatusWindow::Read(feeds.Get());
+            return rows.size() == 1 && rows[0].Outcome == L"not changed since the last pass";
+        },
+        TimeBudget::Arrival()));
+    EXPECT_TRUE(Showing(Remembered));
+}

@@ -3,6 +3,7 @@
 // The server brings winsock2.h, which must come before windows.h.
 #include "tests/support/LoopbackHttpServer.h"
 #include "settings/SettingsStream.h"
+#include "feeds/worker/FeedCacheFile.h"
 #include "tests/host/HostTestSupport.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/DisplayDpi.h"
@@ -18,7 +19,10 @@
 #include "tools/tavrino-host/SettingsFile.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -731,5 +735,97 @@ TEST_F(HostProgramTest, ANewGadgetShowsSourceAgeAndHeadlineInAContinuousFlow) {
     ASSERT_TRUE(LoadSettings(stream, settings));
     EXPECT_EQ(settings.Options.Shows, MessageShows::Headline);
     EXPECT_TRUE(settings.Options.SourceAndAge && settings.Options.NewestFirst && settings.Options.Continuous);
+}
+
+// Two host programs with settings files of their own, whose lists share a
+// feed, on one user's cache, their passes ending at about the same time:
+// the cache then holds each feed once, with what each host read, and a host
+// asks a feed it never read with the validators the other learnt.
+TEST(HostFeedCache, TwoHostsWithSettingsOfTheirOwnShareTheCacheSafely) {
+    OwnFeedCache cache;
+    std::atomic<bool> held{false};
+    const UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    const UniqueHandle requested{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::mutex lock;
+    std::vector<std::string> heads;
+    LoopbackHttpServer server([&](LoopbackHttpServer::Exchange& exchange) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            heads.push_back(exchange.Head());
+        }
+        SetEvent(requested.Get());
+        if (held) WaitForSingleObject(release.Get(), TimeBudget::Arrival());
+        const std::string name = exchange.Path().substr(1);
+        const std::string etag = "\"" + name + "-1\"";
+        if (exchange.Head().find("If-None-Match: " + etag) != std::string::npos)
+            exchange.Send(LoopbackHttpServer::Response(304, ""));
+        else
+            exchange.Send(LoopbackHttpServer::Response(200, Feed("Story of " + name), "ETag: " + etag + "\r\n"));
+    });
+    const auto url = [&](const char* path) {
+        const std::string text = server.UrlNarrow(path);
+        return std::wstring(text.begin(), text.end());
+    };
+    ScratchFolder one, two;
+    {
+        HostRun first(one, {L"--feeds", url("/alpha") + L" " + url("/shared"), L"--settings", one / L"Tavrino.settings"});
+        HostRun second(two, {L"--feeds", url("/shared") + L" " + url("/bravo"), L"--settings", two / L"Tavrino.settings"});
+        ASSERT_TRUE(first.Started() && second.Started());
+        // Written by other processes: nothing to wait on but the file itself,
+        // read as a reader does (under its lock, so never while it is replaced).
+        FeedCacheFile file(cache.Folder());
+        FeedCacheContents kept;
+        EXPECT_TRUE(PollUntil(
+            [&] {
+                kept = file.Read(nullptr);
+                return kept.fault == FeedCacheFault::None && kept.feeds.size() == 3;
+            },
+            TimeBudget::Arrival()))
+            << first.Errors() << second.Errors();
+        for (HostRun* run : {&first, &second}) {
+            const HWND strip = run->Strip();
+            ASSERT_NE(strip, nullptr) << run->Errors();
+            EXPECT_EQ(run->Close(strip), 0u) << run->Errors();
+        }
+        std::map<std::string, std::string> texts;
+        for (const RememberedFeed& feed : file.Read(nullptr).feeds) {
+            ASSERT_EQ(feed.kept.size(), 1u);
+            texts[std::string(feed.url.begin(), feed.url.end())] =
+                std::string(feed.kept[0].Text.View().begin(), feed.kept[0].Text.View().end());
+        }
+        const std::map<std::string, std::string> expected{{server.UrlNarrow("/alpha"), "Story of alpha"},
+                                                          {server.UrlNarrow("/shared"), "Story of shared"},
+                                                          {server.UrlNarrow("/bravo"), "Story of bravo"}};
+        EXPECT_EQ(texts, expected);
+        // Nothing set aside and nothing left beside: the writers never met in the file.
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((cache.Folder() + L"\\*").c_str(), &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        std::set<std::wstring> names;
+        do {
+            if (found.cFileName[0] != L'.') names.insert(found.cFileName);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        EXPECT_EQ(names, std::set<std::wstring>{L"feed-cache.bin"});
+    }
+
+    // The second host, now also given the first one's feed: asked with what the first learnt.
+    held = true;
+    ResetEvent(requested.Get());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        heads.clear();
+    }
+    HostRun again(two, {L"--feeds", url("/alpha"), L"--settings", two / L"Tavrino.settings"});
+    ASSERT_EQ(WaitForSingleObject(requested.Get(), TimeBudget::Arrival()), WAIT_OBJECT_0) << again.Errors();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_FALSE(heads.empty());
+        EXPECT_NE(heads[0].find("If-None-Match: \"alpha-1\""), std::string::npos) << heads[0];
+    }
+    SetEvent(release.Get());
+    const HWND strip = again.Strip();
+    ASSERT_NE(strip, nullptr) << again.Errors();
+    EXPECT_EQ(again.Close(strip), 0u) << again.Errors();
 }
 

@@ -107,3 +107,12 @@ std::vector<std::wstring> OtherSpellings(const std::wstring& path) {
     spellings.push_back(lower);
     return spellings;
 }
+
+OwnFeedCache::OwnFeedCache() {
+    wchar_t before[MAX_PATH] = L"";
+    had_ = GetEnvironmentVariableW(L"TAVRINO_FEED_CACHE", before, MAX_PATH) > 0;
+    before_ = before;
+    SetEnvironmentVariableW(L"TAVRINO_FEED_CACHE", folder_.Path().c_str());
+}
+
+OwnFeedCache::~OwnFeedCache() { SetEnvironmentVariableW(L"TAVRINO_FEED_CACHE", had_ ? before_.c_str() : nullptr); }

@@ -23,6 +23,22 @@ private:
     std::wstring path_;
 };
 
+// The user's feed cache in a folder of the test's own while it lives, as
+// the environment names it for the controls (and the host programs) made meanwhile.
+class OwnFeedCache {
+public:
+    OwnFeedCache();
+    ~OwnFeedCache();
+    OwnFeedCache(const OwnFeedCache&) = delete;
+    OwnFeedCache& operator=(const OwnFeedCache&) = delete;
+    const std::wstring& Folder() const { return folder_.Path(); }
+
+private:
+    ScratchFolder folder_;
+    std::wstring before_;
+    bool had_ = false;
+};
+
 // A host window that closed left its quit notice on this thread: the next
 // test's modal loops (menu, frame) would take it as the program's end.
 void ForgetQuitNotice();

@@ -2,6 +2,7 @@
 #include "kit/Bstr.h"
 #include "kit/Variant.h"
 #include "platform/GlobalMemoryHandle.h"
+#include "platform/LocalTimeText.h"
 #include "tools/tavrino-host/HostResources.h"
 #include <commctrl.h>
 #include <algorithm>
@@ -28,10 +29,7 @@ std::wstring TextOf(Get get) {
 std::wstring TimeText(DATE date) {
     SYSTEMTIME time;
     if (date == 0 || !VariantTimeToSystemTime(date, &time)) return {};
-    wchar_t day[64] = L"", clock[64] = L"";
-    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, day, 64);
-    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, nullptr, clock, 64);
-    return std::wstring(day) + L" " + clock;
+    return LocalTimeText(time);
 }
 
 }  // namespace

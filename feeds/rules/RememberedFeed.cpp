@@ -1,0 +1,4 @@
+#include "feeds/rules/RememberedFeed.h"
+#include "feeds/store/AddressParts.h"
+
+bool MayRemember(std::u16string_view url) { return !url.empty() && !SplitAddress(url).userInfo; }
