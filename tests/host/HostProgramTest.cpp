@@ -151,7 +151,7 @@ public:
                 GetWindowThreadProcessId(found, &owner);
                 if (owner == id_ && IsWindowVisible(found)) return found;
             }
-            Sleep(10);
+            if (WaitForSingleObject(process_.Get(), 10) == WAIT_OBJECT_0) return nullptr;
         } while (GetTickCount64() < deadline);
         return nullptr;
     }
@@ -346,11 +346,20 @@ TEST_F(HostProgramTest, TheMenuScalesWithTheScreensDpi) {
         PostMessageW(gadget, WM_RBUTTONUP, 0, point);
         const HWND menu = run.Menu();
         ASSERT_NE(menu, nullptr);
-        // The menu as painted: painted again, which its thread does before
-        // it answers, then read.
-        RedrawWindow(menu, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        // The menu as painted: its own thread paints it when its queue is
+        // empty, so it is read once nothing of it is left to paint and two
+        // reads in a row are alike.
         PngScreenshot::Pixels shot;
-        ASSERT_TRUE(PngScreenshot::Capture(menu, shot));
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                PngScreenshot::Pixels read;
+                if (GetUpdateRect(menu, nullptr, FALSE) || !PngScreenshot::Capture(menu, read)) return false;
+                const bool settled = read.Width == shot.Width && read.Height == shot.Height && read.Values == shot.Values &&
+                                     !MenuInk(read).bands.empty();
+                shot = std::move(read);
+                return settled;
+            },
+            TimeBudget::Arrival()));
         // Read while it was still open.
         ASSERT_TRUE(IsWindowVisible(menu));
         PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
