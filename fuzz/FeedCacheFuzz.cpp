@@ -37,12 +37,7 @@ std::string GoodFile() {
 std::string Resealed(std::string bytes) {
     if (bytes.size() < FeedCacheFrameBytes) return bytes;
     bytes.resize(bytes.size() - 8);
-    // The file's checksum (FNV-1a over everything before it).
-    uint64_t hash = 14695981039346656037ull;
-    for (const char byte : bytes) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 1099511628211ull;
-    }
+    const uint64_t hash = FeedCacheChecksum(bytes);
     for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(hash >> (8 * i)));
     return bytes;
 }

@@ -8,16 +8,6 @@ constexpr char Mark[8] = {'T', 'v', 'F', 'C', '\r', '\n', '\x1a', '\n'};
 constexpr uint8_t TitleOnlyFlag = 1, TextIsDescriptionFlag = 2, KnownFlags = TitleOnlyFlag | TextIsDescriptionFlag;
 constexpr uint8_t LastKind = static_cast<uint8_t>(FeedOutcomeKind::Remembered);
 
-uint64_t Checksum(std::string_view bytes) {
-    // FNV-1a: it finds damage, not tampering; the file is the user's own.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char byte : bytes) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 class Writer {
 public:
     explicit Writer(std::string& out) : out_(out) {}
@@ -171,6 +161,16 @@ bool Get(Reader& in, RememberedFeed& feed) {
 
 }  // namespace
 
+uint64_t FeedCacheChecksum(std::string_view bytes) {
+    // FNV-1a: it finds damage, not tampering; the file is the user's own.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 size_t EncodedFeedBytes(const RememberedFeed& feed) {
     std::string bytes;
     Writer out(bytes);
@@ -184,7 +184,7 @@ std::string EncodeFeedCache(const std::vector<RememberedFeed>& feeds) {
     out.U32(FeedCacheVersion);
     out.U32(static_cast<uint32_t>(feeds.size()));
     for (const RememberedFeed& feed : feeds) Put(out, feed);
-    out.U64(Checksum(bytes));
+    out.U64(FeedCacheChecksum(bytes));
     return bytes;
 }
 
@@ -220,7 +220,7 @@ FeedCacheContents DecodeFeedCache(std::string_view bytes) {
     }
     if (!in.AtEnd()) return fail(FeedCacheFault::Corrupt);
     Reader tail(bytes.substr(bytes.size() - 8));
-    if (tail.U64() != Checksum(bytes.substr(0, bytes.size() - 8))) return fail(FeedCacheFault::Corrupt);
+    if (tail.U64() != FeedCacheChecksum(bytes.substr(0, bytes.size() - 8))) return fail(FeedCacheFault::Corrupt);
     return contents;
 }
 

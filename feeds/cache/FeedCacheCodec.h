@@ -33,6 +33,8 @@ inline constexpr size_t FeedCacheFrameBytes = 8 + 4 + 4 + 8;
 
 std::string EncodeFeedCache(const std::vector<RememberedFeed>& feeds);
 FeedCacheContents DecodeFeedCache(std::string_view bytes);
+// The checksum that ends the file, over every byte before it.
+uint64_t FeedCacheChecksum(std::string_view bytes);
 // What one feed adds to the file.
 size_t EncodedFeedBytes(const RememberedFeed& feed);
 // The fault as a user reads it ("damaged", "of a later version", ...).

@@ -1,5 +1,6 @@
 #include "feeds/formats/FeedDate.h"
 #include "feeds/store/CivilTime.h"
+#include "text/AsciiText.h"
 #include <array>
 #include <string>
 #include <vector>
@@ -11,13 +12,6 @@ constexpr size_t MostDateUnits = 128;
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 bool Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerWord(std::string_view word) {
-    std::string lower(word);
-    for (char& c : lower) c = Lower(c);
-    return lower;
-}
 
 // Reads digits at a position: their value and how many there were.
 size_t Digits(std::string_view text, size_t at, int& value, size_t most = 9) {
@@ -32,7 +26,7 @@ int MonthOf(std::string_view word) {
     static constexpr std::array<std::string_view, 12> names = {"january", "february", "march",     "april",
                                                                "may",     "june",     "july",      "august",
                                                                "september", "october", "november", "december"};
-    const std::string lower = LowerWord(word);
+    const std::string lower = AsciiLowered(word);
     if (lower.size() >= 3)
         for (size_t i = 0; i < names.size(); ++i)
             if (names[i].starts_with(lower)) return static_cast<int>(i) + 1;
@@ -46,7 +40,7 @@ int MonthOf(std::string_view word) {
 bool IsWeekday(std::string_view word) {
     static constexpr std::array<std::string_view, 7> names = {"monday", "tuesday",  "wednesday", "thursday",
                                                               "friday", "saturday", "sunday"};
-    const std::string lower = LowerWord(word);
+    const std::string lower = AsciiLowered(word);
     if (lower.size() < 3) return false;
     for (std::string_view name : names)
         if (name.starts_with(lower)) return true;
@@ -67,7 +61,7 @@ bool ZoneOf(std::string_view word, int& minutes) {
         {"edt", -240},  {"cst", -360},  {"cdt", -300},  {"mst", -420},  {"mdt", -360},  {"pst", -480},
         {"pdt", -420},  {"akst", -540}, {"akdt", -480}, {"hst", -600},
     };
-    const std::string lower = LowerWord(word);
+    const std::string lower = AsciiLowered(word);
     for (const Zone& zone : zones)
         if (lower == zone.name) return minutes = zone.minutes, true;
     // RFC 2822: the military letters carry no reliable offset and count as UTC.
@@ -196,7 +190,7 @@ std::optional<int64_t> ReadMailDate(std::string_view text) {
                 // 1st, 2nd, 3rd, 4th
                 size_t end = at;
                 while (end < text.size() && Letter(text[end])) ++end;
-                const std::string suffix = LowerWord(text.substr(at, end - at));
+                const std::string suffix = AsciiLowered(text.substr(at, end - at));
                 if (suffix != "st" && suffix != "nd" && suffix != "rd" && suffix != "th") return std::nullopt;
                 at = end;
             }
@@ -207,7 +201,7 @@ std::optional<int64_t> ReadMailDate(std::string_view text) {
             const std::string_view word = text.substr(at, end - at);
             at = end;
             int zone = 0;
-            const std::string lower = LowerWord(word);
+            const std::string lower = AsciiLowered(word);
             if (int month = MonthOf(word); month != 0 && !haveMonth) {
                 time.month = month;
                 haveMonth = true;

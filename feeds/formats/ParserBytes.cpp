@@ -1,10 +1,9 @@
 #include "feeds/formats/ParserBytes.h"
+#include "text/AsciiText.h"
 
 namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
 // The declaration, when the text has one, names UTF-8 or no encoding.
 bool DeclaresUtf8OrNothing(std::u16string_view text) {
@@ -24,9 +23,7 @@ bool DeclaresUtf8OrNothing(std::u16string_view text) {
     const char16_t quote = declaration[at++];
     constexpr std::u16string_view utf8 = u"utf-8";
     if (declaration.size() - at < utf8.size() + 1 || declaration[at + utf8.size()] != quote) return false;
-    for (size_t i = 0; i < utf8.size(); ++i)
-        if (Lower(declaration[at + i]) != utf8[i]) return false;
-    return true;
+    return StartsWithNoCase(declaration.substr(at), utf8);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "feeds/cache/FeedCacheRules.h"
 #include "feeds/transfer/FeedFailureLog.h"
 #include "platform/UniqueHandle.h"
+#include "platform/WideText.h"
+#include "text/Utf8Text.h"
 #include <shlobj.h>
 #include <cstdio>
 #include <cwchar>
@@ -12,14 +14,6 @@ namespace {
 
 // FOLDERID_LocalAppData, as documented.
 constexpr GUID LocalAppDataFolder = {0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
-
-std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 // One lock for one file however its path is spelt in case: the name holds
 // a hash of the path, as a mutex name may not hold a backslash.
@@ -120,9 +114,9 @@ void FeedCacheFile::SetAside(FeedCacheFault fault) {
         if (!moved && GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     // Each file set aside is told as it goes; one that stays (it cannot be moved) only once.
-    const std::string what = "the feed cache " + Utf8(path_) + " is " + FeedCacheFaultText(fault);
+    const std::string what = "the feed cache " + ToUtf8(AsUtf16(path_)) + " is " + FeedCacheFaultText(fault);
     if (moved)
-        LogFeedFailure(what + ": set aside as " + Utf8(aside) + "; the cache starts anew");
+        LogFeedFailure(what + ": set aside as " + ToUtf8(AsUtf16(aside)) + "; the cache starts anew");
     else
         TellOnce(what + ": it could not be set aside");
 }
@@ -146,7 +140,7 @@ bool FeedCacheFile::Write(std::vector<RememberedFeed> learnt, int64_t now, HANDL
         const DWORD error = GetLastError();
         DeleteFileW(beside.c_str());
         if (!told_.exchange(true))
-            LogFeedFailure("the feed cache " + Utf8(path_) + " cannot be written", "MoveFileExW", error);
+            LogFeedFailure("the feed cache " + ToUtf8(AsUtf16(path_)) + " cannot be written", "MoveFileExW", error);
         return false;
     }
     return true;

@@ -37,16 +37,15 @@ void ReaderLink::FeedRead(std::vector<FeedMessage> messages, std::vector<FeedSta
     std::vector<FeedMessage> previous;
     Lock::Guard guard(lock_);
     if (!store_) return;
-    const bool news = HoldsNews(messages);
     // Until a feed of this pass brings news, the strip keeps what it shows:
     // the last pass's "Cannot read" lines stay until this pass ends.
-    if (!news) {
+    if (!HoldsNews(messages)) {
         store_->ReplaceStatuses(std::move(statuses));
         return;
     }
     previous = store_->ReplaceMessages(std::move(messages), statuses);
     // The strip shows a placeholder, which any news replaces at once.
-    if (newsMessage_ != 0 && news && !HoldsNews(previous)) PostNotice(notifyWindow_, newsMessage_);
+    if (newsMessage_ != 0 && !HoldsNews(previous)) PostNotice(notifyWindow_, newsMessage_);
 }
 
 int32_t ReaderLink::RefreshPeriod() const {
