@@ -32,8 +32,6 @@ ComPtr<ITavrinoGadget2> OptionsOf(const ComPtr<IUnknown>& object) {
 
 constexpr const wchar_t* ShowsChoices[] = {L"Description", L"Headline", L"Headline and description"};
 
-int32_t Within(int32_t value, int32_t least, int32_t most) { return value < least ? least : value > most ? most : value; }
-
 std::wstring WindowText(HWND window) {
     std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(size_t(GetWindowTextW(window, text.data(), int(text.size()))));
@@ -150,14 +148,14 @@ void TavrinoGadgetPropPage::ShowMessageOptions(ITavrinoGadget2& gadget) {
     SendDlgItemMessageW(window, IDC_SHOWS, CB_RESETCONTENT, 0, 0);
     for (const wchar_t* choice : ShowsChoices)
         SendDlgItemMessageW(window, IDC_SHOWS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
-    SendDlgItemMessageW(window, IDC_SHOWS, CB_SETCURSEL, static_cast<WPARAM>(Within(shows, 0, 2)), 0);
+    SendDlgItemMessageW(window, IDC_SHOWS, CB_SETCURSEL, static_cast<WPARAM>(std::clamp<int32_t>(shows, 0, 2)), 0);
     CheckDlgButton(window, IDC_SOURCE_AND_AGE, sourceAndAge != VARIANT_FALSE ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window, IDC_NEWEST_FIRST, newestFirst != VARIANT_FALSE ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window, IDC_HIDE_OLDER, days > 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window, IDC_CONTINUOUS, continuous != VARIANT_FALSE ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemInt(window, IDC_RUN_PER_FEED, static_cast<UINT>(Within(run, 1, MaxRunPerFeed)), FALSE);
+    SetDlgItemInt(window, IDC_RUN_PER_FEED, static_cast<UINT>(std::clamp<int32_t>(run, 1, MaxRunPerFeed)), FALSE);
     // Off, the box offers a week, the common choice.
-    SetDlgItemInt(window, IDC_MAX_AGE_DAYS, static_cast<UINT>(days > 0 ? Within(days, 1, MaxAgeDaysLimit) : 7), FALSE);
+    SetDlgItemInt(window, IDC_MAX_AGE_DAYS, static_cast<UINT>(days > 0 ? std::clamp<int32_t>(days, 1, MaxAgeDaysLimit) : 7), FALSE);
     showsOptions_ = true;
     EnableNumberBoxes();
 }
@@ -241,16 +239,16 @@ OptionsPageValues TavrinoGadgetPropPage::ShownValues() const {
     if (showsOptions_) {
         OptionsPageValues::MessageOptions options;
         const LRESULT shows = SendDlgItemMessageW(window, IDC_SHOWS, CB_GETCURSEL, 0, 0);
-        options.Shows = shows == CB_ERR ? 0 : Within(static_cast<int32_t>(shows), 0, 2);
+        options.Shows = shows == CB_ERR ? 0 : std::clamp<int32_t>(static_cast<int32_t>(shows), 0, 2);
         options.SourceAndAge = IsDlgButtonChecked(window, IDC_SOURCE_AND_AGE) == BST_CHECKED;
         options.NewestFirst = IsDlgButtonChecked(window, IDC_NEWEST_FIRST) == BST_CHECKED;
         options.Continuous = IsDlgButtonChecked(window, IDC_CONTINUOUS) == BST_CHECKED;
         // A box left empty or out of range takes the nearest value the ticker keeps.
         options.RunPerFeed =
-            Within(static_cast<int32_t>(GetDlgItemInt(window, IDC_RUN_PER_FEED, nullptr, FALSE)), 1, MaxRunPerFeed);
+            std::clamp<int32_t>(static_cast<int32_t>(GetDlgItemInt(window, IDC_RUN_PER_FEED, nullptr, FALSE)), 1, MaxRunPerFeed);
         if (IsDlgButtonChecked(window, IDC_HIDE_OLDER) == BST_CHECKED)
             options.MaxAgeDays =
-                Within(static_cast<int32_t>(GetDlgItemInt(window, IDC_MAX_AGE_DAYS, nullptr, FALSE)), 1, MaxAgeDaysLimit);
+                std::clamp<int32_t>(static_cast<int32_t>(GetDlgItemInt(window, IDC_MAX_AGE_DAYS, nullptr, FALSE)), 1, MaxAgeDaysLimit);
         values.Messages = options;
     }
     return values;

@@ -1,4 +1,5 @@
 #include "platform/DisplayDpi.h"
+#include "platform/WindowDc.h"
 
 namespace {
 
@@ -25,10 +26,8 @@ int OfWindow(HWND window) {
     if (window != nullptr && forWindow != nullptr) {
         if (const UINT dpi = forWindow(window); dpi != 0) return Sane(static_cast<int>(dpi));
     }
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : Base;
-    if (screen) ReleaseDC(nullptr, screen);
-    return Sane(dpi);
+    const WindowDc screen(nullptr);
+    return Sane(screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : Base);
 }
 
 int OfTarget(HDC dc) {

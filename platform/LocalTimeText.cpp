@@ -8,12 +8,16 @@ std::wstring LocalTimeText(const SYSTEMTIME& local) {
     return std::wstring(day) + L" " + clock;
 }
 
-std::u16string LocalTimeTextOf(int64_t utcMilliseconds) {
-    if (utcMilliseconds <= -FileTimeMillisecondsAt1970) return {};
+bool LocalSystemTimeOf(int64_t utcMilliseconds, SYSTEMTIME& local) {
+    if (utcMilliseconds <= -FileTimeMillisecondsAt1970) return false;
     const FILETIME utc = FileTimeOf(utcMilliseconds);
-    SYSTEMTIME universal, local;
-    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
-        return {};
+    SYSTEMTIME universal;
+    return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
+}
+
+std::u16string LocalTimeTextOf(int64_t utcMilliseconds) {
+    SYSTEMTIME local;
+    if (!LocalSystemTimeOf(utcMilliseconds, local)) return {};
     const std::wstring text = LocalTimeText(local);
     return std::u16string(text.begin(), text.end());
 }

@@ -1,6 +1,7 @@
 #include "text/FeedTextDecoder.h"
 
 #include "platform/CodePageConversion.h"
+#include "text/AsciiText.h"
 #include "text/ContentTypeCharset.h"
 #include "text/Iso2022JpToEucJp.h"
 #include "text/Utf16ByteDecoder.h"
@@ -80,15 +81,8 @@ uint32_t ConvertibleCodePage(uint32_t codePage) {
 
 bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-bool SameNameIgnoringAsciiCase(std::u16string_view name, std::u16string_view lower) {
-    if (name.size() != lower.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if ((name[i] >= u'A' && name[i] <= u'Z' ? name[i] + 32 : name[i]) != lower[i]) return false;
-    return true;
-}
-
 bool NamesUnicode(std::u16string_view name) {
-    return SameNameIgnoringAsciiCase(name, u"utf-8") || SameNameIgnoringAsciiCase(name, u"utf-16");
+    return EqualsNoCase(name, u"utf-8") || EqualsNoCase(name, u"utf-16");
 }
 
 // The text is no longer in the encoding its declaration names, and a parser given the text may still

@@ -2,7 +2,6 @@
 #include "kit/Bstr.h"
 #include "kit/ErrorBoundary.h"
 #include "kit/Variant.h"
-#include "platform/FileTimeEpoch.h"
 #include "platform/LocalTimeText.h"
 #include "platform/WideText.h"
 #include "ticker/GadgetState.h"
@@ -13,12 +12,9 @@ const ErrorSource Gadget2Errors{__uuidof(ITavrinoGadget2), L"Tavrino.TavrinoGadg
 // An automation date in local time, as scripts and users read dates, of a
 // time in milliseconds since 1970 UTC; 0 (no date) for a feed not tried.
 DATE LocalDate(int64_t utcMilliseconds) {
-    if (utcMilliseconds <= 0) return 0;
-    const FILETIME utc = FileTimeOf(utcMilliseconds);
-    SYSTEMTIME universal, local;
+    SYSTEMTIME local;
     DATE date = 0;
-    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
-        !SystemTimeToVariantTime(&local, &date))
+    if (utcMilliseconds <= 0 || !LocalSystemTimeOf(utcMilliseconds, local) || !SystemTimeToVariantTime(&local, &date))
         return 0;
     return date;
 }
