@@ -36,23 +36,22 @@ bool FullScreenWatch::Watch(HWND strip, std::function<void(bool)> changed) {
     Stop();
     strip_ = strip;
     changed_ = std::move(changed);
-    foreground_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, Event, 0, 0,
-                                  WINEVENT_OUTOFCONTEXT);
-    moved_ = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr, Event, 0, 0,
-                             WINEVENT_OUTOFCONTEXT);
+    foreground_.Reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, Event, 0, 0,
+                                      WINEVENT_OUTOFCONTEXT));
+    moved_.Reset(SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr, Event, 0, 0,
+                                 WINEVENT_OUTOFCONTEXT));
     // A window that goes may leave no foreground window at all: no foreground event follows.
-    gone_ = SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE, nullptr, Event, 0, 0, WINEVENT_OUTOFCONTEXT);
+    gone_.Reset(SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE, nullptr, Event, 0, 0, WINEVENT_OUTOFCONTEXT));
     timer_ = SetTimer(nullptr, 0, CheckMilliseconds, Tick);
     watches.push_back(this);
-    return foreground_ != nullptr || timer_ != 0;
+    return foreground_ || timer_ != 0;
 }
 
 void FullScreenWatch::Stop() {
-    if (foreground_) UnhookWinEvent(foreground_);
-    if (moved_) UnhookWinEvent(moved_);
-    if (gone_) UnhookWinEvent(gone_);
+    foreground_.Reset();
+    moved_.Reset();
+    gone_.Reset();
     if (timer_) KillTimer(nullptr, timer_);
-    foreground_ = moved_ = gone_ = nullptr;
     timer_ = 0;
     watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
     fullScreen_ = false;

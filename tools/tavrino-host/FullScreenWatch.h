@@ -1,4 +1,5 @@
 #pragma once
+#include "tools/tavrino-host/HostHandles.h"
 #include <windows.h>
 #include <functional>
 
@@ -33,9 +34,9 @@ private:
 
     HWND strip_ = nullptr;
     std::function<void(bool)> changed_;
-    HWINEVENTHOOK foreground_ = nullptr;
-    HWINEVENTHOOK moved_ = nullptr;
-    HWINEVENTHOOK gone_ = nullptr;
+    WinEventHookHandle foreground_;
+    WinEventHookHandle moved_;
+    WinEventHookHandle gone_;
     UINT_PTR timer_ = 0;
     bool fullScreen_ = false;
 };

@@ -24,3 +24,21 @@ struct LibraryTraits {
     static void Close(HMODULE module) { FreeLibrary(module); }
 };
 using LibraryHandle = OwnedHandle<LibraryTraits>;
+
+// A hook on the thread's windows (SetWindowsHookEx).
+struct WindowsHookTraits {
+    using Handle = HHOOK;
+    static HHOOK Invalid() { return nullptr; }
+    static bool Valid(HHOOK hook) { return hook != nullptr; }
+    static void Close(HHOOK hook) { UnhookWindowsHookEx(hook); }
+};
+using WindowsHookHandle = OwnedHandle<WindowsHookTraits>;
+
+// A listener for the system's accessibility events (SetWinEventHook).
+struct WinEventHookTraits {
+    using Handle = HWINEVENTHOOK;
+    static HWINEVENTHOOK Invalid() { return nullptr; }
+    static bool Valid(HWINEVENTHOOK hook) { return hook != nullptr; }
+    static void Close(HWINEVENTHOOK hook) { UnhookWinEvent(hook); }
+};
+using WinEventHookHandle = OwnedHandle<WinEventHookTraits>;

@@ -1,4 +1,5 @@
 #include "tools/tavrino-host/WorkAreaKeeper.h"
+#include "tools/tavrino-host/HostHandles.h"
 #include "tools/tavrino-host/StripPlacement.h"
 #include <algorithm>
 #include <vector>
@@ -9,7 +10,7 @@ namespace {
 struct ThreadKeepers {
     std::vector<WorkAreaKeeper*> keepers;
     std::vector<HWND> strips;
-    HHOOK hook = nullptr;
+    WindowsHookHandle hook;
 };
 thread_local ThreadKeepers threadKeepers;
 
@@ -20,9 +21,9 @@ WorkAreaKeeper::~WorkAreaKeeper() { Leave(); }
 bool WorkAreaKeeper::Keep(HWND strip) {
     Leave();
     ThreadKeepers& thread = threadKeepers;
-    if (thread.hook == nullptr) {
-        thread.hook = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
-        if (thread.hook == nullptr) return false;
+    if (!thread.hook) {
+        thread.hook.Reset(SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId()));
+        if (!thread.hook) return false;
     }
     thread.keepers.push_back(this);
     thread.strips.push_back(strip);
@@ -35,10 +36,7 @@ void WorkAreaKeeper::Leave() {
     if (at == thread.keepers.end()) return;
     thread.strips.erase(thread.strips.begin() + (at - thread.keepers.begin()));
     thread.keepers.erase(at);
-    if (thread.keepers.empty() && thread.hook != nullptr) {
-        UnhookWindowsHookEx(thread.hook);
-        thread.hook = nullptr;
-    }
+    if (thread.keepers.empty()) thread.hook.Reset();
 }
 
 void WorkAreaKeeper::KeepInside(HWND window, HWND strip) {
@@ -63,5 +61,5 @@ LRESULT CALLBACK WorkAreaKeeper::Hook(int code, WPARAM wParam, LPARAM lParam) {
         if (root != window && std::find(thread.strips.begin(), thread.strips.end(), root) != thread.strips.end())
             KeepInside(window, root);
     }
-    return CallNextHookEx(thread.hook, code, wParam, lParam);
+    return CallNextHookEx(thread.hook.Get(), code, wParam, lParam);
 }
