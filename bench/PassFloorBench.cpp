@@ -8,10 +8,11 @@
 // the way a document is usually asked.
 #include "bench/ReaderPass.h"
 #include "bench/BenchFeed.h"
+#include "bench/Median.h"
+#include "bench/NoStop.h"
 #include "feeds/reading/ExtractItems.h"
 #include "feeds/reading/FeedDocument.h"
 #include "feeds/reading/NodeValueText.h"
-#include "feeds/rules/StopScope.h"
 #include "feeds/worker/FeedOperations.h"
 #include "kit/Bstr.h"
 #include "kit/ComPtr.h"
@@ -73,23 +74,14 @@ struct Spread {
     double median, least, greatest;
 };
 
-Spread SpreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
+Spread SpreadOf(const std::vector<double>& values) {
+    const auto [least, greatest] = std::minmax_element(values.begin(), values.end());
+    return {Median(values), *least, *greatest};
 }
 
 void Print(const std::string& name, double value, const char* unit) {
     std::printf("%s: %.3f %s\n", name.c_str(), value, unit);
 }
-
-class NoStop final : public StopScope {
-public:
-    bool StopRequested() const override { return false; }
-    bool EnterBlocking(bool) override { return true; }
-    void LeaveBlocking() noexcept override {}
-};
 
 // The value of the first child the query selects, as the reading takes it.
 std::u16string QueriedValue(IXMLDOMNode* item, const Bstr& query) {

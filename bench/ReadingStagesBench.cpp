@@ -11,13 +11,14 @@
 // the parser's part of the reading on one thread beside our own part
 // (decoding, cleaning) on another.
 #include "bench/BenchFeed.h"
+#include "bench/Median.h"
+#include "bench/NoStop.h"
 #include "feeds/formats/ElementCeiling.h"
 #include "feeds/formats/EntityExpansionLimit.h"
 #include "feeds/formats/ItemMessage.h"
 #include "feeds/reading/ChildElements.h"
 #include "feeds/reading/ExtractItems.h"
 #include "feeds/reading/FeedDocument.h"
-#include "feeds/rules/StopScope.h"
 #include "kit/Bstr.h"
 #include "kit/ComPtr.h"
 #include "platform/WideText.h"
@@ -41,19 +42,6 @@ using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-class NoStop final : public StopScope {
-public:
-    bool StopRequested() const override { return false; }
-    bool EnterBlocking(bool) override { return true; }
-    void LeaveBlocking() noexcept override {}
-};
 
 struct Stages {
     double title = 0, titleWalk = 0, itemCount = 0, itemWalk = 0, decode = 0, entities = 0, copy = 0, parse = 0, query = 0, walk = 0, message = 0, empty = 0, whole = 0;

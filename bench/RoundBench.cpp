@@ -10,6 +10,7 @@
 #include "feeds/rules/HttpDate.h"
 #include "feeds/store/MessageStore.h"
 #include "bench/BenchClock.h"
+#include "bench/Median.h"
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -49,11 +50,6 @@ std::vector<FeedMessage> Pass() {
         }
     }
     return pass;
-}
-
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
 }
 
 // One replacement of the store and one message taken, pass included.

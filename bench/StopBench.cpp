@@ -4,6 +4,7 @@
 // promises. Rounds of every case in turn, so that a busy moment of the machine falls on one round
 // of one case; the median of each case is its figure. Prints "name: value unit" lines.
 #include "tests/support/LoopbackHttpServer.h"  // first: it brings the sockets before <windows.h>
+#include "bench/Median.h"
 #include "feeds/worker/DownloadFeed.h"
 #include "feeds/worker/FeedOperations.h"
 #include "feeds/worker/FeedReader.h"
@@ -139,11 +140,6 @@ double ControlReleasedWithWaits(int waits) {
     gadget->put_DelayBetweenFeeds(3600);
     for (int i = 0; i < waits; ++i) control->StartWaitBetweenMessages();
     return Milliseconds([&] { gadget.Reset(); });
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

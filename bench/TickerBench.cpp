@@ -11,6 +11,7 @@
 #include "bench/FloorScroller.h"
 #include "bench/FloorThread.h"
 #include "bench/HostLoop.h"
+#include "bench/Median.h"
 #include "bench/ThreadClock.h"
 #include "platform/DisplayDpi.h"
 #include "platform/UniqueHandle.h"
@@ -53,12 +54,6 @@ constexpr int Rounds = 5;
 // the other floors in turn.
 constexpr int ShareRounds = 7;
 constexpr int WindowsPerControl = 4;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The least, median and greatest of the rounds' values.
 void PrintSpread(const std::string& name, const std::vector<double>& values, const char* unit) {

@@ -5,6 +5,8 @@
 //   stubborn           runs a window of the host's class that ignores WM_CLOSE,
 //                      until `release` is run
 //   release            ends the stubborn window's program
+#include "platform/UniqueHandle.h"
+#include "platform/WindowHandle.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/TimeBudget.h"
 #include <windows.h>
@@ -29,31 +31,29 @@ LRESULT CALLBACK StubbornProcedure(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 int RunStubborn() {
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, ReleaseEvent);
+    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, ReleaseEvent));
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = StubbornProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = HostWindowClass;
     if (!release || !RegisterClassW(&windowClass)) return 1;
-    HWND window = CreateWindowExW(0, HostWindowClass, L"Tavrino", WS_POPUP, 0, 0, 80, 16, nullptr, nullptr,
-                                  windowClass.hInstance, nullptr);
+    const WindowHandle window(CreateWindowExW(0, HostWindowClass, L"Tavrino", WS_POPUP, 0, 0, 80, 16, nullptr,
+                                              nullptr, windowClass.hInstance, nullptr));
     if (!window) return 1;
+    const HANDLE released = release.Get();
     for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjects(1, &release, FALSE, INFINITE, QS_ALLINPUT);
+        const DWORD woken = MsgWaitForMultipleObjects(1, &released, FALSE, INFINITE, QS_ALLINPUT);
         if (woken == WAIT_OBJECT_0) break;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
-    DestroyWindow(window);
-    CloseHandle(release);
     return 0;
 }
 
 int Release() {
-    HANDLE release = OpenEventW(EVENT_MODIFY_STATE, FALSE, ReleaseEvent);
+    const UniqueHandle release(OpenEventW(EVENT_MODIFY_STATE, FALSE, ReleaseEvent));
     if (!release) return 1;
-    SetEvent(release);
-    CloseHandle(release);
+    SetEvent(release.Get());
     return 0;
 }
 

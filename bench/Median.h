@@ -1,0 +1,12 @@
+#pragma once
+#include <algorithm>
+#include <vector>
+
+// The median of a case's rounds: a busy moment of the machine that falls on
+// one round does not move it.
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
