@@ -29,6 +29,10 @@ constexpr UINT PassNotice = WM_APP + 7;
 class CannedFeeds final : public FeedOperations {
 public:
     std::map<std::u16string, std::string> bodies;
+    // Feeds fetched at once; one keeps a pass's feeds in list order, so a
+    // body changed while the pass is held is the one its later feeds get.
+    size_t atOnce = 4;
+    size_t FeedsAtOnce() const override { return atOnce; }
 
     FeedAnswer Fetch(WorkerControl& control, const std::u16string& url, const FeedQuery&) override {
         FeedAnswer answer;
@@ -255,6 +259,7 @@ TEST_F(FeedReaderTest, RestartDuringALongWaitReturnsAtOnceAndFetchesAgain) {
 // A pass at once in the middle of a long wait: the store keeps its
 // messages until the pass replaces them; no worker, no pass.
 TEST_F(FeedReaderTest, RefreshNowEndsTheWaitAndKeepsTheStoreMeanwhile) {
+    feeds->atOnce = 1;
     auto reader = MakeReader();
     reader->RefreshNow();
     EXPECT_EQ(feeds->downloads.load(), 0);
