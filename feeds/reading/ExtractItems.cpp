@@ -227,6 +227,16 @@ long ReadItems(StopScope& scope, IXMLDOMDocument* document, const RssNames& name
     return items.count;
 }
 
+// The items of RSS as the scan of the text found them, taken instead of
+// reading them from the tree: what ReadItems gives there, the number of
+// items found. A stop ends the reading before the items as it would the walk.
+long TakeScannedItems(StopScope& scope, ScannedRss& scanned, DocumentItems& found) {
+    if (scope.StopRequested()) return 0;
+    found.feedTitle = std::move(scanned.feedTitle);
+    found.items = std::move(scanned.items);
+    return static_cast<long>(scanned.count);
+}
+
 // The href of the first link whose rel is absent or alternate, resolved
 // against the base in scope at that link; empty when none.
 std::u16string AtomLink(const std::vector<ComPtr<IXMLDOMNode>>& links, std::u16string_view feedUrl) {
@@ -332,10 +342,11 @@ DocumentText PrepareDocumentText(std::u16string_view text, std::string_view byte
     if (!source.bytes) source.copy = Bstr(AsWide(text));
     source.mostItems = MostElementsNamed(text, u"item", false);
     source.mostRss1Items = MostElementsNamed(text, u"item", true);
+    source.scanned = ScanRssItems(text);
     return source;
 }
 
-DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, const DocumentText& source,
+DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, DocumentText& source,
                                 std::u16string_view feedUrl) {
     DocumentItems found;
     FeedReading& reading = found.reading;
@@ -394,7 +405,8 @@ DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, con
         ReadAtomEntries(scope, rootElement.Get(), feedUrl, found);
     } else {
         UseQueries(document, false);
-        const long items = ReadItems(scope, document, Rss2Names, source.mostItems, found);
+        const long items = source.scanned ? TakeScannedItems(scope, *source.scanned, found)
+                                          : ReadItems(scope, document, Rss2Names, source.mostItems, found);
         const bool rdf = root.name == u"RDF" && root.space == RdfNamespace;
         if (rdf && items == 0 && !scope.StopRequested()) {
             UseQueries(document, true);

@@ -5,6 +5,7 @@
 #include "feeds/store/FeedMessage.h"
 #include "feeds/formats/FeedReading.h"
 #include "feeds/formats/ItemMessage.h"
+#include "feeds/formats/RssItemScan.h"
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,16 +48,22 @@ struct DocumentItems {
 // whether its entities stay within the limit, what the parser reads (the
 // bytes the text was decoded from, when the parser provably reads them as
 // this very text, else a copy of the text), and the most items of RSS its
-// start tags allow (by name as written, and by local name for RSS 1.0).
+// start tags allow (by name as written, and by local name for RSS 1.0);
+// and the items of RSS as the text alone shows them, where it shows them
+// exactly as the parser's tree would give them.
 struct DocumentText {
     std::u16string_view text;
     bool withinLimit = false;
     Bstr copy;
     std::unique_ptr<Variant> bytes;
     std::optional<size_t> mostItems, mostRss1Items;
+    std::optional<ScannedRss> scanned;
 };
 DocumentText PrepareDocumentText(std::u16string_view text, std::string_view bytes = {});
-DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, const DocumentText& source,
+// The parser decides whether the text is a document, its errors and
+// its root; the items of RSS come from source.scanned when it is set (taken
+// out of it), else from the tree.
+DocumentItems ReadDocumentItems(StopScope& scope, IXMLDOMDocument* document, DocumentText& source,
                                 std::u16string_view feedUrl);
 // The items' messages appended in order (no document needed); the whole reading.
 FeedReading AppendItemMessages(StopScope& scope, DocumentItems found, std::u16string_view feedUrl,
