@@ -60,7 +60,8 @@ std::vector<ProofCase> ProofCases() {
         {"whiteSpaceOnly", Rss(u"<item><title> \n </title></item>"), false},
         {"innerWhiteSpace", Rss(u"<item><title>a  b\tc</title><description>one\n\ntwo\n  three</description></item>"),
          true},
-        {"noBreakSpacesAtTheEnds", Rss(u"<item><title>\u00A0t\u3000</title></item>"), true},
+        {"otherSpacesAtTheEnds", Rss(u"<item><title>\u00A0t\u3000</title><description>\u2028d\u0085</description></item>"),
+         true},
         {"literalCarriageReturn", Rss(u"<item><description>a\r\nb</description></item>"), false},
         {"carriageReturnReference", Rss(u"<item><description>a&#13;b</description></item>"), false},
         {"cdataThenText", Rss(u"<item><description><![CDATA[a]]>b</description></item>"), false},
@@ -112,6 +113,10 @@ std::vector<ProofCase> ProofCases() {
         {"aDefaultNamespaceOnTheRoot",
          u"<rss xmlns='http://backend.userland.com/rss2'><channel><title>F</title><item><title>t</title>"
          u"<description>d</description></item></channel></rss>",
+         true},
+        {"aDefaultNamespaceAndAnItemInAComment",
+         u"<rss xmlns='http://backend.userland.com/rss2'><channel><!-- <item> --><item><title>t</title></item>"
+         u"<description><![CDATA[<item>]]></description><item><title>u</title></item></channel></rss>",
          true},
         {"nonAsciiNames", u"<rss><channel><item><title>\u0442</title><\u043E\u043F>x</\u043E\u043F></item></channel></rss>",
          true},
