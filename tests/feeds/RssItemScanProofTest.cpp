@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <msxml2.h>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -202,6 +203,53 @@ protected:
     WorkerControlStandIn control;
 };
 
+// Well-formed documents made at random of the names and values the scan
+// meets, so that the shapes no table thought of come up: the same ones
+// every run.
+class RandomDocuments {
+public:
+    std::u16string Next() {
+        std::u16string text = u"<rss xmlns:dc='http://purl.org/dc/elements/1.1/'>";
+        Children(text, u"rss", 0);
+        return text + u"</rss>";
+    }
+
+private:
+    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+
+    // A child's name, mostly the one RSS puts under its parent.
+    std::u16string_view Name(std::u16string_view parent) {
+        static const char16_t* const fields[] = {u"title", u"description", u"link", u"pubDate", u"dc:date", u"guid"};
+        static const char16_t* const any[] = {u"channel", u"item", u"title", u"x"};
+        if (parent == u"item") return Pick(60) == 0 ? u"item" : Pick(8) == 0 ? any[Pick(std::size(any))] : fields[Pick(std::size(fields))];
+        if (parent == u"channel") return Pick(2) ? u"item" : Pick(2) ? u"title" : any[Pick(std::size(any))];
+        return Pick(2) ? u"channel" : any[Pick(std::size(any))];
+    }
+
+    void Children(std::u16string& text, std::u16string_view parent, int depth) {
+        // Mostly values the scan takes; now and then one it refuses.
+        static const char16_t* const values[] = {u"t", u"u", u"a b", u"a\nb", u"a&amp;b&#x1F600;", u"<![CDATA[c d]]>",
+                                                 u"<![CDATA[]]>", u"", u"\u00A0", u"&lt;p&gt;"};
+        static const char16_t* const refused[] = {u" t", u"t\n", u"&#32;t", u"a&#13;b", u"<![CDATA[ c]]>", u"a<b>c</b>",
+                                                  u"a<!--c-->", u"<?p?>", u"  ", u"<![CDATA[a]]>b"};
+        for (size_t n = Pick(6); n > 0; --n) {
+            const std::u16string name(Name(parent));
+            if (Pick(8) == 0) {
+                text += u"<" + name + u"/>";
+            } else {
+                text += u"<" + name + (Pick(4) == 0 ? u" a='>'>" : u">");
+                const bool container = name == u"item" || name == u"channel" || name == u"x";
+                if (depth < 4 && (container ? Pick(8) != 0 : Pick(20) == 0)) Children(text, name, depth + 1);
+                else text += Pick(40) ? values[Pick(std::size(values))] : refused[Pick(std::size(refused))];
+                text += u"</" + name + u">";
+            }
+            if (Pick(6) == 0) text += Pick(2) ? u"<!-- <item> -->" : u"\n ";
+        }
+    }
+
+    std::mt19937 random_{20270103};
+};
+
 std::u16string Sample(const char* name) {
     std::ifstream file(std::string(TAVRINO_SAMPLES_DIR "/") + name, std::ios::binary);
     std::ostringstream bytes;
@@ -240,4 +288,17 @@ TEST_F(RssItemScanProof, GivesTheTreesReadingOfOtherDocuments) {
     // The samples are plain feeds the scan must answer for.
     EXPECT_GE(answered, 3u);
     std::printf("the scan answered for %zu of %zu documents\n", answered, documents.size());
+}
+
+TEST_F(RssItemScanProof, GivesTheTreesReadingOfRandomDocuments) {
+    ASSERT_TRUE(document);
+    RandomDocuments documents;
+    size_t answered = 0, total = 600;
+    for (size_t i = 0; i < total; ++i) {
+        const std::u16string text = documents.Next();
+        SCOPED_TRACE(testing::PrintToString(text));
+        ItemCount(text);
+        if (ScanGivesTheTree(text)) ++answered;
+    }
+    std::printf("the scan answered for %zu of %zu documents\n", answered, total);
 }
