@@ -10,7 +10,20 @@ constexpr std::array<std::u16string_view, Fields> FieldNames = {u"description", 
 
 constexpr size_t None = std::u16string_view::npos;
 
+// The namespace of the parser's typed values.
+constexpr std::u16string_view DataTypes = u"urn:schemas-microsoft-com:datatypes";
+
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Whether the text holds the ASCII lower-case word in any case.
+bool HoldsInAnyCase(std::u16string_view text, std::u16string_view word) {
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < word.size() && (text[at + i] | 0x20) == word[i]) ++i;
+        if (i == word.size()) return true;
+    }
+    return false;
+}
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -101,7 +114,7 @@ public:
     explicit Scan(std::u16string_view text) : text_(text) {}
 
     std::optional<ScannedRss> Run() {
-        if (text_.find(u"xml:space") != None || text_.find(u"urn:schemas-microsoft-com:datatypes") != None)
+        if (text_.find(u"xml:space") != None || text_.find(DataTypes) != None)
             return std::nullopt;
         while ((at_ = text_.find(u'<', at_)) != None)
             if (!Markup()) return std::nullopt;
@@ -178,9 +191,12 @@ private:
             if (at_ == text_.size() || (text_[at_] != u'"' && text_[at_] != u'\'')) return false;
             const size_t end = text_.find(text_[at_], at_ + 1);
             if (end == None) return false;
-            // A namespace written with references could hide the typed values' one.
-            const bool declaration = name == u"xmlns" || name.starts_with(u"xmlns:");
-            if (declaration && text_.substr(at_, end - at_).find(u'&') != None) return false;
+            // The typed values' namespace, also written with references or
+            // in capitals (which a parser might take for it).
+            const std::u16string_view value = text_.substr(at_ + 1, end - at_ - 1);
+            if ((name == u"xmlns" || name.starts_with(u"xmlns:")) &&
+                (value.find(u'&') != None || HoldsInAnyCase(value, DataTypes)))
+                return false;
             at_ = end + 1;
         }
     }

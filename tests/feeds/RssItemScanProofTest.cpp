@@ -126,6 +126,10 @@ std::vector<ProofCase> ProofCases() {
          u"<rss xmlns:dt='urn:schemas-microsoft-com:datatypes'><channel><item><description dt:dt='int'>042</description>"
          u"</item></channel></rss>",
          false},
+        {"typedValueInCapitals",
+         u"<rss xmlns:dt='URN:SCHEMAS-MICROSOFT-COM:DATATYPES'><channel><item><description dt:dt='int'>042</description>"
+         u"<title dt:dt='boolean'>1</title></item></channel></rss>",
+         false},
         {"documentType", u"<!DOCTYPE rss><rss><channel><item><title>t</title></item></channel></rss>", false},
         {"documentTypeWithAnEntity",
          u"<?xml version='1.0'?><!DOCTYPE rss [<!ENTITY e 'x'>]><rss><channel><item><title>&e;</title></item>"

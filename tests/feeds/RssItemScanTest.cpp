@@ -103,6 +103,7 @@ const std::u16string Refused[] = {
     Rss(u"<item xml:space='preserve'><title>t</title></item>"),
     Rss(u"<item><title xmlns:dt='urn:schemas-microsoft-com:datatypes' dt:dt='int'>1</title></item>"),
     Rss(u"<item><title xmlns:d='urn:schemas-microsoft-com:&#100;atatypes' d:dt='int'>1</title></item>"),
+    Rss(u"<item><title xmlns:d=\"URN:Schemas-Microsoft-COM:DataTypes\" d:dt='int'>1</title></item>"),
     u"<!DOCTYPE rss><rss><channel><item/></channel></rss>",
     u"<?xml version='1.0'?><!doctype rss [<!ENTITY e 'x'>]><rss><channel><item/></channel></rss>",
     // What a tokenizer does not understand, or a text cut short anywhere.
