@@ -58,5 +58,13 @@ for data, expected in [
         print(f'{data!r}: expected {expected!r}, got {got!r}')
         failures += 1
 
-print(f'{len(cases) + 7} inputs, {failures} failures')
+# Output that cannot be written is a failure said on standard error, never a silent one.
+with open('/dev/full', 'wb') as full:
+    result = subprocess.run(command + ['--clean'], input=b'x' * (1 << 21), stdout=full, stderr=subprocess.PIPE,
+                            timeout=120)
+if result.returncode != 1 or b'writing standard output failed' not in result.stderr:
+    print(f'a full output: exit {result.returncode}, standard error {result.stderr!r}')
+    failures += 1
+
+print(f'{len(cases) + 8} inputs, {failures} failures')
 sys.exit(1 if failures else 0)

@@ -56,6 +56,8 @@ public:
         Flush();
         return written_;
     }
+    // Why the last write failed: the system's error, or 0 when it took nothing.
+    DWORD Error() const { return error_; }
 
 private:
     void Flush() {
@@ -63,7 +65,9 @@ private:
         for (size_t done = 0; written_ && done < used_;) {
             const DWORD part = static_cast<DWORD>(std::min<size_t>(used_ - done, Chunk));
             DWORD wrote = 0;
-            written_ = WriteFile(out, bytes_.data() + done, part, &wrote, nullptr) && wrote > 0;
+            const bool ok = WriteFile(out, bytes_.data() + done, part, &wrote, nullptr);
+            written_ = ok && wrote > 0;
+            if (!ok) error_ = GetLastError();
             done += wrote;
         }
         used_ = 0;
@@ -72,7 +76,15 @@ private:
     std::string bytes_;
     size_t used_ = 0;
     bool written_ = true;
+    DWORD error_ = 0;
 };
+
+// A failure said on standard error, so that an exit status of 1 always comes with its reason.
+void SayFailure(const std::string& what) {
+    const std::string line = "tavrino-feed --clean: " + what + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -149,6 +161,12 @@ int RunCleanMode() {
         filled -= start;
         start = 0;
     }
+    // A read that failed is no end of the input: what was read is not all of it.
+    const bool readFailed = std::ferror(stdin) != 0;
     while (!failed && spare.size() + (filling ? 1 : 0) < batches.size()) writeOldest();
-    return output.Finish() && !failed ? 0 : 1;
+    const bool written = output.Finish();
+    if (readFailed) SayFailure("reading standard input failed");
+    if (failed) SayFailure("the cleaning thread failed");
+    if (!written) SayFailure("writing standard output failed (error " + std::to_string(output.Error()) + ")");
+    return written && !failed && !readFailed ? 0 : 1;
 }
