@@ -5,7 +5,8 @@
 // printed per shape of list (its median, least and greatest over the
 // rounds). Then the reading of the same documents on its own: each item's
 // children walked once, as the reader does, against two queries per item,
-// the way a document is usually asked.
+// the way a document is usually asked; and the reader's items of RSS taken
+// from the scan of the text against the same read from the parser's tree.
 #include "bench/ReaderPass.h"
 #include "bench/BenchFeed.h"
 #include "bench/Median.h"
@@ -113,6 +114,46 @@ size_t ReadByQueries(IXMLDOMDocument* document, const std::u16string& text, std:
     return messages.size();
 }
 
+// The reading of one text as the reader does it, with the items of RSS from
+// the scan of the text or, without it, from the parser's tree; whether the scan took them.
+bool ReadInParts(IXMLDOMDocument* document, const std::u16string& text, bool scan, std::vector<FeedMessage>& messages) {
+    NoStop scope;
+    DocumentText source = PrepareDocumentText(text);
+    if (!scan) source.scanned.reset();
+    const bool scanned = source.scanned.has_value();
+    AppendItemMessages(scope, ReadDocumentItems(scope, document, source, u"http://127.0.0.1/"), u"http://127.0.0.1/",
+                       messages);
+    return scanned;
+}
+
+// The reading with the scan against the reading from the tree alone, interleaved: their medians in
+// milliseconds, whether every message is the same, and how many of the texts the scan took.
+void CompareScan(IXMLDOMDocument* document, const std::vector<std::u16string>& texts, const std::string& shape) {
+    std::vector<double> scanned, walked;
+    bool same = true;
+    size_t taken = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<FeedMessage> byScan, byWalk;
+        auto start = std::chrono::steady_clock::now();
+        taken = 0;
+        for (const std::u16string& text : texts) taken += ReadInParts(document, text, true, byScan) ? 1 : 0;
+        const double scan = Milliseconds(start);
+        start = std::chrono::steady_clock::now();
+        for (const std::u16string& text : texts) ReadInParts(document, text, false, byWalk);
+        const double walk = Milliseconds(start);
+        if (round == 0) continue;  // warms the parser up
+        scanned.push_back(scan);
+        walked.push_back(walk);
+        same = same && byScan == byWalk;
+    }
+    const double scan = SpreadOf(scanned).median, walk = SpreadOf(walked).median;
+    Print("reading-scan-" + shape, scan, "ms");
+    Print("reading-tree-" + shape, walk, "ms");
+    Print("reading-scan-vs-tree-" + shape, walk > 0 ? scan / walk : 0, "ratio");
+    Print("reading-scan-taken-" + shape, static_cast<double>(taken), "feeds");
+    Print("reading-scan-same-messages-" + shape, same ? 1 : 0, "bool");
+}
+
 // Both readings of the same texts, interleaved: their medians in milliseconds.
 void CompareReadings(const std::vector<std::string>& feeds, const std::string& shape) {
     const ComPtr<IXMLDOMDocument> document = CreateFeedDocument();
@@ -142,6 +183,7 @@ void CompareReadings(const std::vector<std::string>& feeds, const std::string& s
     Print("reading-queries-" + shape, queries, "ms");
     Print("reading-walk-vs-queries-" + shape, queries > 0 ? walk / queries : 0, "ratio");
     Print("reading-walk-same-messages-" + shape, same ? 1 : 0, "bool");
+    CompareScan(document.Get(), texts, shape);
 }
 
 bool PassAgainstFloor(HWND window, int items, int rounds) {

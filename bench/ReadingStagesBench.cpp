@@ -3,9 +3,12 @@
 // the entity check, the copy into a BSTR, the parse, the channel's title
 // (by a query, and by the reader's walk), the items (by a query, and by
 // the count of their start tags and the reader's walk), the walk of each
-// item's children, the message building (cleaner, headline,
+// item's children beside the scan of the text that gives the same fields
+// without the tree, the message building (cleaner, headline,
 // date) and the emptying of the document. Then the parse of the raw bytes
 // (a byte array, a memory stream) beside the parse of the decoded text, and
+// the parse of the bytes over the tree of the last one (freed by the parse
+// rather than by an emptying of its own), and
 // the whole reading spread over one, two and four threads, each with a
 // document object of its own, against one thread reading every feed; and
 // the parser's part of the reading on one thread beside our own part
@@ -16,6 +19,7 @@
 #include "feeds/formats/ElementCeiling.h"
 #include "feeds/formats/EntityExpansionLimit.h"
 #include "feeds/formats/ItemMessage.h"
+#include "feeds/formats/RssItemScan.h"
 #include "feeds/reading/ChildElements.h"
 #include "feeds/reading/ExtractItems.h"
 #include "feeds/reading/FeedDocument.h"
@@ -29,6 +33,7 @@
 #include <shlwapi.h>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -44,9 +49,9 @@ double Since(Clock::time_point start) {
 }
 
 struct Stages {
-    double title = 0, titleWalk = 0, itemCount = 0, itemWalk = 0, decode = 0, entities = 0, copy = 0, parse = 0, query = 0, walk = 0, message = 0, empty = 0, whole = 0;
-    double parseBytes = 0, parseStream = 0;
-    size_t messages = 0;
+    double title = 0, titleWalk = 0, itemCount = 0, itemWalk = 0, decode = 0, entities = 0, copy = 0, parse = 0, query = 0, walk = 0, scan = 0, message = 0, empty = 0, whole = 0;
+    double parseBytes = 0, parseBytesOverTree = 0, parseStream = 0;
+    size_t messages = 0, scannedItems = 0;
 };
 
 constexpr ChildName RssChildren[] = {{u"description"}, {u"title"}, {u"link"}, {u"pubDate"}, {u"dc:date"}, {u"guid"}};
@@ -131,6 +136,10 @@ Stages Round(IXMLDOMDocument* document, const std::vector<std::string>& feeds) {
         }
         stages.walk += Since(start);
         start = Clock::now();
+        const std::optional<ScannedRss> scanned = ScanRssItems(text);
+        stages.scan += Since(start);
+        stages.scannedItems += scanned ? scanned->items.size() : 0;
+        start = Clock::now();
         const SharedText name = FeedSource(u"Bench", u"http://127.0.0.1/");
         for (ItemFields& fields : read)
             if (ItemMessage(std::move(fields), false, name)) ++stages.messages;
@@ -144,6 +153,9 @@ Stages Round(IXMLDOMDocument* document, const std::vector<std::string>& feeds) {
         start = Clock::now();
         document->load(array, &loaded);
         stages.parseBytes += Since(start);
+        start = Clock::now();
+        document->load(array, &loaded);
+        stages.parseBytesOverTree += Since(start);
         VariantClear(&array);
         Empty(document);
 
@@ -268,10 +280,13 @@ void Measure(int items, int rounds) {
     stage("item-start-tags", &Stages::itemCount);
     stage("item-walk", &Stages::itemWalk);
     stage("walk", &Stages::walk);
+    stage("scan", &Stages::scan);
+    Print("reading-stage-scan-items-" + shape, static_cast<double>(all.front().scannedItems), "items");
     stage("messages", &Stages::message);
     stage("empty", &Stages::empty);
     stage("whole", &Stages::whole);
     stage("load-byte-array", &Stages::parseBytes);
+    stage("load-byte-array-over-the-last-tree", &Stages::parseBytesOverTree);
     stage("load-memory-stream", &Stages::parseStream);
     Print("reading-threads-1-" + shape, Median(one), "ms");
     Print("reading-threads-2-" + shape, Median(two), "ms");

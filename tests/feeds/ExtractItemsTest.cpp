@@ -2,6 +2,7 @@
 #include "feeds/formats/ReadingOutcome.h"
 #include "feeds/reading/FeedDocument.h"
 #include "feeds/formats/EntityExpansionLimit.h"
+#include "feeds/formats/RssItemScan.h"
 #include "kit/Bstr.h"
 #include "platform/WideText.h"
 #include "tests/feeds/EntityCases.h"
@@ -184,18 +185,52 @@ TEST_F(ExtractItemsTest, TheParserIsToldToResolveNothing) {
     EXPECT_EQ(resolve, VARIANT_FALSE);
 }
 
+// Items whose values the text shows exactly are taken from its scan; a
+// value with white space at an end, where the parser's trimming decides,
+// leaves the items of the whole document to the tree.
+constexpr const char16_t* ScannedItem = u"<item><description>d</description></item>";
+constexpr const char16_t* WalkedItem = u"<item><description> d</description></item>";
+
 TEST_F(ExtractItemsTest, TheCopyTheParseAndTheItemWalkAreBlockingCallsAndTheDocumentIsEmptiedAfterwards) {
-    EXPECT_EQ(Extract(InRss(u"<item><description>a</description></item>")).size(), 1u);
-    EXPECT_EQ(control.BlockingCalls(), 5);  // the check and copy, parse, item walk, emptying, the messages
-    EXPECT_TRUE(DocumentEmpty());
+    const struct {
+        const char16_t* item;
+        bool scanned;
+        int calls;
+    } cases[] = {
+        {ScannedItem, true, 4},  // the check, scan and copy, parse, emptying, the messages
+        {WalkedItem, false, 5},  // and the walk of the items in the tree
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = InRss(c.item);
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        EXPECT_EQ(ScanRssItems(text).has_value(), c.scanned);
+        WorkerControlStandIn counted;
+        std::vector<FeedMessage> passList;
+        ExtractItems(counted, document.Get(), text, u"", passList);
+        EXPECT_EQ(passList.size(), 1u);
+        EXPECT_EQ(counted.BlockingCalls(), c.calls);
+        EXPECT_TRUE(DocumentEmpty());
+    }
 }
 
+// The tree's item loop ends at a stop; the scanned items are not taken after one.
 TEST_F(ExtractItemsTest, AStopEndsTheItemLoopAndTheDocumentIsStillEmptied) {
-    std::u16string items;
-    for (int i = 0; i < 1000; ++i) items += u"<item><description>d</description></item>";
-    control.StopAtCheck(10);
-    EXPECT_EQ(Extract(InRss(items)).size(), 9u);
-    EXPECT_TRUE(DocumentEmpty());
+    const struct {
+        const char16_t* item;
+        int stopAtCheck;
+        size_t messages;
+    } cases[] = {{WalkedItem, 10, 9}, {ScannedItem, 1, 0}};
+    for (const auto& c : cases) {
+        std::u16string items;
+        for (int i = 0; i < 1000; ++i) items += c.item;
+        SCOPED_TRACE(std::string(items.begin(), items.begin() + 42));
+        WorkerControlStandIn stopping;
+        stopping.StopAtCheck(c.stopAtCheck);
+        std::vector<FeedMessage> passList;
+        ExtractItems(stopping, document.Get(), InRss(items), u"", passList);
+        EXPECT_EQ(passList.size(), c.messages);
+        EXPECT_TRUE(DocumentEmpty());
+    }
 }
 
 TEST_F(ExtractItemsTest, AStopBeforehandParsesNothing) {

@@ -58,6 +58,14 @@ const std::string& BigFeed() {
                                     "</channel></rss>";
     return feed;
 }
+// The same with one value the parser trims, which leaves every item to the
+// walk of the tree rather than to the scan of the text.
+const std::string& BigWalkedFeed() {
+    static const std::string feed = "<rss><channel><item><description> x</description></item>" +
+                                    Repeat("<item><description>x</description></item>", BigItems - 1) +
+                                    "</channel></rss>";
+    return feed;
+}
 
 // Documents that the parser would expand to two million characters.
 std::string ThousandX() { return std::string(1000, 'x'); }
@@ -157,6 +165,7 @@ private:
             return send(Rss(Item("many headers")), headers);
         }
         if (path == "/big") return send(BigFeed());
+        if (path == "/big-walked") return send(BigWalkedFeed());
         if (path.rfind("/entity/", 0) == 0) return send(EntityFeed(path.substr(8)));
         if (path == "/cookie")
             return send(Rss(Item("with a cookie")),
@@ -429,6 +438,6 @@ INSTANTIATE_TEST_SUITE_P(States, StopTiming,
                                          StuckState{"SilentAfterHeaders", "/silent-after-headers", Stuck::Download},
                                          StuckState{"Trickle", "/trickle-fast", Stuck::Download},
                                          StuckState{"ParseOfSixteenMebibytes", "/big", Stuck::Parse},
-                                         StuckState{"ItemQuery", "/big", Stuck::Query},
-                                         StuckState{"ExtractionOfFourHundredThousandItems", "/big", Stuck::ItemLoop}),
+                                         StuckState{"ItemQuery", "/big-walked", Stuck::Query},
+                                         StuckState{"ExtractionOfFourHundredThousandItems", "/big-walked", Stuck::ItemLoop}),
                          [](const testing::TestParamInfo<StuckState>& info) { return std::string(info.param.name); });
