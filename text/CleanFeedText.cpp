@@ -105,9 +105,8 @@ void Trim(std::u16string& text, std::u16string_view set) {
     text.erase(0, text.find_first_not_of(set));
 }
 
-}  // namespace
-
-void CleanFeedText(std::u16string& text) {
+// Without the caller's matchers each pattern step makes its own on the stack, for this text only.
+void Clean(std::u16string& text, PatternMatchers* matchers) {
     const Cleaner& cleaner = TheCleaner();
     uint32_t present = FindPresentUnits(text, cleaner.marks);
     for (size_t i = 0; i < cleaner.stages.size(); ++i) {
@@ -117,11 +116,20 @@ void CleanFeedText(std::u16string& text) {
         try {
             bool changed = false;
             if (stage.plain) changed = stage.plain->Apply(text);
-            else if (stage.pattern) changed = ReplaceAllMatches(text, *stage.pattern, stage.rows[0].replacement) == ReplaceOutcome::Replaced;
-            else if (stage.rows[0].kind == CleanerRow::Kind::Trim) Trim(text, stage.rows[0].search);
+            else if (stage.pattern) {
+                const std::u16string_view replacement = stage.rows[0].replacement;
+                changed = (matchers ? ReplaceAllMatches(text, matchers->For(*stage.pattern), replacement)
+                                    : ReplaceAllMatches(text, *stage.pattern, replacement)) == ReplaceOutcome::Replaced;
+            } else if (stage.rows[0].kind == CleanerRow::Kind::Trim) Trim(text, stage.rows[0].search);
             if (changed) present |= cleaner.brings[i];
         } catch (const std::bad_alloc&) {
             // A step that finds no memory leaves the text as it was; the rest still run.
         }
     }
 }
+
+}  // namespace
+
+void CleanFeedText(std::u16string& text) { Clean(text, nullptr); }
+
+void CleanFeedText(std::u16string& text, PatternMatchers& matchers) { Clean(text, &matchers); }

@@ -59,10 +59,11 @@ bool PatternMatcher::FindDelimited(const Pattern::Delimited& shape, std::u16stri
 bool PatternMatcher::RunMachine(std::u16string_view text, size_t from, Match& match) {
     const std::u16string_view prefix = pattern_.LiteralPrefix();
     if (listed_.empty()) {
+        // The lists last: while they are empty the matcher is unready, whichever allocation fails.
         const size_t size = pattern_.Program().size();
-        listed_.assign(size, 0);
         current_.resize(size);
         next_.resize(size);
+        listed_.assign(size, 0);
     }
     // Locals, not members, in the loop: the compiler then keeps them in registers.
     const Pattern::Instruction* const program = pattern_.Program().data();

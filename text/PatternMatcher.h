@@ -23,6 +23,7 @@ public:
     };
     // Searches text for a match that starts at `from` or later.
     bool Find(std::u16string_view text, size_t from, Match& match);
+    const Pattern& Searched() const { return pattern_; }
 
 private:
     struct Thread {

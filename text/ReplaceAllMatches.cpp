@@ -33,10 +33,15 @@ ReplaceOutcome CollapseRuns(std::u16string& text, std::u16string_view run) {
 }  // namespace
 
 ReplaceOutcome ReplaceAllMatches(std::u16string& text, const Pattern& pattern, std::u16string_view replacement) {
+    PatternMatcher matcher(pattern);
+    return ReplaceAllMatches(text, matcher, replacement);
+}
+
+ReplaceOutcome ReplaceAllMatches(std::u16string& text, PatternMatcher& matcher, std::u16string_view replacement) {
+    const Pattern& pattern = matcher.Searched();
     try {
         if (pattern.RunsAreDisjoint() && pattern.RepeatedLiteral() == replacement)
             return CollapseRuns(text, replacement);
-        PatternMatcher matcher(pattern);
         PatternMatcher::Match match{};
         if (!matcher.Find(text, 0, match)) return ReplaceOutcome::NoMatch;
         if (pattern.MinimumLength() >= replacement.size() && pattern.MinimumLength() > 0) {

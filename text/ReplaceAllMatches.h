@@ -1,5 +1,6 @@
 #pragma once
 #include "text/Pattern.h"
+#include "text/PatternMatcher.h"
 
 #include <string>
 #include <string_view>
@@ -12,3 +13,5 @@ enum class ReplaceOutcome { Replaced, NoMatch, InvalidPattern };
 ReplaceOutcome ReplaceAllMatches(std::u16string& text, std::u16string pattern, std::u16string replacement);
 // The same with a pattern compiled once, for callers that use it again and again.
 ReplaceOutcome ReplaceAllMatches(std::u16string& text, const Pattern& pattern, std::u16string_view replacement);
+// The same with the caller's matcher of the pattern, kept across texts.
+ReplaceOutcome ReplaceAllMatches(std::u16string& text, PatternMatcher& matcher, std::u16string_view replacement);

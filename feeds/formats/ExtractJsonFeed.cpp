@@ -216,6 +216,7 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
         const std::string* value = FirstNonEmpty(item, fields);
         return value ? ToUtf16(*value) : std::u16string();
     };
+    PatternMatchers matchers;
     for (const Item& item : events.items) {
         ItemFields fields;
         if (const std::string* body = FirstNonEmpty(item, {Summary, ContentText, ContentHtml})) {
@@ -228,7 +229,7 @@ FeedReading ExtractJsonFeed(std::u16string_view text, std::u16string_view feedUr
             fields.link = ResolveUrl(feedUrl, ToUtf16(*url));
         fields.date = member(item, {DatePublished, DateModified});
         fields.identity = member(item, {Id});
-        if (std::optional<FeedMessage> message = ItemMessage(std::move(fields), true, feedName))
+        if (std::optional<FeedMessage> message = ItemMessage(std::move(fields), true, feedName, matchers))
             passList.push_back(std::move(*message));
     }
     reading.messages = passList.size() - before;

@@ -6,8 +6,9 @@
 
 namespace {
 
-std::u16string Cleaned(std::u16string text) {
-    CleanFeedText(text);
+std::u16string Cleaned(std::u16string text, PatternMatchers* matchers) {
+    if (matchers) CleanFeedText(text, *matchers);
+    else CleanFeedText(text);
     return text;
 }
 
@@ -27,27 +28,38 @@ std::u16string HostOf(std::u16string_view url) {
     return std::u16string(authority.substr(0, authority.find(u':')));
 }
 
-}  // namespace
-
-std::optional<FeedMessage> ItemMessage(ItemFields item, bool titleStandsForText, const SharedText& source) {
+std::optional<FeedMessage> MessageOf(ItemFields item, bool titleStandsForText, const SharedText& source,
+                                     PatternMatchers* matchers) {
     const bool described = !item.description.empty();
     if (!described && item.title.empty()) return std::nullopt;
     FeedMessage message;
-    std::u16string headline = item.title.empty() ? std::u16string() : HeadlineText(Cleaned(item.title));
+    std::u16string headline = item.title.empty() ? std::u16string() : HeadlineText(Cleaned(item.title, matchers));
     if (described && item.htmlDescription) DropScriptAndStyle(item.description);
-    message.Text = SharedText(MessageText(Cleaned(described ? std::move(item.description) : item.title)));
+    message.Text = SharedText(MessageText(Cleaned(described ? std::move(item.description) : item.title, matchers)));
     message.TextIsDescription = described;
     message.TitleOnly = !described && !titleStandsForText;
     message.Headline = SharedText(headline);
     message.Source = source;
     message.Date = ReadFeedDate(item.date).value_or(NoDate);
-    message.Identity = SharedText(item.identity.empty() ? item.link : item.identity);
     message.Link = SharedText(item.link);
+    // Without an identity of its own the item is known by its link: one block serves both.
+    message.Identity = item.identity.empty() ? message.Link : SharedText(item.identity);
     return message;
 }
 
+}  // namespace
+
+std::optional<FeedMessage> ItemMessage(ItemFields item, bool titleStandsForText, const SharedText& source) {
+    return MessageOf(std::move(item), titleStandsForText, source, nullptr);
+}
+
+std::optional<FeedMessage> ItemMessage(ItemFields item, bool titleStandsForText, const SharedText& source,
+                                       PatternMatchers& matchers) {
+    return MessageOf(std::move(item), titleStandsForText, source, &matchers);
+}
+
 SharedText FeedSource(std::u16string title, std::u16string_view feedUrl) {
-    std::u16string name = title.empty() ? std::u16string() : HeadlineText(Cleaned(std::move(title)));
+    std::u16string name = title.empty() ? std::u16string() : HeadlineText(Cleaned(std::move(title), nullptr));
     if (name.empty()) name = HostOf(feedUrl);
     return SharedText(name);
 }

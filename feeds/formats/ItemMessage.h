@@ -1,5 +1,6 @@
 #pragma once
 #include "feeds/store/FeedMessage.h"
+#include "text/PatternMatchers.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct ItemFields {
 // date the one ReadFeedDate reads, and the identity the item's own, else its
 // link.
 std::optional<FeedMessage> ItemMessage(ItemFields item, bool titleStandsForText, const SharedText& source);
+// The same with the caller's matchers, kept across the items of its feed.
+std::optional<FeedMessage> ItemMessage(ItemFields item, bool titleStandsForText, const SharedText& source,
+                                       PatternMatchers& matchers);
 
 // A feed's name: its own title, cleaned and cut, else the host of its
 // address (never the address's user part or port); empty when neither.

@@ -340,9 +340,11 @@ DocumentText PrepareDocumentText(std::u16string_view text, std::string_view byte
     if (!bytes.empty() && bytes.size() <= MAXLONG && ParserReadsBytesAsText(bytes, text))
         source.bytes = ByteArray(bytes);
     if (!source.bytes) source.copy = Bstr(AsWide(text));
-    source.mostItems = MostElementsNamed(text, u"item", false);
-    source.mostRss1Items = MostElementsNamed(text, u"item", true);
     source.scanned = ScanRssItems(text);
+    // The counts bound walks of the parser's tree: after a scan only the RSS 1.0 walk can follow,
+    // and only when the scan counted no item.
+    if (!source.scanned) source.mostItems = MostElementsNamed(text, u"item", false);
+    if (!source.scanned || source.scanned->count == 0) source.mostRss1Items = MostElementsNamed(text, u"item", true);
     return source;
 }
 
@@ -431,8 +433,9 @@ FeedReading AppendItemMessages(StopScope& scope, DocumentItems found, std::u16st
     // while, and a stop may let the thread go meanwhile: all this is the caller's own.
     scope.Finishing([&] {
         const SharedText source = FeedSource(std::move(found.feedTitle), feedUrl);
+        PatternMatchers matchers;
         for (ItemFields& item : found.items) {
-            std::optional<FeedMessage> message = ItemMessage(std::move(item), found.titleStandsForText, source);
+            std::optional<FeedMessage> message = ItemMessage(std::move(item), found.titleStandsForText, source, matchers);
             if (!message) continue;
             reading.messages += Shown(*message, false);
             passList.push_back(std::move(*message));

@@ -47,10 +47,11 @@ struct DocumentItems {
 // What the first part needs of the text, made before it takes the document:
 // whether its entities stay within the limit, what the parser reads (the
 // bytes the text was decoded from, when the parser provably reads them as
-// this very text, else a copy of the text), and the most items of RSS its
-// start tags allow (by name as written, and by local name for RSS 1.0);
-// and the items of RSS as the text alone shows them, where it shows them
-// exactly as the parser's tree would give them.
+// this very text, else a copy of the text); the items of RSS as the text
+// alone shows them, where it shows them exactly as the parser's tree would
+// give them; and, for the walks of the tree that may follow, the most items
+// of RSS its start tags allow (by name as written, and by local name for
+// RSS 1.0).
 struct DocumentText {
     std::u16string_view text;
     bool withinLimit = false;

@@ -39,6 +39,31 @@ TEST(CleanFeedText, AgreesWithTheRowsOneByOne) {
     }
 }
 
+// A caller's matchers serve text after text: whatever the texts before it left in them, each text
+// cleans as it does with fresh ones. The cases run forwards and then backwards, so that every case
+// follows others of all kinds, and the random texts run after all of them.
+TEST(CleanFeedText, KeptMatchersCleanAsFreshOnesDo) {
+    const std::vector<CleanerCase> cases = LoadCleanerCases();
+    std::vector<std::u16string> texts;
+    for (const CleanerCase& c : cases) texts.push_back(c.input);
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c) texts.push_back(c->input);
+    const char16_t* const pieces[] = {u"<a href=x>", u"</a>", u"<table y=1>", u"</table>", u"<a", u"<table",
+        u" href=", u">", u"<", u"\n", u"w", u" ", u"-", u","};
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text;
+        for (size_t i = random() % 16; i > 0; --i) text += pieces[random() % std::size(pieces)];
+        texts.push_back(text);
+    }
+    PatternMatchers kept;
+    for (const std::u16string& text : texts) {
+        std::u16string fresh = text, reused = text;
+        CleanFeedText(fresh);
+        CleanFeedText(reused, kept);
+        ASSERT_EQ(reused, fresh) << testing::PrintToString(text);
+    }
+}
+
 // The compiled patterns are shared: first use from many threads at once must be safe.
 TEST(CleanFeedText, ThreadsCleanAtTheSameTime) {
     const std::vector<CleanerCase> cases = LoadCleanerCases();

@@ -14,7 +14,8 @@ RecordCleaner::~RecordCleaner() {
 }
 
 void RecordCleaner::Clean(Batch& batch) {
-    for (size_t i = 0; i < batch.count; ++i) CleanFeedText(batch.records[i]);
+    PatternMatchers matchers;
+    for (size_t i = 0; i < batch.count; ++i) CleanFeedText(batch.records[i], matchers);
 }
 
 void RecordCleaner::Submit(Batch* batch) {
