@@ -1,7 +1,7 @@
 // The decoder and the cleaner on arbitrary bytes, under AddressSanitizer: no crash, no hang, the
 // promised shape of the result, the same result as the rows applied one by one with our machine
-// alone (no groups of rows, no searches by scans, no steps left out), and on short texts the same
-// as the standard engine's cleaner.
+// alone (no groups of rows, no searches by scans, no steps left out) and as with matchers kept from
+// earlier inputs, and on short texts the same as the standard engine's cleaner.
 #include "tests/text/StdRegexReference.h"
 #include "text/CleanFeedText.h"
 #include "text/CleanerRows.h"
@@ -45,10 +45,14 @@ void RowByRowWithTheMachine(std::u16string& text) {
 }
 
 void CleanAndCheck(std::u16string text) {
-    std::u16string reference = text, plain = text;
+    std::u16string reference = text, plain = text, kept = text;
     CleanFeedText(text);
     RowByRowWithTheMachine(plain);
     Check(plain == text);
+    // Matchers kept across every input of the run clean each one as fresh ones do.
+    static PatternMatchers matchers;
+    CleanFeedText(kept, matchers);
+    Check(kept == text);
     for (char16_t c : u"\r\n\t\b")
         if (c) Check(text.find(c) == std::u16string::npos);
     Check(text.find(u"  ") == std::u16string::npos);
