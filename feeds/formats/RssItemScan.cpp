@@ -10,6 +10,7 @@ constexpr std::array<std::u16string_view, Fields> FieldNames = {u"description", 
                                                                 u"pubDate",     u"dc:date", u"guid"};
 
 constexpr size_t None = std::u16string_view::npos;
+constexpr size_t MostDeclaredPrefixes = 64;
 
 // The namespace of the parser's typed values, and the older name it still
 // takes for it.
@@ -222,7 +223,12 @@ private:
             if ((name == u"xmlns" || name.starts_with(u"xmlns:")) &&
                 (value.find(u'&') != None || HoldsInAnyCase(value, DataTypes) || HoldsInAnyCase(value, OlderDataTypes)))
                 return false;
-            if (name.starts_with(u"xmlns:") && !value.empty()) declared_.push_back({name.substr(6), open_.size()});
+            if (name.starts_with(u"xmlns:") && !value.empty()) {
+                // Every prefixed name is looked up among these: a text that
+                // declares more than feeds do is left to the parser.
+                if (declared_.size() == MostDeclaredPrefixes) return false;
+                declared_.push_back({name.substr(6), open_.size()});
+            }
             at_ = end + 1;
         }
     }

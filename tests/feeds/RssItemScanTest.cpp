@@ -181,3 +181,17 @@ TEST(RssItemScan, GivesNothingForNestingThatTheParserRefuses) {
     EXPECT_EQ(scanned->items.size(), 1u);
     EXPECT_FALSE(ScanRssItems(nested(deepest + 1)));
 }
+
+TEST(RssItemScan, LeavesATextDeclaringMorePrefixesThanFeedsDoToTheParser) {
+    // Every prefixed name is looked up among the prefixes declared: their number is bounded.
+    const auto declaring = [](size_t prefixes) {
+        std::u16string text = u"<rss";
+        for (size_t i = 0; i < prefixes; ++i) text += u" xmlns:p" + std::u16string(1, u'a' + i % 26) + u"x" +
+                                                     std::u16string(1, u'a' + i / 26) + u"='u'";
+        return text + u"><channel><item><title>t</title></item></channel></rss>";
+    };
+    const std::optional<ScannedRss> scanned = ScanRssItems(declaring(64));
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->items.size(), 1u);
+    EXPECT_FALSE(ScanRssItems(declaring(65)));
+}
