@@ -3,6 +3,9 @@
 #include <optional>
 #include <string_view>
 
+// Deeper than any feed; the parser refuses documents nested beyond it.
+inline constexpr long MaxFeedElementDepth = 256;
+
 // At most how many elements of a local name the parse of a text can hold:
 // the start tags "<name" that the text shows (and "<prefix:name" too when
 // any prefix counts), each followed by something that ends a name. Some may

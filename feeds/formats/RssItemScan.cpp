@@ -1,4 +1,5 @@
 #include "feeds/formats/RssItemScan.h"
+#include "feeds/formats/ElementCeiling.h"
 #include <array>
 
 namespace {
@@ -9,9 +10,12 @@ constexpr std::array<std::u16string_view, Fields> FieldNames = {u"description", 
                                                                 u"pubDate",     u"dc:date", u"guid"};
 
 constexpr size_t None = std::u16string_view::npos;
+constexpr size_t MostDeclaredPrefixes = 64;
 
-// The namespace of the parser's typed values.
+// The namespace of the parser's typed values, and the older name it still
+// takes for it.
 constexpr std::u16string_view DataTypes = u"urn:schemas-microsoft-com:datatypes";
+constexpr std::u16string_view OlderDataTypes = u"uuid:c2f41010-65b3-11d1-a29f-00aa00c14882";
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -114,7 +118,9 @@ public:
     explicit Scan(std::u16string_view text) : text_(text) {}
 
     std::optional<ScannedRss> Run() {
-        if (text_.find(u"xml:space") != None || text_.find(DataTypes) != None)
+        // The parser reads a text only up to a null character: what follows
+        // one is no part of its document.
+        if (text_.find(u"xml:space") != None || text_.find(DataTypes) != None || text_.find(u'\0') != None)
             return std::nullopt;
         while ((at_ = text_.find(u'<', at_)) != None)
             if (!Markup()) return std::nullopt;
@@ -164,8 +170,28 @@ private:
         if (open_.empty() || name != open_.back() || at_ == text_.size() || text_[at_] != u'>') return false;
         ++at_;
         open_.pop_back();
+        EndDeclarations();
         if (open_.size() == itemDepth_) EndItem();
         return true;
+    }
+
+    // The prefixes declared on the element that ends, out of scope.
+    void EndDeclarations() {
+        while (!declared_.empty() && declared_.back().depth >= open_.size()) declared_.pop_back();
+    }
+
+    // Whether an element's name is one the parser keeps as written: no
+    // prefix, or one prefix that a declaration in scope binds (the parser
+    // may drop one that none binds, and read a name of more colons its own way).
+    bool NameAsWritten(std::u16string_view name) const {
+        const size_t colon = name.find(u':');
+        if (colon == None) return true;
+        const std::u16string_view prefix = name.substr(0, colon), local = name.substr(colon + 1);
+        if (prefix.empty() || local.empty() || local.find(u':') != None) return false;
+        if (prefix == u"xml") return true;
+        for (const Declared& d : declared_)
+            if (d.prefix == prefix) return true;
+        return false;
     }
 
     // Past the attributes to the end of the tag; whether it is an empty element.
@@ -195,8 +221,14 @@ private:
             // in capitals (which a parser might take for it).
             const std::u16string_view value = text_.substr(at_ + 1, end - at_ - 1);
             if ((name == u"xmlns" || name.starts_with(u"xmlns:")) &&
-                (value.find(u'&') != None || HoldsInAnyCase(value, DataTypes)))
+                (value.find(u'&') != None || HoldsInAnyCase(value, DataTypes) || HoldsInAnyCase(value, OlderDataTypes)))
                 return false;
+            if (name.starts_with(u"xmlns:") && !value.empty()) {
+                // Every prefixed name is looked up among these: a text that
+                // declares more than feeds do is left to the parser.
+                if (declared_.size() == MostDeclaredPrefixes) return false;
+                declared_.push_back({name.substr(6), open_.size()});
+            }
             at_ = end + 1;
         }
     }
@@ -205,7 +237,7 @@ private:
         ++at_;
         const std::u16string_view name = Name();
         bool empty = false;
-        if (name.empty() || !Attributes(empty)) return false;
+        if (name.empty() || !Attributes(empty) || !NameAsWritten(name)) return false;
         std::u16string* value = nullptr;
         bool noSpace = false;
         if (name == u"item") {
@@ -227,10 +259,13 @@ private:
             value = &found_.feedTitle;
         }
         if (empty) {
+            EndDeclarations();
             if (value) value->clear();
             if (name == u"item") EndItem();
             return true;
         }
+        // Nesting the parser refuses ends the scan too, before it holds a name per tag.
+        if (open_.size() == static_cast<size_t>(MaxFeedElementDepth)) return false;
         open_.push_back(name);
         return !value || Value(*value, noSpace);
     }
@@ -270,6 +305,12 @@ private:
     std::u16string_view text_;
     size_t at_ = 0;
     std::vector<std::u16string_view> open_;  // the names of the open elements
+    // The prefixes declared, each with the place in open_ of the element declaring it.
+    struct Declared {
+        std::u16string_view prefix;
+        size_t depth;
+    };
+    std::vector<Declared> declared_;
     size_t itemDepth_ = None;                // the place of the open item in open_
     std::array<bool, Fields> seen_{};
     std::array<std::u16string, Fields> values_;

@@ -22,7 +22,9 @@ struct ScannedRss {
 // written, values as the parser's typed value of each element), read from
 // the text the parser reads, for a text the parser accepts. Nothing
 // whenever the text holds what the scan cannot show to give exactly that:
-// a document type declaration, typed or space-preserving values, a value
+// a null character (the parser's text ends at one), a document type
+// declaration, typed or space-preserving values, a value
 // of mixed content, white space where the parser's normalisation would
-// decide, an item inside an item, or anything it does not understand.
+// decide, an element's prefix that no declaration binds, an item inside an
+// item, or anything it does not understand.
 std::optional<ScannedRss> ScanRssItems(std::u16string_view text);

@@ -3,6 +3,7 @@
 #include "kit/Variant.h"
 #include <memory>
 #include "feeds/store/FeedMessage.h"
+#include "feeds/formats/ElementCeiling.h"
 #include "feeds/formats/FeedReading.h"
 #include "feeds/formats/ItemMessage.h"
 #include "feeds/formats/RssItemScan.h"
@@ -12,9 +13,6 @@
 
 class StopScope;
 struct IXMLDOMDocument;
-
-// Deeper than any feed; the parser refuses documents nested beyond it.
-inline constexpr long MaxFeedElementDepth = 256;
 
 // The one place that decides what a feed's text is and reads it: a JSON
 // Feed (text that begins with '{'), else an XML document parsed with the

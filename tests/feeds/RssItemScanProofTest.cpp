@@ -130,6 +130,28 @@ std::vector<ProofCase> ProofCases() {
          u"<rss xmlns:dt='URN:SCHEMAS-MICROSOFT-COM:DATATYPES'><channel><item><description dt:dt='int'>042</description>"
          u"<title dt:dt='boolean'>1</title></item></channel></rss>",
          false},
+        {"typedValueInTheOlderNamespace",
+         u"<rss xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'><channel><item><description dt:dt='int'>042"
+         u"</description></item></channel></rss>",
+         false},
+        // The parser's document ends at a null character; what follows it is none of its items.
+        {"aNullAfterTheRoot",
+         u"<rss><channel><item><title>t</title></item></channel></rss>" + std::u16string(1, u'\0') +
+             u"<channel><title>Z</title></channel><item><title>x</title></item>",
+         false},
+        // The parser drops a prefix that no declaration binds: these names are not the ones written.
+        {"undeclaredPrefixes",
+         u"<rss><x:channel><title>Z</title></x:channel><channel><x:item><title>x</title></x:item><item>"
+         u"<dc:date>d</dc:date><x:title>y</x:title><title>t</title></item></channel></rss>",
+         false},
+        {"aPrefixDeclaredOnlyOnAnEarlierItem",
+         u"<rss><channel><item xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:date>x</dc:date><title>t</title></item>"
+         u"<item><dc:date>y</dc:date><title>u</title></item></channel></rss>",
+         false},
+        {"prefixesDeclaredOnTheElementAndAbove",
+         u"<rss xmlns:a='http://a.test/'><channel><item><dc:date xmlns:dc='http://purl.org/dc/elements/1.1/'>x</dc:date>"
+         u"<a:title>no</a:title><title>t</title></item><xml:title>no</xml:title></channel></rss>",
+         true},
         {"documentType", u"<!DOCTYPE rss><rss><channel><item><title>t</title></item></channel></rss>", false},
         {"documentTypeWithAnEntity",
          u"<?xml version='1.0'?><!DOCTYPE rss [<!ENTITY e 'x'>]><rss><channel><item><title>&e;</title></item>"
@@ -306,3 +328,4 @@ TEST_F(RssItemScanProof, GivesTheTreesReadingOfRandomDocuments) {
     }
     std::printf("the scan answered for %zu of %zu documents\n", answered, total);
 }
+

@@ -2,12 +2,14 @@
 // parser's tree gives, or nothing wherever the text holds what it cannot
 // show to give exactly that.
 #include "feeds/formats/RssItemScan.h"
+#include "feeds/formats/ElementCeiling.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 std::u16string Rss(std::u16string_view channel) {
-    return u"<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel>" + std::u16string(channel) + u"</channel></rss>";
+    return u"<?xml version=\"1.0\"?>\n<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel>" +
+           std::u16string(channel) + u"</channel></rss>";
 }
 
 struct Item {
@@ -104,6 +106,15 @@ const std::u16string Refused[] = {
     Rss(u"<item><title xmlns:dt='urn:schemas-microsoft-com:datatypes' dt:dt='int'>1</title></item>"),
     Rss(u"<item><title xmlns:d='urn:schemas-microsoft-com:&#100;atatypes' d:dt='int'>1</title></item>"),
     Rss(u"<item><title xmlns:d=\"URN:Schemas-Microsoft-COM:DataTypes\" d:dt='int'>1</title></item>"),
+    Rss(u"<item><title xmlns:d='UUID:C2F41010-65B3-11d1-A29F-00AA00C14882' d:dt='int'>1</title></item>"),
+    Rss(u"<item><title>t</title></item>") + u'\0' + u"<item><title>u</title></item>",
+    u"<rss><channel><item><title>t</title><dc:date>d</dc:date></item></channel></rss>",
+    u"<rss><x:channel><title>Z</title></x:channel><channel><item><title>t</title></item></channel></rss>",
+    Rss(u"<item xmlns:x='urn:x'><title>t</title></item><x:item><title>u</title></x:item>"),
+    Rss(u"<item><title xmlns:x='urn:x'/><x:title>u</x:title></item>"),
+    Rss(u"<item><x:title xmlns:x=''>u</x:title></item>"),
+    Rss(u"<item><a:b:title xmlns:a='urn:a'>u</a:b:title><title>t</title></item>"),
+    Rss(u"<item><:title>u</:title><title>t</title></item>"),
     u"<!DOCTYPE rss><rss><channel><item/></channel></rss>",
     u"<?xml version='1.0'?><!doctype rss [<!ENTITY e 'x'>]><rss><channel><item/></channel></rss>",
     // What a tokenizer does not understand, or a text cut short anywhere.
@@ -153,4 +164,34 @@ TEST(RssItemScan, EndsOnEveryPrefixOfADocument) {
         const std::optional<ScannedRss> scanned = ScanRssItems(std::u16string_view(text).substr(0, cut));
         EXPECT_TRUE(!scanned || scanned->items.empty()) << cut;
     }
+}
+
+TEST(RssItemScan, GivesNothingForNestingThatTheParserRefuses) {
+    // An item's title at the deepest place the parser allows, and one place deeper.
+    const auto nested = [](size_t around) {
+        std::u16string text;
+        for (size_t i = 0; i < around; ++i) text += u"<a>";
+        text += u"<item><title>t</title></item>";
+        for (size_t i = 0; i < around; ++i) text += u"</a>";
+        return text;
+    };
+    const size_t deepest = static_cast<size_t>(MaxFeedElementDepth) - 2;
+    const std::optional<ScannedRss> scanned = ScanRssItems(nested(deepest));
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->items.size(), 1u);
+    EXPECT_FALSE(ScanRssItems(nested(deepest + 1)));
+}
+
+TEST(RssItemScan, LeavesATextDeclaringMorePrefixesThanFeedsDoToTheParser) {
+    // Every prefixed name is looked up among the prefixes declared: their number is bounded.
+    const auto declaring = [](size_t prefixes) {
+        std::u16string text = u"<rss";
+        for (size_t i = 0; i < prefixes; ++i) text += u" xmlns:p" + std::u16string(1, u'a' + i % 26) + u"x" +
+                                                     std::u16string(1, u'a' + i / 26) + u"='u'";
+        return text + u"><channel><item><title>t</title></item></channel></rss>";
+    };
+    const std::optional<ScannedRss> scanned = ScanRssItems(declaring(64));
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->items.size(), 1u);
+    EXPECT_FALSE(ScanRssItems(declaring(65)));
 }
