@@ -41,9 +41,8 @@ std::optional<FeedMessage> MessageOf(ItemFields item, bool titleStandsForText, c
     message.Headline = SharedText(headline);
     message.Source = source;
     message.Date = ReadFeedDate(item.date).value_or(NoDate);
+    message.Identity = SharedText(item.identity.empty() ? item.link : item.identity);
     message.Link = SharedText(item.link);
-    // Without an identity of its own the item is known by its link: one block serves both.
-    message.Identity = item.identity.empty() ? message.Link : SharedText(item.identity);
     return message;
 }
 
