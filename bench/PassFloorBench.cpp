@@ -118,8 +118,7 @@ size_t ReadByQueries(IXMLDOMDocument* document, const std::u16string& text, std:
 // the scan of the text or, without it, from the parser's tree; whether the scan took them.
 bool ReadInParts(IXMLDOMDocument* document, const std::u16string& text, bool scan, std::vector<FeedMessage>& messages) {
     NoStop scope;
-    DocumentText source = PrepareDocumentText(text);
-    if (!scan) source.scanned.reset();
+    DocumentText source = PrepareDocumentText(text, {}, scan ? RssItemsFrom::ScanWhereShown : RssItemsFrom::Tree);
     const bool scanned = source.scanned.has_value();
     AppendItemMessages(scope, ReadDocumentItems(scope, document, source, u"http://127.0.0.1/"), u"http://127.0.0.1/",
                        messages);

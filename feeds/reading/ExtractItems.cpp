@@ -334,13 +334,15 @@ std::unique_ptr<Variant> ByteArray(std::string_view bytes) {
 
 }  // namespace
 
-DocumentText PrepareDocumentText(std::u16string_view text, std::string_view bytes) {
-    DocumentText source{text, EntityExpansionWithinLimit(text)};
+DocumentText PrepareDocumentText(std::u16string_view text, std::string_view bytes, RssItemsFrom itemsFrom) {
+    DocumentText source;
+    source.text = text;
+    source.withinLimit = EntityExpansionWithinLimit(text);
     if (!source.withinLimit) return source;
     if (!bytes.empty() && bytes.size() <= MAXLONG && ParserReadsBytesAsText(bytes, text))
         source.bytes = ByteArray(bytes);
     if (!source.bytes) source.copy = Bstr(AsWide(text));
-    source.scanned = ScanRssItems(text);
+    if (itemsFrom == RssItemsFrom::ScanWhereShown) source.scanned = ScanRssItems(text);
     // The counts bound walks of the parser's tree: after a scan only the RSS 1.0 walk can follow,
     // and only when the scan counted no item.
     if (!source.scanned) source.mostItems = MostElementsNamed(text, u"item", false);

@@ -58,7 +58,11 @@ struct DocumentText {
     std::optional<size_t> mostItems, mostRss1Items;
     std::optional<ScannedRss> scanned;
 };
-DocumentText PrepareDocumentText(std::u16string_view text, std::string_view bytes = {});
+// Where the reading takes the items of RSS from: the scan of the text
+// wherever it shows them, or always the parser's tree (to compare with it).
+enum class RssItemsFrom { ScanWhereShown, Tree };
+DocumentText PrepareDocumentText(std::u16string_view text, std::string_view bytes = {},
+                                 RssItemsFrom itemsFrom = RssItemsFrom::ScanWhereShown);
 // The parser decides whether the text is a document, its errors and
 // its root; the items of RSS come from source.scanned when it is set (taken
 // out of it), else from the tree.

@@ -176,8 +176,8 @@ protected:
     // The reading of the tree, as the reader does it, from the text or its bytes.
     Tree TreeReading(std::u16string_view text, bool fromBytes) {
         const std::string bytes = ToUtf8(text);
-        DocumentText source = fromBytes ? PrepareDocumentText(text, bytes) : PrepareDocumentText(text);
-        source.scanned.reset();
+        DocumentText source = PrepareDocumentText(text, fromBytes ? std::string_view(bytes) : std::string_view(),
+                                                  RssItemsFrom::Tree);
         DocumentItems found = ReadDocumentItems(control, document.Get(), source, u"");
         Tree tree{std::move(found.feedTitle), ItemCount(text), std::move(found.items)};
         return tree;
